@@ -1,0 +1,79 @@
+// JSON values: objects keep insertion order, numbers keep their exact decimal text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace qz {
+
+class Json {
+ public:
+  enum class Type : uint8_t { Null, Bool, Number, String, Array, Object };
+  using Array = std::vector<Json>;
+  using Object = std::vector<std::pair<std::string, Json>>;
+
+  Json() = default;  // null
+  static Json null() { return Json(); }
+  static Json boolean(bool b);
+  static Json number_text(std::string text);  // text must be a valid JSON number
+  static Json number(double x);               // finite: shortest text (json_float_text); else null
+  static Json number(int64_t i);
+  static Json string(std::string s);
+  static Json array(Array items = {});
+  static Json object(Object members = {});
+
+  Type type() const { return type_; }
+  bool is_null() const { return type_ == Type::Null; }
+  bool is_bool() const { return type_ == Type::Bool; }
+  bool is_number() const { return type_ == Type::Number; }
+  bool is_string() const { return type_ == Type::String; }
+  bool is_array() const { return type_ == Type::Array; }
+  bool is_object() const { return type_ == Type::Object; }
+
+  bool as_bool() const { return b_; }
+  const std::string& text() const { return s_; }  // number text or string contents
+  double as_double() const;                       // number read with strtod (C locale)
+  std::optional<int64_t> as_int64() const;        // integer number text that fits 64 bits
+  bool is_integer_text() const;                   // number text without '.', 'e' or 'E'
+  Array& items() { return arr_; }
+  const Array& items() const { return arr_; }
+  Object& members() { return obj_; }
+  const Object& members() const { return obj_; }
+
+  const Json* find(std::string_view key) const;  // first member with that name
+  Json* find(std::string_view key);
+  // Replaces the value of an existing member in its place, else appends.
+  Json& set(std::string key, Json value);
+  void push(Json value) { arr_.push_back(std::move(value)); }
+
+  std::string dump() const;  // compact
+  void dump_to(std::string& out) const;
+
+  bool operator==(const Json& o) const;
+
+ private:
+  Type type_ = Type::Null;
+  bool b_ = false;
+  std::string s_;
+  Array arr_;
+  Object obj_;
+};
+
+struct JsonError {
+  std::string message;  // "... at line L column C"
+  size_t line = 0;
+  size_t column = 0;
+};
+
+// Parses a whole document (white space allowed around the value); at most 127 levels of nesting.
+std::variant<Json, JsonError> json_parse(std::string_view text);
+// Writes s as a JSON string literal (quotes included).
+void json_escape_to(std::string& out, std::string_view s);
+
+}  // namespace qz

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the program; arguments are passed on.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j"$(nproc)" --target velqor
+exec "$build/desktop/velqor" "$@"
