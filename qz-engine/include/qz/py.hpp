@@ -195,7 +195,6 @@ std::string value_repr(const PyValue& v);
 std::string value_str(const PyValue& v);
 Res<std::string> int_to_text(const mpz_class& z);
 std::string complex_part_text(double x);
-double mpf_to_f64(const MpfObj& m);
 
 // ---- equality and ordering ----
 enum class Ordering : int8_t { Less = -1, Equal = 0, Greater = 1 };
@@ -205,7 +204,6 @@ Res<Ordering> value_order(const PyValue& a, const PyValue& b);
 Res<bool> value_lt(const PyValue& a, const PyValue& b);
 Res<bool> value_le(const PyValue& a, const PyValue& b);
 bool value_is(const PyValue& a, const PyValue& b);
-POrdering mpf_compare(const PyValue& a, const PyValue& b);
 Res<POrdering> rational_compare(const PyValue& a, const PyValue& b);
 bool set_is_subset(const PyValue& a, const PyValue& b);
 
@@ -279,19 +277,28 @@ Status value_setitem(const PyValue& container, const PyValue& key, PyValue value
 PyResult value_fraction(std::span<const PyValue> args);
 Res<mpq_class> fraction_from_str(std::string_view text);
 
-// ---- seams of the multiprecision and symbolic modules ----
+// ---- services of other modules that the core calls ----
+// Until a module is built, its placeholder in src/seams.cpp answers; the module replaces it.
+// multiprecision floats (pympf)
 OptResult mpf_binary_op(const PyValue& a, const PyValue& b, std::string_view op);
-OptResult sym_binary_op(const PyValue& a, const PyValue& b, std::string_view op);
+POrdering mpf_compare(const PyValue& a, const PyValue& b);
 PyResult mpf_neg(const PyValue& x);
 PyResult mpf_abs(const PyValue& x);
-bool mpf_is_zero_or_truthy(const PyValue& x);  // mpf truthiness
-std::optional<mpq_class> sym_rational(const PyValue& x);  // Expr that is an exact rational
-std::string sym_text(const PyValue& x);                   // Expr or Poly printed
-bool sym_values_eq(const PyValue& a, const PyValue& b);   // Expr/Expr structural, or Poly/Poly
-std::optional<double> sym_real_value(const PyValue& x);   // Expr evaluated in doubles
+bool mpf_truth(const PyValue& x);
+double mpf_value_to_f64(const PyValue& x);  // mpf_to_f64 of the payload
+// symbolic algebra (sym)
+OptResult sym_binary_op(const PyValue& a, const PyValue& b, std::string_view op);
+std::optional<mpq_class> sym_rational(const PyValue& x);  // an Expr that is an exact rational
+std::string sym_text(const PyValue& x);                   // Expr, or a Poly as an expression
+bool sym_values_eq(const PyValue& a, const PyValue& b);   // two Exprs, or two Polys
+std::optional<double> sym_real_value(const PyValue& x);   // an Expr evaluated in doubles
 bool sym_has_free_symbols(const PyValue& x);
 PyResult sym_negate(const PyValue& x);                    // Expr or Poly
-bool poly_nonempty(const PyValue& x);
+bool poly_truth(const PyValue& x);
 std::string poly_generator(const PyValue& x);
+// regular expressions (pyre)
+std::string re_pattern_repr(const PyValue& p);
+std::string re_match_repr(const PyValue& m);
+PyResult re_match_getitem(const PyValue& m, const PyValue& key);
 
 }  // namespace qz
