@@ -32,9 +32,8 @@ Json Json::number(double x) {
 Json Json::number(int64_t i) { return number_text(std::to_string(i)); }
 
 Json Json::string(std::string s) {
-  Json j;
+  Json j = number_text(std::move(s));
   j.type_ = Type::String;
-  j.s_ = std::move(s);
   return j;
 }
 

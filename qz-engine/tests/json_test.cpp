@@ -19,26 +19,20 @@ Json parse_ok(std::string_view text) {
 }
 
 TEST(JsonRead, KeepsMemberOrderNumberTextsAndRoundTrips) {
-  const char* texts[] = {
-      R"({"b":1,"a":[true,false,null],"c":{"x":"y","w":{}},"d":[]})",
-      R"([1.0,1e5,-0,0.10,1E+2,-12.5e-3,12345678901234567890123,1e400])",
-      R"("plain")",
-      "-7",
-      "null",
-      R"({"\u00e9":"\u00e9\t"})",
+  // Compact texts are written back unchanged; the others give the compact text shown.
+  struct Case { const char* text; const char* compact; } cases[] = {
+      {R"({"b":1,"a":[true,false,null],"c":{"x":"y","w":{}},"d":[]})", nullptr},
+      {R"([1.0,1e5,-0,0.10,1E+2,-12.5e-3,12345678901234567890123,1e400])", nullptr},
+      {R"("plain")", nullptr},
+      {"-7", nullptr},
+      {"null", nullptr},
+      {R"({"\u00e9":"\u00e9\t"})", "{\"\xC3\xA9\":\"\xC3\xA9\\t\"}"},
+      {"[ 1 ,\n{ } ]", "[1,{}]"},
   };
-  const char* compact[] = {
-      R"({"b":1,"a":[true,false,null],"c":{"x":"y","w":{}},"d":[]})",
-      R"([1.0,1e5,-0,0.10,1E+2,-12.5e-3,12345678901234567890123,1e400])",
-      R"("plain")",
-      "-7",
-      "null",
-      "{\"\xC3\xA9\":\"\xC3\xA9\\t\"}",
-  };
-  for (size_t k = 0; k < std::size(texts); ++k) {
-    Json v = parse_ok(texts[k]);
-    EXPECT_EQ(v.dump(), compact[k]);
-    EXPECT_EQ(parse_ok(v.dump()), v) << texts[k];
+  for (const auto& c : cases) {
+    Json v = parse_ok(c.text);
+    EXPECT_EQ(v.dump(), c.compact ? c.compact : c.text);
+    EXPECT_EQ(parse_ok(v.dump()), v) << c.text;
   }
   Json v = parse_ok(" \t\r\n{ \"z\" : 1 ,\n \"y\" : [ 2 , 3 ] }\n ");
   ASSERT_TRUE(v.is_object());
