@@ -155,7 +155,8 @@ TEST(JsonRead, NestsAtMost127Levels) {
   EXPECT_EQ(std::get<JsonError>(deep).message, "recursion limit exceeded at line 1 column " + std::to_string(64 + 63 * 5 + 1));
 
   // Closing a container gives its level back.
-  std::string siblings = "[" + nested(126) + "," + nested(126) + "]";
+  std::string siblings(1, '[');
+  siblings += nested(126) + "," + nested(126) + "]";
   EXPECT_TRUE(std::holds_alternative<Json>(json_parse(siblings)));
 
   // A document far deeper than the limit fails cleanly instead of exhausting the stack.
