@@ -21,7 +21,7 @@ Json parse(const std::string& text) {
 }
 
 // Closed-form records, a record with an integer kind, native records and unit kinds.
-const char* const kPackage = R"({
+const char* const kPackage = R"PKG({
  "kinds": {"number": {"unit": "1"}, "length": {"unit": "m", "dim": ["0", "1"]},
            "temperature": {"unit": "K", "dim": ["0", "0", "0", "0", "1"]},
            "temp_change": {"unit": "K", "dim": ["0", "0", "0", "0", "1"], "difference": true}},
@@ -80,7 +80,7 @@ const char* const kPackage = R"({
               {"symbol": "v", "kind": "number", "meaning": "values", "type": "vector", "required": false}],
    "outputs": [{"symbol": "first", "kind": "number", "meaning": "the first output", "expr": null},
                {"symbol": "main", "kind": "length", "meaning": "the main output", "expr": null}]}
- ]})";
+ ]})PKG";
 
 const Pack& pack() {
   static const Pack p = [] {
@@ -99,7 +99,8 @@ Pack with_hook(NativeHook hook) {
 
 InputPairs inputs_of(const std::string& json_object) {
   InputPairs out;
-  for (const auto& [k, v] : parse(json_object).members()) out.emplace_back(k, json_to_input(v));
+  Json obj = parse(json_object);
+  for (const auto& [k, v] : obj.members()) out.emplace_back(k, json_to_input(v));
   return out;
 }
 
@@ -124,7 +125,7 @@ TEST(Solve, ClosedFormAnswerAndItsObject) {
   EXPECT_EQ(outcome_to_text(o),
             R"({"outcome":"SOLVED","message":"","value":5.0,"unit":"","solved_for":"c","si":[["a",3.0],["b",4.0]],)"
             R"("values":[["c",5.0,""]],"target":"c","phrase":"the hypotenuse","assumptions":["a right angle"],)"
-            R"("name":"Hypotenuse","equation":"c = sqrt(a^2 + b^2)"})");
+            R"X("name":"Hypotenuse","equation":"c = sqrt(a^2 + b^2)"})X");
   // The target is not consulted on the procedure road.
   EXPECT_EQ(outcome_to_text(run(pack(), "hyp", R"({"a": 3, "b": 4})", "nothing_like_this")), outcome_to_text(o));
 }

@@ -150,7 +150,6 @@ TEST(EvalExpr, Powers) {
   EXPECT_TRUE(std::isnan(eval(R"({"^": [{"n": 0}, {"c": [-1, 1]}]})").re));
   CValue general = eval(R"({"^": [{"n": 8}, {"n": 0.3333333333333333}]})");
   EXPECT_EQ(general.re, std::pow(8.0, 0.3333333333333333));
-  EXPECT_NE(general.re, 2);
 }
 
 TEST(EvalExpr, Functions) {

@@ -107,9 +107,10 @@ TEST(LoadPack, KindDimensions) {
 }
 
 TEST(LoadPack, InputRecords) {
-  EXPECT_TRUE(first_input(load(with_input("{}"))).required);
-  EXPECT_TRUE(first_input(load(with_input(R"({"required": "no"})"))).required);
-  EXPECT_FALSE(first_input(load(with_input(R"({"required": false})"))).required);
+  auto required = [](const std::string& input) { return first_input(load(with_input(input))).required; };
+  EXPECT_TRUE(required("{}"));
+  EXPECT_TRUE(required(R"({"required": "no"})"));
+  EXPECT_FALSE(required(R"({"required": false})"));
   struct BoundCase {
     const char* json;
     bool present;
@@ -122,7 +123,8 @@ TEST(LoadPack, InputRecords) {
   };
   for (const BoundCase& b : bounds) {
     SCOPED_TRACE(b.json);
-    const InputSpec& in = first_input(load(with_input(std::string(R"({"min": )") + b.json + "}")));
+    Pack p = load(with_input(std::string(R"({"min": )") + b.json + "}"));
+    const InputSpec& in = first_input(p);
     ASSERT_EQ(in.min.has_value(), b.present);
     if (b.present) {
       EXPECT_EQ(in.min->value, b.value);
@@ -135,15 +137,17 @@ TEST(LoadPack, InputRecords) {
   };
   for (const auto& [json, want] : lengths) {
     SCOPED_TRACE(json);
-    EXPECT_EQ(first_input(load(with_input(std::string(R"({"max_length": )") + json + "}"))).max_length, want);
+    Pack p = load(with_input(std::string(R"({"max_length": )") + json + "}"));
+    EXPECT_EQ(first_input(p).max_length, want);
   }
-  const InputSpec& ch = first_input(load(with_input(R"({"choices": ["a", 3, "b"], "type": "choice"})")));
+  Pack choice = load(with_input(R"({"choices": ["a", 3, "b"], "type": "choice"})"));
+  const InputSpec& ch = first_input(choice);
   EXPECT_EQ(ch.choices, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(ch.type, "choice");
 }
 
 TEST(LoadPack, ProcedureRecords) {
-  Pack p = load(R"({"kinds": {"number": {"unit": "1"}}, "relations": [], "model": "m", "distribution": "d",
+  Pack p = load(R"PKG({"kinds": {"number": {"unit": "1"}}, "relations": [], "model": "m", "distribution": "d",
     "version": "1.0.3", "terms": {"context": []}, "forms": [{"q": "x?"}, 3], "labels": {"a": ["k", "r"], "b": ["k"],
     "c": ["k", 2, 3], "d": ["k", 2]},
     "procedures": [
@@ -156,7 +160,7 @@ TEST(LoadPack, ProcedureRecords) {
        "conditions": [{"text": "x > 0", "diff": {"s": "x"}, "op": ">"}],
        "equations": [{"lhs": {"s": "y"}, "rhs": {"s": "x"}}]},
       {"key": "first", "name": "Second"},
-      7]})");
+      7]})PKG");
   EXPECT_EQ(p.model, "m");
   EXPECT_EQ(p.distribution, "d");
   EXPECT_EQ(p.version, "1.0.3");

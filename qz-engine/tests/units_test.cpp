@@ -173,7 +173,7 @@ TEST(ParseUnitText, LengthLimitCountsCharactersAfterTrimming) {
 
 TEST(ParseUnitText, HugeExponentsAreRefusedNotWrapped) {
   // Products of 18-digit exponents leave 64 bits: refused, never undefined behaviour.
-  for (const char* text : {"m^999999999999999999*m^999999999999999999", "(m^999999999999999999)^999999999999999999",
+  for (const char* text : {"m^9000000000000000000*m^9000000000000000000", "(m^999999999999999999)^999999999999999999",
                            "m^(1/999999999999999999)/m^(1/999999999999999998)"}) {
     SCOPED_TRACE(text);
     auto u = parse_unit_text(text);
