@@ -110,6 +110,19 @@ std::optional<Items> value_to_row(const InputValue& v) {
   return out;
 }
 
+// The rows of a matrix or edges value given as a JSON array or object.
+Res<std::vector<Items>> rows_of_list(const InputValue& v) {
+  auto list = value_to_list(v);
+  if (!list) return wrong_shape();
+  std::vector<Items> rows;
+  for (const InputValue& item : *list) {
+    auto row = value_to_row(item);
+    if (!row) return wrong_shape();
+    rows.push_back(std::move(*row));
+  }
+  return rows;
+}
+
 std::vector<std::string> split_cells(std::string_view text) {
   std::string_view t = trim_white_space(text);
   if (t.size() >= 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
@@ -184,22 +197,6 @@ bool looks_like_integer(std::string_view text) {
   for (char c : t)
     if (!((c >= '0' && c <= '9') || c == ',' || c == '_')) return false;
   return true;
-}
-
-std::optional<int64_t> read_i64(std::string_view s) {
-  size_t i = 0;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) { neg = s[i] == '-'; ++i; }
-  if (i == s.size()) return std::nullopt;
-  unsigned __int128 v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    v = v * 10 + static_cast<unsigned>(s[i] - '0');
-    if (v > static_cast<unsigned __int128>(INT64_MAX) + 1) return std::nullopt;
-  }
-  if (neg) return static_cast<int64_t>(-static_cast<__int128>(v));
-  if (v > INT64_MAX) return std::nullopt;
-  return static_cast<int64_t>(v);
 }
 
 std::optional<PyError> count_bounds(const InputSpec& spec, uint64_t n) {
@@ -339,7 +336,7 @@ Res<ArgValue> coerce_integer(const InputSpec& spec, const InputValue& v) {
     i = v.as_integer();
   } else if (v.is_text() && looks_like_integer(v.as_text())) {
     std::string t = remove_chars(replace_all(trimmed(v.as_text()), "\u2212", "-"), ",_");
-    auto r = read_i64(t);
+    auto r = detail::read_decimal_i64(t);
     if (!r) return not_exact();
     i = *r;
   } else {
@@ -381,14 +378,8 @@ Res<ArgValue> coerce_matrix(const InputSpec& spec, const InputValue& v) {
       for (std::string& c : split_cells(row)) cells.push_back(InputValue::text(std::move(c)));
       rows.push_back(std::move(cells));
     }
-  } else if (auto list = value_to_list(v)) {
-    for (const InputValue& item : *list) {
-      auto row = value_to_row(item);
-      if (!row) return wrong_shape();
-      rows.push_back(std::move(*row));
-    }
   } else {
-    return wrong_shape();
+    QZ_TRY(rows, rows_of_list(v));
   }
   Matrix m;
   for (const Items& row : rows) {
@@ -409,14 +400,8 @@ Res<ArgValue> coerce_edges(const InputSpec& spec, const InputValue& v) {
   std::vector<Items> rows;
   if (v.is_text()) {
     QZ_TRY(rows, edge_rows_from_text(spec, v.as_text()));
-  } else if (auto list = value_to_list(v)) {
-    for (const InputValue& item : *list) {
-      auto row = value_to_row(item);
-      if (!row) return wrong_shape();
-      rows.push_back(std::move(*row));
-    }
   } else {
-    return wrong_shape();
+    QZ_TRY(rows, rows_of_list(v));
   }
   std::vector<Edge> edges;
   size_t weighted = 0;

@@ -26,22 +26,6 @@ using detail::spaced;
 
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::optional<int64_t> decimal_i64(std::string_view s) {
-  size_t i = 0;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) { neg = s[i] == '-'; ++i; }
-  if (i == s.size()) return std::nullopt;
-  unsigned __int128 v = 0;
-  for (; i < s.size(); ++i) {
-    if (!ascii_digit(s[i])) return std::nullopt;
-    v = v * 10 + static_cast<unsigned>(s[i] - '0');
-    if (v > static_cast<unsigned __int128>(INT64_MAX) + 1) return std::nullopt;
-  }
-  if (neg) return static_cast<int64_t>(-static_cast<__int128>(v));
-  if (v > INT64_MAX) return std::nullopt;
-  return static_cast<int64_t>(v);
-}
-
 // A JSON number read back as a finite double.
 std::optional<double> json_finite(const Json& j) {
   if (!j.is_number()) return std::nullopt;
@@ -302,7 +286,7 @@ std::string json_value_text(const Json& j) {
     case Json::Type::Null: return "None";
     case Json::Type::Bool: return j.as_bool() ? "True" : "False";
     case Json::Type::Number: {
-      if (auto i = decimal_i64(j.text())) return std::to_string(*i);
+      if (auto i = detail::read_decimal_i64(j.text())) return std::to_string(*i);
       return float_repr(json_finite(j).value_or(kNaN));
     }
     case Json::Type::String: return str_repr(j.text());

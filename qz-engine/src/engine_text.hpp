@@ -1,7 +1,9 @@
 // Small text helpers shared by the two roads of the solve entry.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,26 @@ inline std::string spaced(std::string s) {
   for (char& c : s)
     if (c == '_') c = ' ';
   return s;
+}
+
+// An optional '+' or '-' followed by ASCII digits only, within 64 bits.
+inline std::optional<int64_t> read_decimal_i64(std::string_view s) {
+  size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    neg = s[i] == '-';
+    ++i;
+  }
+  if (i == s.size()) return std::nullopt;
+  unsigned __int128 v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    v = v * 10 + static_cast<unsigned>(s[i] - '0');
+    if (v > static_cast<unsigned __int128>(INT64_MAX) + 1) return std::nullopt;
+  }
+  if (neg) return static_cast<int64_t>(-static_cast<__int128>(v));
+  if (v > INT64_MAX) return std::nullopt;
+  return static_cast<int64_t>(v);
 }
 
 }  // namespace qz::detail

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine_text.hpp"
 #include "qz/engine.hpp"
 #include "qz/num.hpp"
 
@@ -43,23 +44,6 @@ const Json& member(const Json& obj, std::string_view key) {
   return j ? *j : kNull;
 }
 
-// An optional sign and digits only, within 64 bits.
-std::optional<int64_t> integer_text(const std::string& s) {
-  size_t i = 0;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) { neg = s[i] == '-'; ++i; }
-  if (i == s.size()) return std::nullopt;
-  unsigned __int128 v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    v = v * 10 + static_cast<unsigned>(s[i] - '0');
-    if (v > static_cast<unsigned __int128>(INT64_MAX) + 1) return std::nullopt;
-  }
-  if (neg) return static_cast<int64_t>(-static_cast<__int128>(v));
-  if (v > INT64_MAX) return std::nullopt;
-  return static_cast<int64_t>(v);
-}
-
 std::optional<uint64_t> length_of(const Json& obj, std::string_view key) {
   const Json* j = obj.find(key);
   if (!j || !j->is_number()) return std::nullopt;
@@ -77,7 +61,7 @@ std::optional<uint64_t> length_of(const Json& obj, std::string_view key) {
 std::optional<InputBound> bound_of(const Json& obj, std::string_view key) {
   const Json* j = obj.find(key);
   if (!j || !j->is_number()) return std::nullopt;
-  if (auto i = integer_text(j->text())) return InputBound{static_cast<double>(*i), std::to_string(*i)};
+  if (auto i = detail::read_decimal_i64(j->text())) return InputBound{static_cast<double>(*i), std::to_string(*i)};
   double v = j->as_double();
   if (!std::isfinite(v)) return std::nullopt;
   return InputBound{v, float_repr(v)};

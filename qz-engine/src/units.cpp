@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine_text.hpp"
 #include "qz/num.hpp"
 #include "qz/utf8.hpp"
 
@@ -26,23 +27,6 @@ std::optional<RationalExp> make_rational(i128 n, i128 d) {
   // Exponents live in 64 bits; anything wider is refused rather than wrapped.
   if (n < INT64_MIN || n > INT64_MAX || d > INT64_MAX) return std::nullopt;
   return RationalExp{static_cast<int64_t>(n), static_cast<int64_t>(d)};
-}
-
-// An optional '+' or '-' followed by ASCII digits only, within 64 bits.
-std::optional<int64_t> read_i64(std::string_view s) {
-  size_t i = 0;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) { neg = s[i] == '-'; ++i; }
-  if (i == s.size()) return std::nullopt;
-  i128 v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    v = v * 10 + (s[i] - '0');
-    if (v > static_cast<i128>(INT64_MAX) + 1) return std::nullopt;
-  }
-  if (neg) v = -v;
-  if (v > INT64_MAX || v < INT64_MIN) return std::nullopt;
-  return static_cast<int64_t>(v);
 }
 
 bool all_digits(std::string_view s) {
@@ -355,8 +339,8 @@ std::optional<UnitDef> unit_by_name(std::string_view name) {
 std::optional<RationalExp> parse_rational_exponent(std::string_view text) {
   std::string_view t = trim_white_space(text);
   if (size_t slash = t.find('/'); slash != std::string_view::npos) {
-    auto n = read_i64(trim_white_space(t.substr(0, slash)));
-    auto d = read_i64(trim_white_space(t.substr(slash + 1)));
+    auto n = detail::read_decimal_i64(trim_white_space(t.substr(0, slash)));
+    auto d = detail::read_decimal_i64(trim_white_space(t.substr(slash + 1)));
     if (!n || !d || *d == 0) return std::nullopt;
     return make_rational(*n, *d);
   }
@@ -367,13 +351,13 @@ std::optional<RationalExp> parse_rational_exponent(std::string_view text) {
     while (!whole.empty() && (whole.front() == '+' || whole.front() == '-')) whole.remove_prefix(1);
     std::string joined = std::string(whole) + std::string(frac);
     if (!all_digits(joined) || frac.size() > 18) return std::nullopt;
-    auto n = read_i64(joined);
+    auto n = detail::read_decimal_i64(joined);
     if (!n) return std::nullopt;
     int64_t den = 1;
     for (size_t k = 0; k < frac.size(); ++k) den *= 10;
     return make_rational(negative ? -static_cast<i128>(*n) : static_cast<i128>(*n), den);
   }
-  auto n = read_i64(t);
+  auto n = detail::read_decimal_i64(t);
   if (!n) return std::nullopt;
   return RationalExp{*n, 1};
 }

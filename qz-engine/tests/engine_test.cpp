@@ -52,7 +52,7 @@ const char* const kPackage = R"PKG({
   {"key": "formula", "name": "Formula", "method": "y = f(x)", "primary": "y",
    "inputs": [{"symbol": "x", "kind": "number", "meaning": "x", "type": "number"},
               {"symbol": "which", "kind": "text", "meaning": "the formula", "type": "choice",
-               "choices": ["tiny", "zero", "negzero", "log", "wrong", "broken", "nan", "none"]}],
+               "choices": ["Plain", "Other"]}],
    "outputs": [{"symbol": "y", "kind": "number", "meaning": "y", "expr": {"s": "x"}}]},
   {"key": "cond", "name": "Conditions", "primary": "y",
    "inputs": [{"symbol": "x", "kind": "number", "meaning": "x", "type": "number"}],
@@ -271,6 +271,14 @@ TEST(Solve, EquationsVerify) {
   Outcome far = run(formula_pack(y, R"([{"lhs": {"s": "y"}, "rhs": {"+": [{"s": "x"}, {"n": 1e-2}]}}])"), "f",
                     R"({"x": 1000})");
   EXPECT_EQ(far.outcome, "INTERNAL_ERROR");
+}
+
+TEST(Solve, ChoiceInputsOfAFormulaProcedureAreCoerced) {
+  Outcome o = run("formula", R"({"x": 2, "which": " plain "})");
+  EXPECT_EQ(o.outcome, "SOLVED");
+  EXPECT_EQ(o.si.size(), 1u);
+  EXPECT_EQ(run("formula", R"({"x": 2, "which": "third"})").message, "which: one of Plain, Other; got 'third'.");
+  EXPECT_EQ(run("formula", R"({"x": 2, "which": null})").message, "which: one of Plain, Other; got None.");
 }
 
 TEST(Solve, UnsupportedTypeForAFormulaProcedure) {
