@@ -81,4 +81,9 @@ inline ::testing::AssertionResult fails(const PyResult& got, const PyError& want
   return ::testing::AssertionFailure() << "got " << describe(got) << ", want " << want.debug();
 }
 
+// The expected value, or the expected error.
+inline ::testing::AssertionResult matches(const PyResult& got, const PyResult& want) {
+  return want ? gives(got, *want) : fails(got, want.error());
+}
+
 }  // namespace qz::testing

@@ -36,12 +36,7 @@ struct OpCase {
 void check_cases(const std::vector<OpCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(value_repr(c.a) + " " + c.op + " " + value_repr(c.b));
-    PyResult got = apply(c.op, c.a, c.b);
-    if (c.want) {
-      EXPECT_TRUE(gives(got, *c.want));
-    } else {
-      EXPECT_TRUE(fails(got, c.want.error()));
-    }
+    EXPECT_TRUE(matches(apply(c.op, c.a, c.b), c.want));
   }
 }
 
@@ -568,8 +563,22 @@ TEST(Power, Complex) {
 
 // ---- unary, bits ----
 
+// Each case: an operand and what two one-operand functions give for it.
+struct UnaryCase {
+  PyValue x;
+  PyResult first, second;
+};
+
+void check_unary(const std::vector<UnaryCase>& cases, PyResult (*f)(const PyValue&), PyResult (*g)(const PyValue&)) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(value_repr(c.x));
+    EXPECT_TRUE(matches(f(c.x), c.first));
+    EXPECT_TRUE(matches(g(c.x), c.second));
+  }
+}
+
 TEST(Unary, NegationAndAbsoluteValue) {
-  struct Case { PyValue x; PyResult neg, abs; } cases[] = {
+  check_unary({
       {B(true), I(-1), I(1)},
       {B(false), I(0), I(0)},
       {I(-5), I(5), I(5)},
@@ -592,17 +601,11 @@ TEST(Unary, NegationAndAbsoluteValue) {
       {S("a"), unsupported_op("unary -"), unsupported_op("abs")},
       {L({}), unsupported_op("unary -"), unsupported_op("abs")},
       {PyValue::none(), unsupported_op("unary -"), unsupported_op("abs")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(value_repr(c.x));
-    PyResult neg = value_neg(c.x), abs = value_abs(c.x);
-    EXPECT_TRUE(c.neg ? gives(neg, *c.neg) : fails(neg, c.neg.error()));
-    EXPECT_TRUE(c.abs ? gives(abs, *c.abs) : fails(abs, c.abs.error()));
-  }
+  }, value_neg, value_abs);
 }
 
 TEST(Unary, ShiftAndMaskOfOne) {
-  struct Case { PyValue x; PyResult shifted, masked; } cases[] = {
+  check_unary({
       {I(-3), I(-2), I(1)},
       {I(-1), I(-1), I(1)},
       {I(1), I(0), I(1)},
@@ -616,13 +619,7 @@ TEST(Unary, ShiftAndMaskOfOne) {
       {Pow2(70), Pow2(69), I(0)},
       {F(2.0), unsupported_op(">>"), unsupported_op("&")},
       {Q("1"), unsupported_op(">>"), unsupported_op("&")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(value_repr(c.x));
-    PyResult s = value_rshift_one(c.x), m = value_and_one(c.x);
-    EXPECT_TRUE(c.shifted ? gives(s, *c.shifted) : fails(s, c.shifted.error()));
-    EXPECT_TRUE(c.masked ? gives(m, *c.masked) : fails(m, c.masked.error()));
-  }
+  }, value_rshift_one, value_and_one);
 }
 
 // ---- slices, attributes, item assignment ----
@@ -670,13 +667,10 @@ TEST(Attributes, RealImagNumeratorDenominator) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(value_repr(c.x));
-    auto check = [](const PyResult& got, const PyResult& want) {
-      return want ? gives(got, *want) : fails(got, want.error());
-    };
-    EXPECT_TRUE(check(value_real(c.x), c.real));
-    EXPECT_TRUE(check(value_imag(c.x), c.imag));
-    EXPECT_TRUE(check(value_numerator(c.x), c.num));
-    EXPECT_TRUE(check(value_denominator(c.x), c.den));
+    EXPECT_TRUE(matches(value_real(c.x), c.real));
+    EXPECT_TRUE(matches(value_imag(c.x), c.imag));
+    EXPECT_TRUE(matches(value_numerator(c.x), c.num));
+    EXPECT_TRUE(matches(value_denominator(c.x), c.den));
   }
 }
 
@@ -741,7 +735,7 @@ TEST(Arithmetic, MatchesCPythonOnMixedOperands) {
     SCOPED_TRACE(std::string(row.a) + " " + row.op + " " + row.b);
     PyResult want = parse_expected(row.want);
     PyResult got = apply(row.op, parse_operand(row.a), parse_operand(row.b));
-    EXPECT_TRUE(want ? gives(got, *want) : fails(got, want.error()));
+    EXPECT_TRUE(matches(got, want));
   }
 }
 

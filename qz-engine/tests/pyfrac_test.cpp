@@ -93,7 +93,7 @@ TEST(FractionConstructor, TwoArguments) {
     PyValue args[] = {c.n, c.d};
     PyResult got = value_fraction(args);
     SCOPED_TRACE(value_repr(c.n) + ", " + value_repr(c.d));
-    EXPECT_TRUE(c.want ? gives(got, *c.want) : fails(got, c.want.error()));
+    EXPECT_TRUE(matches(got, c.want));
   }
 }
 
@@ -122,7 +122,7 @@ TEST(FractionConstructor, OneArgument) {
     PyValue args[] = {c.x};
     PyResult got = value_fraction(args);
     SCOPED_TRACE(value_repr(c.x));
-    EXPECT_TRUE(c.want ? gives(got, *c.want) : fails(got, c.want.error()));
+    EXPECT_TRUE(matches(got, c.want));
   }
   // Any count but two reads the first argument alone.
   PyValue three[] = {S("1/3"), I(5), I(7)};
@@ -154,7 +154,7 @@ TEST(FractionArithmetic, KindsOfResults) {
       {value_denominator(Q("-6/4")), I(2)},
       {value_floordiv(Q("1/2"), C(1, 0)), PyError::type("unsupported operand for //")},
   };
-  for (const auto& c : cases) EXPECT_TRUE(c.want ? gives(c.got, *c.want) : fails(c.got, c.want.error()));
+  for (const auto& c : cases) EXPECT_TRUE(matches(c.got, c.want));
   PyValue three[] = {I(3), I(1)};
   PyResult whole = value_fraction(three);
   ASSERT_TRUE(whole);
