@@ -40,8 +40,11 @@ inline PyValue default_zero() { return PyValue::flt(0.0); }
 inline PyValue default_one() { return PyValue::flt(1.0); }
 inline PyValue default_degrees() { return PyValue::str("degrees"); }
 
-// Each capability family appends its rows.
-void add_arithmetic_rows(std::vector<NativeRow>& rows);
+// Each capability family appends its rows (procedures/<family>.cpp).
+void add_arithmetic_rows(std::vector<NativeRow>& rows);    // percentages, order of operations, rounding, fractions
+void add_ratio_rows(std::vector<NativeRow>& rows);         // ratio split, proportions, unit rates
+void add_exponential_rows(std::vector<NativeRow>& rows);   // logarithms, exponential equations, growth and decay
+void add_counting_rows(std::vector<NativeRow>& rows);      // combinations and permutations
 
 // ---- helpers shared by procedures and checks ----
 // None, or a Value error naming the first input that is not a finite real number.
