@@ -185,34 +185,34 @@ def tree_symbols(node, where, bad, counts):
     return set()
 
 
-def check_value(spec, value, where, bad):
-    t = spec["type"]
+def check_value(decl, value, where, bad):
+    t = decl["type"]
     if t == "number":
         ok = is_float(value)
     elif t == "integer":
         ok = is_int(value)
     elif t == "choice":
-        ok = isinstance(value, str) and value in spec.get("choices", [])
+        ok = isinstance(value, str) and value in decl.get("choices", [])
     elif t == "text":
         ok = isinstance(value, str) and 1 <= len(value) <= 200
     elif t == "boolean":
         ok = isinstance(value, bool)
     elif t == "vector":
         ok = isinstance(value, list) and all(is_float(x) for x in value)
-        if ok and "min_length" in spec:
-            ok = spec["min_length"] <= len(value) <= spec["max_length"]
+        if ok and "min_length" in decl:
+            ok = decl["min_length"] <= len(value) <= decl["max_length"]
     elif t == "matrix":
         ok = isinstance(value, list) and len(value) > 0 and all(
             isinstance(r, list) and len(r) == len(value[0]) and all(is_float(x) for x in r)
             for r in value) and len(value[0]) > 0
     else:
         ok = False
-    if ok and spec.get("min") is not None and value < spec["min"]:
+    if ok and decl.get("min") is not None and value < decl["min"]:
         ok = False
-    if ok and spec.get("max") is not None and value > spec["max"]:
+    if ok and decl.get("max") is not None and value > decl["max"]:
         ok = False
     if not ok:
-        bad(where, "value %r does not suit input %s of type %s" % (value, spec["symbol"], t))
+        bad(where, "value %r does not suit input %s of type %s" % (value, decl["symbol"], t))
 
 
 def check_record(key, rec, counts, bad):
@@ -260,49 +260,49 @@ def check_record(key, rec, counts, bad):
     inputs = rec["inputs"]
     if not inputs:
         bad(where, "no inputs")
-    for spec in inputs:
-        w = "%s input %s" % (key, spec.get("symbol"))
+    for decl in inputs:
+        w = "%s input %s" % (key, decl.get("symbol"))
         allowed = {"choices", "kind", "max", "min", "max_length", "min_length", "meaning",
                    "required", "symbol", "type"}
-        if set(spec) - allowed:
-            bad(w, "unknown members %s" % sorted(set(spec) - allowed))
+        if set(decl) - allowed:
+            bad(w, "unknown members %s" % sorted(set(decl) - allowed))
         for m in ("kind", "meaning", "symbol", "type"):
-            if not isinstance(spec.get(m), str) or not spec.get(m):
+            if not isinstance(decl.get(m), str) or not decl.get(m):
                 bad(w, "%s must be a non-empty text" % m)
-        if not isinstance(spec.get("required"), bool):
+        if not isinstance(decl.get("required"), bool):
             bad(w, '"required" must be a boolean')
-        t = spec.get("type")
+        t = decl.get("type")
         if t not in INPUT_TYPES:
             bad(w, "unknown type %r" % t)
             continue
-        if spec["symbol"] in symbols:
+        if decl["symbol"] in symbols:
             bad(w, "symbol repeated")
-        symbols.add(spec["symbol"])
+        symbols.add(decl["symbol"])
         counts["inputs"] += 1
         counts["inputs type " + t] += 1
-        counts["inputs kind " + spec["kind"]] += 1
-        counts["optional inputs"] += spec["required"] is False
+        counts["inputs kind " + decl["kind"]] += 1
+        counts["optional inputs"] += decl["required"] is False
         if native:
-            if "choices" not in spec or not isinstance(spec["choices"], list):
+            if "choices" not in decl or not isinstance(decl["choices"], list):
                 bad(w, "native inputs carry a choices list")
-            elif (t == "choice") != bool(spec["choices"]):
+            elif (t == "choice") != bool(decl["choices"]):
                 bad(w, "choices are given exactly for choice inputs")
-            if spec["kind"] != INPUT_KIND[t]:
-                bad(w, "kind %r does not go with type %r" % (spec["kind"], t))
+            if decl["kind"] != INPUT_KIND[t]:
+                bad(w, "kind %r does not go with type %r" % (decl["kind"], t))
         else:
-            if "choices" in spec or t != "number" or spec["kind"] not in ("number", "integer"):
+            if "choices" in decl or t != "number" or decl["kind"] not in ("number", "integer"):
                 bad(w, "closed-form inputs are numbers without choices")
-            if not spec["required"]:
+            if not decl["required"]:
                 bad(w, "closed-form inputs are required")
         for m in ("min", "max"):
-            if m in spec and (not is_int(spec[m]) or t != "integer"):
+            if m in decl and (not is_int(decl[m]) or t != "integer"):
                 bad(w, "%s is an integer bound of an integer input" % m)
         for m in ("min_length", "max_length"):
-            if m in spec and (not is_int(spec[m]) or t not in ("text", "vector")):
+            if m in decl and (not is_int(decl[m]) or t not in ("text", "vector")):
                 bad(w, "%s is a length bound of a text or vector input" % m)
-        if t == "text" and (spec.get("min_length"), spec.get("max_length")) != (1, 200):
+        if t == "text" and (decl.get("min_length"), decl.get("max_length")) != (1, 200):
             bad(w, "texts are 1 to 200 characters")
-        if ("min_length" in spec) != ("max_length" in spec):
+        if ("min_length" in decl) != ("max_length" in decl):
             bad(w, "length bounds come in pairs")
 
     outputs = rec["outputs"]
@@ -370,7 +370,7 @@ def check_record(key, rec, counts, bad):
     return {s["symbol"]: s for s in inputs}
 
 
-def check_forms(key, rec, forms, specs, counts, bad):
+def check_forms(key, rec, forms, decls, counts, bad):
     where = key + " forms"
     if not isinstance(forms, list) or not forms:
         bad(where, "no documented questions")
@@ -411,11 +411,11 @@ def check_forms(key, rec, forms, specs, counts, bad):
             bad(w, "key %r differs from the capability" % f["key"])
         ins = f["inputs"]
         for s, v in ins.items():
-            if s not in specs:
+            if s not in decls:
                 bad(w, "input %r is not declared" % s)
             else:
-                check_value(specs[s], v, w, bad)
-        missing = [s for s, sp in specs.items() if sp["required"] and s not in ins]
+                check_value(decls[s], v, w, bad)
+        missing = [s for s, sp in decls.items() if sp["required"] and s not in ins]
         if missing:
             bad(w, "required inputs %s are not stated" % missing)
         checks = f["checks"]
@@ -437,8 +437,8 @@ def check_forms(key, rec, forms, specs, counts, bad):
             if not changed:
                 bad(cw, "a check changes an input")
             for s, v in c["inputs"].items():
-                if s in specs:
-                    check_value(specs[s], v, cw, bad)
+                if s in decls:
+                    check_value(decls[s], v, cw, bad)
             if len(_number_diff(q, c["q"])) != 1:
                 bad(cw, "a check changes exactly one stated value of the text")
     if not_solved:
@@ -495,9 +495,9 @@ def main(argv):
             bad(name, "a capability file holds exactly record and forms")
             continue
         walk_numbers(frag, name, bad)
-        specs = check_record(key, frag["record"], counts, bad)
-        if specs is not None:
-            check_forms(key, frag["record"], frag["forms"], specs, counts, bad)
+        decls = check_record(key, frag["record"], counts, bad)
+        if decls is not None:
+            check_forms(key, frag["record"], frag["forms"], decls, counts, bad)
         procedures.append(frag["record"])
         forms.extend(frag["forms"])
     package["procedures"] = procedures
