@@ -121,7 +121,8 @@ PyResult format_complex(double re, double im, std::string_view spec) {
   auto im_text = format_float(im, spec);
   if (!im_text) return std::move(im_text).error();
   std::string out = std::move(*re_text);
-  if (im_text->empty() || im_text->front() != '-') out += '+';
+  // An imaginary text that already carries its sign (the "+" flag) gets no second one.
+  if (im_text->empty() || (im_text->front() != '-' && im_text->front() != '+')) out += '+';
   out += *im_text;
   out += 'j';
   return PyValue::str(std::move(out));
@@ -226,7 +227,7 @@ std::optional<FormatSpec> parse_format_spec(std::string_view s) {
   if (utf8_count(rest) > 1) return std::nullopt;
   f.type = std::string(rest);
   if (f.zero && f.align == 0) {
-    f.fill = "0";
+    f.fill.assign(1, '0');
     f.align = '=';
   }
   return f;
@@ -338,7 +339,10 @@ Res<std::string> format_float(double x, std::string_view spec) {
   std::string inner;
   if (f->sign == '+') inner += '+';
   if (f->grouping) inner += f->grouping;
-  if (f->precision) inner += "." + std::to_string(*f->precision);
+  if (f->precision) {
+    inner += '.';
+    inner += std::to_string(*f->precision);
+  }
   inner += f->type;
   std::string text;
   if (inner.empty()) {
