@@ -43,13 +43,14 @@ std::string group_digits(std::string_view digits, char sep, size_t size) {
   return out;
 }
 
-Res<std::string> format_exponent(double x, uint64_t precision) {
+// Fixed or exponent digits of a finite x; "inf", "-inf" and "nan" otherwise.
+Res<std::string> digits_with_precision(double x, uint64_t precision, std::chars_format form) {
   if (!std::isfinite(x)) return format_sig(x, 6);
   if (precision > kMaxFormatPrecision) return precision_too_large();
-  // sign, one digit, point, digits, "e", sign, up to three exponent digits
-  std::string out(precision + 16, '\0');
-  auto r = std::to_chars(out.data(), out.data() + out.size(), x, std::chars_format::scientific,
-                         static_cast<int>(precision));
+  // Beside the precision's digits: a sign, up to 309 integer digits and a point (fixed), or
+  // one digit, a point and an exponent of up to five characters.
+  std::string out(precision + 312, '\0');
+  auto r = std::to_chars(out.data(), out.data() + out.size(), x, form, static_cast<int>(precision));
   out.resize(static_cast<size_t>(r.ptr - out.data()));
   return out;
 }
@@ -101,7 +102,7 @@ Res<std::string> format_plain(double x, std::string_view s) {
       }
       case 'e':
       case 'E': {
-        QZ_TRY(text, format_exponent(x, precision.value_or(6)));
+        QZ_TRY(text, digits_with_precision(x, precision.value_or(6), std::chars_format::scientific));
         break;
       }
       default:
@@ -277,14 +278,8 @@ std::string group_thousands(std::string_view number) {
 }
 
 Res<std::string> format_fixed(double x, uint64_t precision, bool grouping) {
-  if (!std::isfinite(x)) return format_sig(x, 6);
-  if (precision > kMaxFormatPrecision) return precision_too_large();
-  // sign, up to 309 integer digits, point, fraction digits
-  std::string out(precision + 312, '\0');
-  auto r = std::to_chars(out.data(), out.data() + out.size(), x, std::chars_format::fixed,
-                         static_cast<int>(precision));
-  out.resize(static_cast<size_t>(r.ptr - out.data()));
-  if (grouping) out = group_thousands(out);
+  QZ_TRY(std::string out, digits_with_precision(x, precision, std::chars_format::fixed));
+  if (grouping) return group_thousands(out);
   return out;
 }
 

@@ -173,12 +173,13 @@ enum class Fn : uint8_t {
   Fabs, Floor, Gamma, Isfinite, Isinf, Isnan, Lgamma, Log, Log10, Log1p, Log2, Radians, Sin,
   Sinh, Sqrt, Tan, Tanh, Trunc
 };
-struct FnName {
+template <class F>
+struct NamedFn {
   std::string_view name;
-  Fn fn;
+  F fn;
 };
 // Sorted by name for the binary search.
-constexpr std::array<FnName, 32> kFunctions = {{
+constexpr std::array<NamedFn<Fn>, 32> kFunctions = {{
     {"acos", Fn::Acos},       {"acosh", Fn::Acosh},   {"asin", Fn::Asin},   {"asinh", Fn::Asinh},
     {"atan", Fn::Atan},       {"atanh", Fn::Atanh},   {"ceil", Fn::Ceil},   {"cos", Fn::Cos},
     {"cosh", Fn::Cosh},       {"degrees", Fn::Degrees}, {"erf", Fn::Erf},   {"erfc", Fn::Erfc},
@@ -189,10 +190,12 @@ constexpr std::array<FnName, 32> kFunctions = {{
     {"sqrt", Fn::Sqrt},       {"tan", Fn::Tan},       {"tanh", Fn::Tanh},   {"trunc", Fn::Trunc},
 }};
 
-std::optional<Fn> find_function(std::string_view name) {
-  auto it = std::lower_bound(kFunctions.begin(), kFunctions.end(), name,
-                             [](const FnName& e, std::string_view n) { return e.name < n; });
-  if (it == kFunctions.end() || it->name != name) return std::nullopt;
+// The function of a name in a table sorted by name.
+template <class F, size_t N>
+std::optional<F> find_by_name(const std::array<NamedFn<F>, N>& table, std::string_view name) {
+  auto it = std::lower_bound(table.begin(), table.end(), name,
+                             [](const NamedFn<F>& e, std::string_view n) { return e.name < n; });
+  if (it == table.end() || it->name != name) return std::nullopt;
   return it->fn;
 }
 
@@ -362,7 +365,7 @@ Res<double> math_lgamma(double x) {
 }
 
 PyResult math_call(std::string_view name, const PyValue& x) {
-  std::optional<Fn> fn = find_function(name);
+  std::optional<Fn> fn = find_by_name(kFunctions, name);
   if (x.is(ValueKind::BigInt)) {
     if (is_rounding(fn)) return x;
     if (is_log(fn) && std::isinf(bigint_to_double(x.bigint()))) return huge_log(*fn, x.bigint());
@@ -718,12 +721,8 @@ enum class CFn : uint8_t {
   Acos, Acosh, Asin, Asinh, Atan, Atanh, Cos, Cosh, Exp, Isfinite, Isnan, Log, Log10, Phase,
   Polar, Sin, Sinh, Sqrt, Tan, Tanh
 };
-struct CFnName {
-  std::string_view name;
-  CFn fn;
-};
 // Sorted by name for the binary search.
-constexpr std::array<CFnName, 20> kComplexFunctions = {{
+constexpr std::array<NamedFn<CFn>, 20> kComplexFunctions = {{
     {"acos", CFn::Acos}, {"acosh", CFn::Acosh}, {"asin", CFn::Asin},         {"asinh", CFn::Asinh},
     {"atan", CFn::Atan}, {"atanh", CFn::Atanh}, {"cos", CFn::Cos},           {"cosh", CFn::Cosh},
     {"exp", CFn::Exp},   {"isfinite", CFn::Isfinite}, {"isnan", CFn::Isnan}, {"log", CFn::Log},
@@ -734,15 +733,12 @@ constexpr std::array<CFnName, 20> kComplexFunctions = {{
 }  // namespace
 
 PyResult cmath_call(std::string_view name, const PyValue& arg) {
-  auto it = std::lower_bound(kComplexFunctions.begin(), kComplexFunctions.end(), name,
-                             [](const CFnName& e, std::string_view n) { return e.name < n; });
-  if (it == kComplexFunctions.end() || it->name != name) {
-    return PyError::unsupported("cmath." + std::string(name));
-  }
+  std::optional<CFn> fn = find_by_name(kComplexFunctions, name);
+  if (!fn) return PyError::unsupported("cmath." + std::string(name));
   auto z = value_to_complex(arg);
   if (!z) return PyError::type("unsupported operand for " + std::string(name));
   const auto [x, y] = *z;
-  switch (it->fn) {
+  switch (*fn) {
     case CFn::Exp: return complex_value(complex_exp(x, y));
     case CFn::Log: return complex_value(complex_log(x, y));
     case CFn::Log10: {

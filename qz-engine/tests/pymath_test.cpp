@@ -178,16 +178,19 @@ TEST(Gamma, DirectEntries) {
   EXPECT_EQ(math_lgamma(1e308).error(), PyError::overflow());
 }
 
+// Doubles and what a function of all of them gives.
+struct DoublesCase {
+  std::vector<double> values;
+  double expected;
+};
+
 TEST(Fsum, AgreesWithPython) {
-  struct Case {
-    std::vector<double> items;
-    double expected;
-  } cases[] = {
+  const DoublesCase cases[] = {
 #include "pymath_fsum_cases.inc"
   };
   for (const auto& c : cases) {
-    PyResult r = math_fsum(value_new_float_list(c.items));
-    EXPECT_TRUE(float_outcome(r, Outcome::Ok, c.expected)) << c.items.size() << " items";
+    PyResult r = math_fsum(value_new_float_list(c.values));
+    EXPECT_TRUE(float_outcome(r, Outcome::Ok, c.expected)) << c.values.size() << " items";
   }
 }
 
@@ -224,10 +227,7 @@ TEST(Hypot, AgreesWithPython) {
 }
 
 TEST(VectorNorm, AgreesWithPythonForSeveralValues) {
-  struct Case {
-    std::vector<double> values;
-    double expected;
-  } cases[] = {
+  const DoublesCase cases[] = {
 #include "pymath_norm_cases.inc"
   };
   for (const auto& c : cases) {
