@@ -344,6 +344,17 @@ TEST(ReSub, ReplacementOfAnotherKind) {
   EXPECT_EQ(show(re("sub", "a", {PyValue::none(), S("bcd")})), "'bcd'");
 }
 
+TEST(ReText, NonAsciiMembersOfClasses) {
+  // The edge form that input coercion reads: en dash and minus sign inside classes.
+  const char* dash = "\\s*([^\\s\\-–]+)\\s*[-–]\\s*([^\\s\\-–]+)(?:\\s+([-+−]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*";
+  PyResult m = re("fullmatch", dash, {S(" Ä – B −2.5e3 ")});
+  ASSERT_TRUE(m && m->is(ValueKind::Match)) << show(m);
+  EXPECT_EQ(show(method(*m, "groups")), "('Ä', 'B', '−2.5e3')");
+  EXPECT_EQ(show(method(*re("fullmatch", dash, {S("A-B")}), "groups")), "('A', 'B', None)");
+  EXPECT_EQ(show(re("fullmatch", dash, {S("A B 4")})), "None");
+  EXPECT_EQ(show(re("split", "[;,]\\s*", {S("A-B 4; B–C,C-D")})), "['A-B 4', 'B–C', 'C-D']");
+}
+
 // ---- the step limit and bad text ----
 
 TEST(ReLimit, CatastrophicBacktrackingEndsWithAnError) {
