@@ -127,9 +127,10 @@ void expect_refusal(const ClosedRefusalCase& c) {
   EXPECT_EQ(out.message, c.message) << where;
   EXPECT_TRUE(out.values.empty()) << where;
   EXPECT_FALSE(out.value.has_value()) << where;
-  // A refusal by the record names what would have been solved for; a missing input or an
-  // internal failure names nothing.
-  if (std::string(c.outcome) == "INVALID_INPUT")
+  // A refusal by the record, or an answer withheld by its check, names what would have been
+  // solved for; a missing input or an internal failure names nothing.
+  if (std::string(c.outcome) == "INVALID_INPUT" ||
+      std::string(c.message) == "I computed a value but it did not pass the checks, so I am not showing it.")
     EXPECT_EQ(out.solved_for, record(c.key).primary) << where;
   else
     EXPECT_FALSE(out.solved_for.has_value()) << where;
