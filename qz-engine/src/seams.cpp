@@ -2,7 +2,6 @@
 // until their module exists, so these answer only for completeness.
 #include "qz/py.hpp"
 
-
 namespace qz {
 
 namespace {
