@@ -60,7 +60,13 @@ PyResult extended_expm1_log1p(bool expm1, const MpNum& X, uint64_t p) {
   if (mp::is_finite_zero(X.get())) return value_from_mpf(X);
   double d = mpf_to_f64(X);
   uint64_t extra = 16;
-  if (std::fabs(d) > 0 && std::fabs(d) < 1) extra = static_cast<uint64_t>(std::ceil(-std::log2(std::fabs(d)))) + 16;
+  if (std::fabs(d) > 0 && std::fabs(d) < 1) {
+    extra = static_cast<uint64_t>(std::ceil(-std::log2(std::fabs(d)))) + 16;
+  } else if (d == 0 && mpfr_number_p(X.get())) {
+    // Below the double range the binary exponent tells the size: without these bits
+    // e^X - 1 and ln(1 + X) would cancel to zero.
+    extra = static_cast<uint64_t>(-static_cast<int64_t>(mpfr_get_exp(X.get()))) + 17;
+  }
   uint64_t w = p + 64 + extra;
   MpNum R(mp_word_bits(w));
   if (expm1) {
