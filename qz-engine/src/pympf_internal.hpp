@@ -14,9 +14,19 @@ namespace qz::mp {
 // Numbers carry a signed 32-bit binary exponent. MPFR's range is per thread and
 // may be set differently by other code, so every entry point sets ours and puts
 // the previous one back.
+// MPFR keeps per-thread caches of π, ln 2 and γ; they are freed when the thread ends.
+struct ThreadCacheRelease {
+  ~ThreadCacheRelease() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+};
+inline void release_caches_at_thread_exit() {
+  static thread_local ThreadCacheRelease release;
+  (void)release;
+}
+
 class RangeGuard {
  public:
   RangeGuard() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
+    release_caches_at_thread_exit();
     mpfr_set_emin(std::numeric_limits<int32_t>::min());
     mpfr_set_emax(std::numeric_limits<int32_t>::max());
   }
