@@ -1,2 +1,0 @@
-// The built-in model Corvane: native table, dispatcher and check harness live here.
-namespace corvane {}
