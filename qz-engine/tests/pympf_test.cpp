@@ -394,6 +394,35 @@ TEST(MpOperators, UnaryCompareTruthAndDouble) {
   EXPECT_EQ(nf->as_float(), 2.5);
 }
 
+// The runtime's operators, comparisons and text forms hand mpf operands here.
+TEST(MpOperators, ThroughTheRuntime) {
+  AtBits bits(103);
+  PyValue x = MpfText("1.5");
+  PyResult sum = value_add(x, I(2));
+  ASSERT_TRUE(sum && sum->is(ValueKind::Mpf));
+  EXPECT_EQ(value_repr(*sum), "mpf('3.5')");
+  PyResult q = value_truediv(I(1), MpfText("3"));
+  ASSERT_TRUE(q && q->is(ValueKind::Mpf));
+  EXPECT_EQ(value_str(*q), "mpf('0.3333333333333333')");
+  ExpectError(value_pow(MpfText("-8"), F(0.5)), ErrorKind::Unsupported, "a complex power (mpc) of a negative mpf");
+  ExpectError(value_truediv(x, I(0)), ErrorKind::ZeroDivision, "");
+  PyResult n = value_neg(x);
+  ASSERT_TRUE(n && n->is(ValueKind::Mpf));
+  EXPECT_EQ(value_repr(*n), "mpf('-1.5')");
+  PyResult a = value_abs(*n);
+  ASSERT_TRUE(a && a->is(ValueKind::Mpf));
+  EXPECT_TRUE(value_eq(*a, F(1.5)));
+  EXPECT_FALSE(value_eq(MpfText("0.1"), F(0.1)));
+  auto lt = value_lt(MpfText("0.1"), F(0.1));
+  ASSERT_TRUE(lt);
+  EXPECT_TRUE(*lt);
+  EXPECT_EQ(*value_to_f64(MpfText("0.1")), 0.1);
+  EXPECT_FALSE(value_truth(MpfText("0")));
+  PyResult mixed = value_add(x, PyValue::complex(1, 1));  // the complex rule answers
+  ASSERT_TRUE(mixed && mixed->is(ValueKind::Complex));
+  EXPECT_EQ(mixed->re(), 2.5);
+}
+
 // ---------------- kernels ----------------
 
 TEST(MpKernels, ExpEdgeCases) {
