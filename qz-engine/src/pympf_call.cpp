@@ -189,7 +189,7 @@ PyResult double_road(std::string_view name, const PyValue& x, std::span<const Ke
   if (name == "gamma" || name == "factorial") {
     QZ_TRY(double t, value_to_f64(x));
     bool gamma = name == "gamma";
-    std::optional<double> g = mp::gamma_value(gamma ? t : t + 1.0);
+    Res<double> g = math_gamma(gamma ? t : t + 1.0);
     if (!g) return gamma ? gamma_error() : factorial_error();
     return PyValue::flt(*g);
   }

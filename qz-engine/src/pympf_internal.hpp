@@ -74,7 +74,4 @@ struct MpArg {
 };
 MpArg mp_arg(const PyValue& v);
 
-// The runtime's double gamma function; nothing at a pole or on overflow.
-std::optional<double> gamma_value(double x);
-
 }  // namespace qz::mp

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pympf_internal.hpp"
+#include "qz/pymath.hpp"
 
 namespace qz {
 
@@ -146,7 +147,7 @@ PyResult mp_e1(const PyValue& v) {
 Res<double> gammainc_f64(double z, bool regularized) {
   if (!(z > 0)) return PyError::unsupported("mpmath.gammainc of an order <= 0");
   if (regularized) return 1.0;
-  std::optional<double> g = mp::gamma_value(z);
+  Res<double> g = math_gamma(z);
   if (!g) return PyError::overflow();
   return *g;
 }
