@@ -2,26 +2,12 @@
 // until their module exists, so these answer only for completeness.
 #include "qz/py.hpp"
 
-#include <limits>
-
 namespace qz {
 
 namespace {
 PyError not_built(const char* what) { return PyError::unsupported(std::string(what) + " is not available"); }
-bool is_mpf(const PyValue& v) { return v.is(ValueKind::Mpf); }
 bool is_sym(const PyValue& v) { return v.is(ValueKind::Expr) || v.is(ValueKind::Poly); }
 }  // namespace
-
-OptResult mpf_binary_op(const PyValue& a, const PyValue& b, std::string_view) {
-  if (!is_mpf(a) && !is_mpf(b)) return std::nullopt;
-  if (a.is(ValueKind::Complex) || b.is(ValueKind::Complex)) return std::nullopt;
-  return PyResult(not_built("mpf"));
-}
-POrdering mpf_compare(const PyValue&, const PyValue&) { return std::nullopt; }
-PyResult mpf_neg(const PyValue&) { return not_built("mpf"); }
-PyResult mpf_abs(const PyValue&) { return not_built("mpf"); }
-bool mpf_truth(const PyValue&) { return true; }
-double mpf_value_to_f64(const PyValue&) { return std::numeric_limits<double>::quiet_NaN(); }
 
 OptResult sym_binary_op(const PyValue& a, const PyValue& b, std::string_view) {
   if (!is_sym(a) && !is_sym(b)) return std::nullopt;
