@@ -1,6 +1,7 @@
 // Placeholders for modules not built yet. No value of these kinds can be made
 // until their module exists, so these answer only for completeness.
 #include "qz/py.hpp"
+#include "qz/pymethods.hpp"
 
 #include <limits>
 
@@ -8,6 +9,7 @@ namespace qz {
 
 namespace {
 PyError not_built(const char* what) { return PyError::unsupported(std::string(what) + " is not available"); }
+PyError no_method(std::string_view name) { return PyError::unsupported("method ." + std::string(name)); }
 bool is_mpf(const PyValue& v) { return v.is(ValueKind::Mpf); }
 bool is_sym(const PyValue& v) { return v.is(ValueKind::Expr) || v.is(ValueKind::Poly); }
 }  // namespace
@@ -39,5 +41,15 @@ std::string poly_generator(const PyValue&) { return "x"; }
 std::string re_pattern_repr(const PyValue&) { return "re.compile('')"; }
 std::string re_match_repr(const PyValue&) { return "<re.Match object>"; }
 PyResult re_match_getitem(const PyValue&, const PyValue&) { return not_built("re"); }
+PyResult re_method(const PyValue&, std::string_view name, std::span<const PyValue>) {
+  return no_method(name);
+}
+
+PyResult sym_method(const PyValue&, std::string_view name, std::span<const PyValue>) {
+  return no_method(name);
+}
+PyResult poly_method(const PyValue&, std::string_view name, std::span<const PyValue>) {
+  return no_method(name);
+}
 
 }  // namespace qz
