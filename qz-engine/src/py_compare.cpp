@@ -1,0 +1,200 @@
+// ==, <, <=, the three-way order and identity.
+#include <cmath>
+
+#include "qz/py.hpp"
+
+namespace qz {
+
+namespace {
+bool is_plain_num(const PyValue& v) {
+  return v.is(ValueKind::Bool) || v.is(ValueKind::Int) || v.is(ValueKind::Float);
+}
+bool is_exact_big(const PyValue& v) { return v.is(ValueKind::BigInt) || v.is(ValueKind::Fraction); }
+
+Ordering order_of(int c) { return c < 0 ? Ordering::Less : c > 0 ? Ordering::Greater : Ordering::Equal; }
+
+bool seq_eq(const ValueVec& a, const ValueVec& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!value_eq(a[i], b[i])) return false;
+  return true;
+}
+
+bool contains_eq(const ValueVec& v, const PyValue& x) {
+  for (const auto& e : v)
+    if (value_eq(e, x)) return true;
+  return false;
+}
+
+// Both operands converted to doubles, left first; a NaN is an error.
+Res<Ordering> float_rule(const PyValue& a, const PyValue& b) {
+  QZ_TRY(double x, value_to_f64(a));
+  QZ_TRY(double y, value_to_f64(b));
+  if (std::isnan(x) || std::isnan(y)) return PyError::unsupported("nan");
+  return x < y ? Ordering::Less : x > y ? Ordering::Greater : Ordering::Equal;
+}
+
+Res<bool> double_rule(const PyValue& a, const PyValue& b, bool or_equal) {
+  QZ_TRY(double x, value_to_f64(a));
+  QZ_TRY(double y, value_to_f64(b));
+  return or_equal ? x <= y : x < y;
+}
+}  // namespace
+
+bool set_is_subset(const PyValue& a, const PyValue& b) {
+  for (const auto& e : a.items())
+    if (!contains_eq(b.items(), e)) return false;
+  return true;
+}
+
+Res<POrdering> rational_compare(const PyValue& a, const PyValue& b) {
+  if (b.is(ValueKind::Float) && std::isinf(b.as_float())) return POrdering(b.as_float() > 0 ? Ordering::Less : Ordering::Greater);
+  if (a.is(ValueKind::Float) && std::isinf(a.as_float())) return POrdering(a.as_float() > 0 ? Ordering::Greater : Ordering::Less);
+  bool nan = false;
+  auto read = [&nan](const PyValue& v) -> Res<mpq_class> {
+    if (v.is(ValueKind::Float)) {
+      if (std::isnan(v.as_float())) {
+        nan = true;
+        return mpq_class(0);
+      }
+      return float_to_rational(v.as_float());
+    }
+    auto q = value_to_rational(v);
+    if (!q) return PyError::type("unsupported operand for <");
+    return *q;
+  };
+  QZ_TRY(mpq_class x, read(a));
+  QZ_TRY(mpq_class y, read(b));
+  if (nan) return POrdering();
+  return POrdering(order_of(cmp(x, y)));
+}
+
+bool value_eq(const PyValue& a, const PyValue& b) {
+  ValueKind ka = a.kind(), kb = b.kind();
+  if (ka == ValueKind::None) return kb == ValueKind::None;
+  if (ka == ValueKind::Str && kb == ValueKind::Str) return a.same_object(b) || a.text() == b.text();
+  if ((ka == ValueKind::List && kb == ValueKind::List) || (ka == ValueKind::Tuple && kb == ValueKind::Tuple))
+    return a.same_object(b) || seq_eq(a.items(), b.items());
+  if (ka == ValueKind::Set && kb == ValueKind::Set)
+    return a.items().size() == b.items().size() && set_is_subset(a, b);
+  if (ka == ValueKind::Poly && kb == ValueKind::Poly) return sym_values_eq(a, b);
+  if (ka == ValueKind::Mpf || kb == ValueKind::Mpf) return mpf_compare(a, b) == Ordering::Equal;
+  if (ka == ValueKind::Poly || kb == ValueKind::Poly) return false;
+  if (ka == ValueKind::Expr || kb == ValueKind::Expr) {
+    if (ka == ValueKind::Expr && kb == ValueKind::Expr) return sym_values_eq(a, b);
+    // An Expr equals a number only when it is that exact rational.
+    const PyValue& e = ka == ValueKind::Expr ? a : b;
+    const PyValue& o = ka == ValueKind::Expr ? b : a;
+    auto q = sym_rational(e);
+    if (!q) return false;
+    std::optional<mpq_class> r;
+    if (o.is(ValueKind::Float)) {
+      if (!std::isfinite(o.as_float())) return false;
+      r = *float_to_rational(o.as_float());
+    } else {
+      r = value_to_rational(o);
+    }
+    return r && *r == *q;
+  }
+  if (ka == ValueKind::Dict && kb == ValueKind::Dict) {
+    const auto& ea = a.entries();
+    const auto& eb = b.entries();
+    if (ea.size() != eb.size()) return false;
+    for (const auto& [k, v] : ea) {
+      bool found = false;
+      for (const auto& [k2, v2] : eb)
+        if (value_eq(k, k2) && value_eq(v, v2)) {
+          found = true;
+          break;
+        }
+      if (!found) return false;
+    }
+    return true;
+  }
+  if (ka == ValueKind::Complex || kb == ValueKind::Complex) {
+    auto ca = value_to_complex(a), cb = value_to_complex(b);
+    if (ca && cb) return ca->first == cb->first && ca->second == cb->second;
+  }
+  if (is_exact_big(a) || is_exact_big(b)) {
+    auto r = rational_compare(a, b);
+    return r && *r == Ordering::Equal;
+  }
+  if (!is_plain_num(a) || !is_plain_num(b)) return false;
+  if (a.is_int_like() && b.is_int_like()) return a.int_like() == b.int_like();
+  auto x = value_to_f64(a), y = value_to_f64(b);
+  return x && y && *x == *y;
+}
+
+Res<Ordering> value_order(const PyValue& a, const PyValue& b) {
+  if (a.is_int_like() && b.is_int_like()) return order_of((a.int_like() > b.int_like()) - (a.int_like() < b.int_like()));
+  if (a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) {
+    auto o = mpf_compare(a, b);
+    if (!o) return PyError::unsupported("nan or not a number");
+    return *o;
+  }
+  if (a.is(ValueKind::Expr) || b.is(ValueKind::Expr)) return float_rule(a, b);
+  if (is_exact_big(a) || is_exact_big(b)) {
+    QZ_TRY(POrdering o, rational_compare(a, b));
+    if (!o) return PyError::unsupported("nan");
+    return *o;
+  }
+  if (is_plain_num(a) && is_plain_num(b)) return float_rule(a, b);
+  if (a.is(ValueKind::Str) && b.is(ValueKind::Str)) return order_of(a.text().compare(b.text()));
+  if ((a.is(ValueKind::List) && b.is(ValueKind::List)) || (a.is(ValueKind::Tuple) && b.is(ValueKind::Tuple))) {
+    ValueVec x = a.items(), y = b.items();
+    size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i)
+      if (!value_eq(x[i], y[i])) return value_order(x[i], y[i]);
+    return order_of((x.size() > y.size()) - (x.size() < y.size()));
+  }
+  return PyError::type("'<' not supported");
+}
+
+Res<bool> value_lt(const PyValue& a, const PyValue& b) {
+  QZ_CHECK(work_step());
+  bool sa = a.is(ValueKind::Set), sb = b.is(ValueKind::Set);
+  if (sa || sb) {
+    if (!(sa && sb)) return PyError::type("unsupported operand for <");
+    return set_is_subset(a, b) && !set_is_subset(b, a);
+  }
+  if (a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) return mpf_compare(a, b) == Ordering::Less;
+  bool ai = a.is_int_like(), bi = b.is_int_like();
+  bool af = a.is(ValueKind::Float), bf = b.is(ValueKind::Float);
+  if ((ai && bf) || (af && (bi || bf))) return double_rule(a, b, false);
+  QZ_TRY(Ordering o, value_order(a, b));
+  return o == Ordering::Less;
+}
+
+Res<bool> value_le(const PyValue& a, const PyValue& b) {
+  QZ_CHECK(work_step());
+  bool sa = a.is(ValueKind::Set), sb = b.is(ValueKind::Set);
+  if (sa || sb) {
+    if (!(sa && sb)) return PyError::type("unsupported operand for <=");
+    return set_is_subset(a, b);
+  }
+  auto numeric = [](const PyValue& v) { return v.is_real_plain() || v.is(ValueKind::Mpf); };
+  if (numeric(a) && numeric(b)) {
+    bool a_small = a.is_int_like(), b_small = b.is_int_like();
+    bool a_fm = a.is(ValueKind::Float) || a.is(ValueKind::Mpf);
+    bool b_fm = b.is(ValueKind::Float) || b.is(ValueKind::Mpf);
+    if ((a_small && b_fm) || (a_fm && (b_small || b_fm))) return double_rule(a, b, true);
+  }
+  QZ_TRY(Ordering o, value_order(a, b));
+  return o != Ordering::Greater;
+}
+
+bool value_is(const PyValue& a, const PyValue& b) {
+  if (a.is_none() && b.is_none()) return true;
+  if (a.is(ValueKind::Bool) && b.is(ValueKind::Bool)) return a.as_bool() == b.as_bool();
+  if (a.is(ValueKind::Int) && b.is(ValueKind::Int)) return a.as_int() == b.as_int() && a.as_int() >= -5 && a.as_int() <= 256;
+  switch (a.kind()) {
+    case ValueKind::Str:
+    case ValueKind::List:
+    case ValueKind::Tuple:
+    case ValueKind::Dict:
+    case ValueKind::Set: return a.same_object(b);
+    default: return false;
+  }
+}
+
+}  // namespace qz
