@@ -107,6 +107,16 @@ void run_cases(const std::vector<Case>& cases) {
   }
 }
 
+// Each case has a receiver of its own; shows the result and the receiver afterwards.
+void run_changing_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    std::string before = value_repr(c.receiver);
+    PyResult r = call_method(c.receiver, c.name, c.args);
+    EXPECT_EQ(shown(r) + " -> " + value_repr(c.receiver), c.want)
+        << before << "." << c.name << " with " << value_repr(L(c.args));
+  }
+}
+
 TEST(StrMethods, SearchCountsCharactersAndTakesOnlyAStart) {
   run_cases({
       {S("h\xc3\xa9llo"), "find", {S("l")}, "2"},
@@ -297,60 +307,48 @@ TEST(NumberMethods, ConjugateIsIntegerBitLength) {
 
 // ---- lists and tuples ----
 
-// Runs one method on a fresh list and shows the result and the list afterwards.
-std::string on_list(ValueVec items, const char* name, ValueVec args) {
-  PyValue list = L(std::move(items));
-  PyResult r = call_method(list, name, args);
-  return shown(r) + " -> " + value_repr(list);
-}
-
 TEST(ListMethods, ChangeTheReceiverOrFailLeavingItAsItWas) {
-  struct ListCase {
-    ValueVec items;
-    const char* name;
-    ValueVec args;
-    const char* want;
-  };
-  const std::vector<ListCase> cases = {
-      {{I(1), I(2), I(3)}, "pop", {}, "3 -> [1, 2]"},
-      {{I(1), I(2), I(3)}, "pop", {I(-1)}, "3 -> [1, 2]"},
-      {{I(1), I(2), I(3)}, "pop", {B(false)}, "1 -> [2, 3]"},
-      {{I(1), I(2), I(3)}, "pop", {I(-4)}, "error Index -> [1, 2, 3]"},
-      {{I(1), I(2), I(3)}, "pop", {I(3)}, "error Index -> [1, 2, 3]"},
-      {{I(1), I(2), I(3)}, "pop", {F(0.0)}, "error Type(\"an integer is required\") -> [1, 2, 3]"},
-      {{}, "pop", {I(0)}, "error Index -> []"},
-      {{}, "pop", {S("x")}, "error Index -> []"},  // empty before the argument is read
-      {{}, "popleft", {}, "error Index -> []"},
-      {{I(1), I(2)}, "popleft", {}, "1 -> [2]"},
-      {{I(1), I(2)}, "insert", {I(-10), I(0)}, "None -> [0, 1, 2]"},
-      {{I(1), I(2)}, "insert", {I(10), I(9)}, "None -> [1, 2, 9]"},
-      {{I(1), I(2)}, "insert", {I(-1), I(9)}, "None -> [1, 9, 2]"},
-      {{I(1), I(2)}, "insert", {I(0)}, "error Type(\"insert() missing an argument\") -> [1, 2]"},
-      {{I(1), I(2)}, "insert", {F(0.0), I(5)}, "error Type(\"an integer is required\") -> [1, 2]"},
-      {{I(1), I(2)}, "remove", {I(5)}, "error Value(\"list.remove(x): x not in list\") -> [1, 2]"},
-      {{I(1), I(2), I(1)}, "remove", {F(1.0)}, "None -> [2, 1]"},
-      {{I(1), I(2)}, "index", {I(5)}, "error Value(\"5 is not in list\") -> [1, 2]"},
-      {{I(1), I(2)}, "index", {F(2.0)}, "1 -> [1, 2]"},
-      {{I(1), I(2)}, "index", {I(2), I(0), I(0)}, "1 -> [1, 2]"},
-      {{I(1), F(1.0), B(true)}, "count", {I(1)}, "3 -> [1, 1.0, True]"},
-      {{I(1)}, "append", {I(2), I(3)}, "None -> [1, 2]"},
-      {{I(1)}, "appendleft", {I(0)}, "None -> [0, 1]"},
-      {{I(1)}, "extend", {T({I(2), I(3)})}, "None -> [1, 2, 3]"},
-      {{I(1)}, "extend", {S("ab")}, "None -> [1, 'a', 'b']"},
-      {{I(1)}, "extend", {I(2)}, "error Type(\"object is not iterable\") -> [1]"},
-      {{I(1), I(2)}, "add", {I(2)}, "None -> [1, 2]"},
-      {{I(1), I(2)}, "add", {I(3)}, "None -> [1, 2, 3]"},
-      {{I(1)}, "update", {L({I(2), I(2), I(3)})}, "None -> [1, 2, 3]"},
-      {{I(1), I(2), I(1)}, "discard", {I(1)}, "None -> [2, 1]"},
-      {{I(1)}, "discard", {I(7)}, "None -> [1]"},
-      {{I(1), I(2), I(3)}, "reverse", {}, "None -> [3, 2, 1]"},
-      {{I(1), I(2)}, "clear", {}, "None -> []"},
-      {{I(1)}, "is_integer", {}, "error Unsupported(\"method .is_integer\") -> [1]"},
-      {{I(1)}, "union", {}, "error Unsupported(\"method .union\") -> [1]"},
-  };
-  for (const ListCase& c : cases) EXPECT_EQ(on_list(c.items, c.name, c.args), c.want) << c.name;
+  run_changing_cases({
+      {L({I(1), I(2), I(3)}), "pop", {}, "3 -> [1, 2]"},
+      {L({I(1), I(2), I(3)}), "pop", {I(-1)}, "3 -> [1, 2]"},
+      {L({I(1), I(2), I(3)}), "pop", {B(false)}, "1 -> [2, 3]"},
+      {L({I(1), I(2), I(3)}), "pop", {I(-4)}, "error Index -> [1, 2, 3]"},
+      {L({I(1), I(2), I(3)}), "pop", {I(3)}, "error Index -> [1, 2, 3]"},
+      {L({I(1), I(2), I(3)}), "pop", {F(0.0)}, "error Type(\"an integer is required\") -> [1, 2, 3]"},
+      {L({}), "pop", {I(0)}, "error Index -> []"},
+      {L({}), "pop", {S("x")}, "error Index -> []"},  // empty before the argument is read
+      {L({}), "popleft", {}, "error Index -> []"},
+      {L({I(1), I(2)}), "popleft", {}, "1 -> [2]"},
+      {L({I(1), I(2)}), "insert", {I(-10), I(0)}, "None -> [0, 1, 2]"},
+      {L({I(1), I(2)}), "insert", {I(10), I(9)}, "None -> [1, 2, 9]"},
+      {L({I(1), I(2)}), "insert", {I(-1), I(9)}, "None -> [1, 9, 2]"},
+      {L({I(1), I(2)}), "insert", {I(0)}, "error Type(\"insert() missing an argument\") -> [1, 2]"},
+      {L({I(1), I(2)}), "insert", {F(0.0), I(5)}, "error Type(\"an integer is required\") -> [1, 2]"},
+      {L({I(1), I(2)}), "remove", {I(5)}, "error Value(\"list.remove(x): x not in list\") -> [1, 2]"},
+      {L({I(1), I(2), I(1)}), "remove", {F(1.0)}, "None -> [2, 1]"},
+      {L({I(1), I(2)}), "index", {I(5)}, "error Value(\"5 is not in list\") -> [1, 2]"},
+      {L({I(1), I(2)}), "index", {F(2.0)}, "1 -> [1, 2]"},
+      {L({I(1), I(2)}), "index", {I(2), I(0), I(0)}, "1 -> [1, 2]"},
+      {L({I(1), F(1.0), B(true)}), "count", {I(1)}, "3 -> [1, 1.0, True]"},
+      {L({I(1)}), "append", {I(2), I(3)}, "None -> [1, 2]"},
+      {L({I(1)}), "appendleft", {I(0)}, "None -> [0, 1]"},
+      {L({I(1)}), "extend", {T({I(2), I(3)})}, "None -> [1, 2, 3]"},
+      {L({I(1)}), "extend", {S("ab")}, "None -> [1, 'a', 'b']"},
+      {L({I(1)}), "extend", {I(2)}, "error Type(\"object is not iterable\") -> [1]"},
+      {L({I(1), I(2)}), "add", {I(2)}, "None -> [1, 2]"},
+      {L({I(1), I(2)}), "add", {I(3)}, "None -> [1, 2, 3]"},
+      {L({I(1)}), "update", {L({I(2), I(2), I(3)})}, "None -> [1, 2, 3]"},
+      {L({I(1), I(2), I(1)}), "discard", {I(1)}, "None -> [2, 1]"},
+      {L({I(1)}), "discard", {I(7)}, "None -> [1]"},
+      {L({I(1), I(2), I(3)}), "reverse", {}, "None -> [3, 2, 1]"},
+      {L({I(1), I(2)}), "clear", {}, "None -> []"},
+      {L({I(1)}), "is_integer", {}, "error Unsupported(\"method .is_integer\") -> [1]"},
+      {L({I(1)}), "union", {}, "error Unsupported(\"method .union\") -> [1]"},
+  });
+  std::vector<Case> missing;
   for (const char* name : {"append", "extend", "appendleft", "remove", "index", "count", "add", "update", "discard"})
-    EXPECT_EQ(on_list({I(1)}, name, {}), std::string("error Type(\"") + name + "() missing an argument\") -> [1]");
+    missing.push_back({L({I(1)}), name, {}, std::string("error Type(\"") + name + "() missing an argument\") -> [1]"});
+  run_changing_cases(missing);
 }
 
 TEST(ListMethods, ChangesAreSharedAndArgumentsReadBeforeChanging) {
@@ -399,42 +397,33 @@ TEST(TupleMethods, SearchOnlyAndNeverChange) {
 
 // ---- dicts ----
 
-std::string on_dict(DictEntries entries, const char* name, ValueVec args) {
-  PyValue d = D(std::move(entries));
-  PyResult r = call_method(d, name, args);
-  return shown(r) + " -> " + value_repr(d);
-}
+// A fresh dict for each case: {'a': 1, 2: 'x'}.
+PyValue D0() { return D({{S("a"), I(1)}, {I(2), S("x")}}); }
 
 TEST(DictMethods, LookupsAndChanges) {
-  struct DictCase {
-    const char* name;
-    ValueVec args;
-    const char* want;
-  };
-  const std::vector<DictCase> cases = {
-      {"get", {S("b")}, "None -> {'a': 1, 2: 'x'}"},
-      {"get", {S("b"), I(0)}, "0 -> {'a': 1, 2: 'x'}"},
-      {"get", {F(2.0)}, "'x' -> {'a': 1, 2: 'x'}"},
-      {"get", {}, "error Type(\"get() missing an argument\") -> {'a': 1, 2: 'x'}"},
-      {"pop", {S("b")}, "error Key(\"'b'\") -> {'a': 1, 2: 'x'}"},
-      {"pop", {S("b"), I(0)}, "0 -> {'a': 1, 2: 'x'}"},
-      {"pop", {S("a")}, "1 -> {2: 'x'}"},
-      {"pop", {}, "error Type(\"pop() missing an argument\") -> {'a': 1, 2: 'x'}"},
-      {"setdefault", {S("b")}, "error Type(\"setdefault() missing an argument\") -> {'a': 1, 2: 'x'}"},
-      {"setdefault", {S("b"), I(2)}, "2 -> {'a': 1, 2: 'x', 'b': 2}"},
-      {"setdefault", {S("a"), I(2)}, "1 -> {'a': 1, 2: 'x'}"},
-      {"setdefault", {L({})}, "error Type(\"setdefault() missing an argument\") -> {'a': 1, 2: 'x'}"},
-      {"update", {D({{F(2.0), S("y")}, {S("c"), I(3)}})}, "None -> {'a': 1, 2: 'y', 'c': 3}"},
-      {"update", {L({T({S("b"), I(2)})})}, "error Unsupported(\"dict.update with a non-dict\") -> {'a': 1, 2: 'x'}"},
-      {"update", {}, "error Type(\"update() missing an argument\") -> {'a': 1, 2: 'x'}"},
-      {"keys", {}, "['a', 2] -> {'a': 1, 2: 'x'}"},
-      {"values", {}, "[1, 'x'] -> {'a': 1, 2: 'x'}"},
-      {"items", {}, "[('a', 1), (2, 'x')] -> {'a': 1, 2: 'x'}"},
-      {"copy", {}, "{'a': 1, 2: 'x'} -> {'a': 1, 2: 'x'}"},
-      {"clear", {}, "None -> {}"},
-      {"index", {S("a")}, "error Unsupported(\"method .index\") -> {'a': 1, 2: 'x'}"},
-  };
-  for (const DictCase& c : cases) EXPECT_EQ(on_dict({{S("a"), I(1)}, {I(2), S("x")}}, c.name, c.args), c.want) << c.name;
+  run_changing_cases({
+      {D0(), "get", {S("b")}, "None -> {'a': 1, 2: 'x'}"},
+      {D0(), "get", {S("b"), I(0)}, "0 -> {'a': 1, 2: 'x'}"},
+      {D0(), "get", {F(2.0)}, "'x' -> {'a': 1, 2: 'x'}"},
+      {D0(), "get", {}, "error Type(\"get() missing an argument\") -> {'a': 1, 2: 'x'}"},
+      {D0(), "pop", {S("b")}, "error Key(\"'b'\") -> {'a': 1, 2: 'x'}"},
+      {D0(), "pop", {S("b"), I(0)}, "0 -> {'a': 1, 2: 'x'}"},
+      {D0(), "pop", {S("a")}, "1 -> {2: 'x'}"},
+      {D0(), "pop", {}, "error Type(\"pop() missing an argument\") -> {'a': 1, 2: 'x'}"},
+      {D0(), "setdefault", {S("b")}, "error Type(\"setdefault() missing an argument\") -> {'a': 1, 2: 'x'}"},
+      {D0(), "setdefault", {S("b"), I(2)}, "2 -> {'a': 1, 2: 'x', 'b': 2}"},
+      {D0(), "setdefault", {S("a"), I(2)}, "1 -> {'a': 1, 2: 'x'}"},
+      {D0(), "setdefault", {L({})}, "error Type(\"setdefault() missing an argument\") -> {'a': 1, 2: 'x'}"},
+      {D0(), "update", {D({{F(2.0), S("y")}, {S("c"), I(3)}})}, "None -> {'a': 1, 2: 'y', 'c': 3}"},
+      {D0(), "update", {L({T({S("b"), I(2)})})}, "error Unsupported(\"dict.update with a non-dict\") -> {'a': 1, 2: 'x'}"},
+      {D0(), "update", {}, "error Type(\"update() missing an argument\") -> {'a': 1, 2: 'x'}"},
+      {D0(), "keys", {}, "['a', 2] -> {'a': 1, 2: 'x'}"},
+      {D0(), "values", {}, "[1, 'x'] -> {'a': 1, 2: 'x'}"},
+      {D0(), "items", {}, "[('a', 1), (2, 'x')] -> {'a': 1, 2: 'x'}"},
+      {D0(), "copy", {}, "{'a': 1, 2: 'x'} -> {'a': 1, 2: 'x'}"},
+      {D0(), "clear", {}, "None -> {}"},
+      {D0(), "index", {S("a")}, "error Unsupported(\"method .index\") -> {'a': 1, 2: 'x'}"},
+  });
 }
 
 TEST(DictMethods, SharingAndSelfUpdate) {
@@ -462,56 +451,43 @@ TEST(DictMethods, SharingAndSelfUpdate) {
 
 // ---- sets ----
 
-std::string on_set(ValueVec items, const char* name, ValueVec args) {
-  PyValue s = Set(std::move(items));
-  PyResult r = call_method(s, name, args);
-  return shown(r) + " -> " + value_repr(s);
-}
-
 TEST(SetMethods, TableOfCases) {
-  struct SetCase {
-    ValueVec items;
-    const char* name;
-    ValueVec args;
-    const char* want;
-  };
-  const std::vector<SetCase> cases = {
-      {{}, "pop", {}, "error Key(\"'pop from an empty set'\") -> set()"},
-      {{I(3), I(1)}, "pop", {}, "3 -> {1}"},
-      {{I(1), I(2)}, "remove", {I(3)}, "error Key(\"3\") -> {1, 2}"},
-      {{I(1), I(2)}, "remove", {F(1.0)}, "None -> {2}"},
-      {{I(1), I(2)}, "discard", {I(3)}, "None -> {1, 2}"},
-      {{I(1), I(2)}, "discard", {I(2)}, "None -> {1}"},
-      {{I(1), I(2)}, "add", {F(2.0)}, "None -> {1, 2}"},
-      {{I(1), I(2)}, "add", {I(0)}, "None -> {1, 2, 0}"},
-      {{I(1), I(2)}, "add", {}, "error Type(\"add() missing an argument\") -> {1, 2}"},
-      {{I(1), I(2)}, "union", {I(5)}, "error Type(\"object is not iterable\") -> {1, 2}"},
-      {{I(1), I(2)}, "frobnicate", {I(5)}, "error Type(\"object is not iterable\") -> {1, 2}"},
-      {{I(1), I(2)}, "frobnicate", {}, "error Unsupported(\"method set.frobnicate\") -> {1, 2}"},
-      {{I(1), I(2)}, "issubset", {}, "error Type(\"issubset() missing an argument\") -> {1, 2}"},
-      {{I(1), I(2)}, "symmetric_difference", {}, "error Type(\"symmetric_difference() missing an argument\") -> {1, 2}"},
-      {{I(1), I(2)}, "intersection", {}, "{1, 2} -> {1, 2}"},
-      {{I(1), I(2)}, "union", {L({I(2), I(3)}), T({I(3), I(4)})}, "{1, 2, 3, 4} -> {1, 2}"},
-      {{I(1), I(2), I(3)}, "intersection", {L({I(3), I(1)}), S("x")}, "set() -> {1, 2, 3}"},
-      {{I(1), I(2), I(3)}, "intersection", {L({I(3), I(1)}), L({F(1.0), I(3)})}, "{1, 3} -> {1, 2, 3}"},
-      {{I(1), I(2), I(3)}, "difference", {L({I(2)}), T({I(9), I(3)})}, "{1} -> {1, 2, 3}"},
-      {{I(1), I(2), I(3)}, "difference", {}, "{1, 2, 3} -> {1, 2, 3}"},
-      {{I(1), I(2), I(3)}, "symmetric_difference", {L({I(4), I(2), I(4), I(5)}), L({I(1)})}, "{1, 3, 4, 5} -> {1, 2, 3}"},
-      {{I(1), I(2)}, "issubset", {L({I(2), I(1), I(7)})}, "True -> {1, 2}"},
-      {{I(1), I(2)}, "issubset", {L({I(2)}), L({I(1)})}, "False -> {1, 2}"},  // the first argument alone
-      {{}, "issubset", {L({})}, "True -> set()"},
-      {{I(1), I(2)}, "issuperset", {L({I(2)})}, "True -> {1, 2}"},
-      {{I(1), I(2)}, "issuperset", {L({I(2), I(3)})}, "False -> {1, 2}"},
-      {{I(1), I(2)}, "isdisjoint", {L({I(3)})}, "True -> {1, 2}"},
-      {{I(1), I(2)}, "isdisjoint", {L({F(2.0)})}, "False -> {1, 2}"},
-      {{I(1)}, "update", {L({I(2), I(1)}), S("ab")}, "None -> {1, 2, 'a', 'b'}"},
-      {{I(1), I(2), I(3)}, "intersection_update", {L({I(3), I(2)})}, "None -> {2, 3}"},
-      {{I(1), I(2), I(3)}, "difference_update", {L({I(3), I(2)})}, "None -> {1}"},
-      {{I(1), I(2)}, "clear", {}, "None -> set()"},
-      {{I(1), I(2)}, "copy", {}, "{1, 2} -> {1, 2}"},
-      {{I(1), I(2)}, "append", {}, "error Unsupported(\"method set.append\") -> {1, 2}"},
-  };
-  for (const SetCase& c : cases) EXPECT_EQ(on_set(c.items, c.name, c.args), c.want) << c.name;
+  run_changing_cases({
+      {Set({}), "pop", {}, "error Key(\"'pop from an empty set'\") -> set()"},
+      {Set({I(3), I(1)}), "pop", {}, "3 -> {1}"},
+      {Set({I(1), I(2)}), "remove", {I(3)}, "error Key(\"3\") -> {1, 2}"},
+      {Set({I(1), I(2)}), "remove", {F(1.0)}, "None -> {2}"},
+      {Set({I(1), I(2)}), "discard", {I(3)}, "None -> {1, 2}"},
+      {Set({I(1), I(2)}), "discard", {I(2)}, "None -> {1}"},
+      {Set({I(1), I(2)}), "add", {F(2.0)}, "None -> {1, 2}"},
+      {Set({I(1), I(2)}), "add", {I(0)}, "None -> {1, 2, 0}"},
+      {Set({I(1), I(2)}), "add", {}, "error Type(\"add() missing an argument\") -> {1, 2}"},
+      {Set({I(1), I(2)}), "union", {I(5)}, "error Type(\"object is not iterable\") -> {1, 2}"},
+      {Set({I(1), I(2)}), "frobnicate", {I(5)}, "error Type(\"object is not iterable\") -> {1, 2}"},
+      {Set({I(1), I(2)}), "frobnicate", {}, "error Unsupported(\"method set.frobnicate\") -> {1, 2}"},
+      {Set({I(1), I(2)}), "issubset", {}, "error Type(\"issubset() missing an argument\") -> {1, 2}"},
+      {Set({I(1), I(2)}), "symmetric_difference", {}, "error Type(\"symmetric_difference() missing an argument\") -> {1, 2}"},
+      {Set({I(1), I(2)}), "intersection", {}, "{1, 2} -> {1, 2}"},
+      {Set({I(1), I(2)}), "union", {L({I(2), I(3)}), T({I(3), I(4)})}, "{1, 2, 3, 4} -> {1, 2}"},
+      {Set({I(1), I(2), I(3)}), "intersection", {L({I(3), I(1)}), S("x")}, "set() -> {1, 2, 3}"},
+      {Set({I(1), I(2), I(3)}), "intersection", {L({I(3), I(1)}), L({F(1.0), I(3)})}, "{1, 3} -> {1, 2, 3}"},
+      {Set({I(1), I(2), I(3)}), "difference", {L({I(2)}), T({I(9), I(3)})}, "{1} -> {1, 2, 3}"},
+      {Set({I(1), I(2), I(3)}), "difference", {}, "{1, 2, 3} -> {1, 2, 3}"},
+      {Set({I(1), I(2), I(3)}), "symmetric_difference", {L({I(4), I(2), I(4), I(5)}), L({I(1)})}, "{1, 3, 4, 5} -> {1, 2, 3}"},
+      {Set({I(1), I(2)}), "issubset", {L({I(2), I(1), I(7)})}, "True -> {1, 2}"},
+      {Set({I(1), I(2)}), "issubset", {L({I(2)}), L({I(1)})}, "False -> {1, 2}"},  // the first argument alone
+      {Set({}), "issubset", {L({})}, "True -> set()"},
+      {Set({I(1), I(2)}), "issuperset", {L({I(2)})}, "True -> {1, 2}"},
+      {Set({I(1), I(2)}), "issuperset", {L({I(2), I(3)})}, "False -> {1, 2}"},
+      {Set({I(1), I(2)}), "isdisjoint", {L({I(3)})}, "True -> {1, 2}"},
+      {Set({I(1), I(2)}), "isdisjoint", {L({F(2.0)})}, "False -> {1, 2}"},
+      {Set({I(1)}), "update", {L({I(2), I(1)}), S("ab")}, "None -> {1, 2, 'a', 'b'}"},
+      {Set({I(1), I(2), I(3)}), "intersection_update", {L({I(3), I(2)})}, "None -> {2, 3}"},
+      {Set({I(1), I(2), I(3)}), "difference_update", {L({I(3), I(2)})}, "None -> {1}"},
+      {Set({I(1), I(2)}), "clear", {}, "None -> set()"},
+      {Set({I(1), I(2)}), "copy", {}, "{1, 2} -> {1, 2}"},
+      {Set({I(1), I(2)}), "append", {}, "error Unsupported(\"method set.append\") -> {1, 2}"},
+  });
 }
 
 TEST(SetMethods, SnapshotsAndSharing) {
