@@ -53,8 +53,11 @@ void repr_to(std::string& out, const PyValue& v) {
         out += imt + "j";
         return;
       }
-      if (imt[0] != '-') imt = "+" + imt;
-      out += "(" + complex_part_text(re) + imt + "j)";
+      out += '(';
+      out += complex_part_text(re);
+      if (imt[0] != '-') out += '+';
+      out += imt;
+      out += "j)";
       return;
     }
     case ValueKind::Fraction:

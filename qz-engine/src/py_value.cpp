@@ -49,6 +49,10 @@ std::string PyError::debug() const {
   return out;
 }
 
+void PyValue::unref(Obj* p) noexcept {
+  if (--p->refs == 0) delete p;
+}
+
 PyValue PyValue::fraction(mpq_class q) { return from_obj(ValueKind::Fraction, new FractionObj(std::move(q))); }
 PyValue PyValue::str(std::string s) {
   size_t n = utf8_count(s);

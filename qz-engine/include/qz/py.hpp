@@ -88,7 +88,7 @@ class PyValue {
     return *this;
   }
   ~PyValue() {
-    if (is_shared() && --u_.p->refs == 0) delete u_.p;
+    if (is_shared()) unref(u_.p);
   }
   void swap(PyValue& o) noexcept { std::swap(kind_, o.kind_); std::swap(u_, o.u_); }
 
@@ -142,6 +142,7 @@ class PyValue {
 
  private:
   explicit PyValue(ValueKind k) : kind_(k) { u_.i = 0; }
+  static void unref(Obj* p) noexcept;  // out of line: shared payloads are rare on hot paths
   ValueKind kind_;
   union U {
     bool b;
