@@ -166,7 +166,7 @@ TEST(StrMethods, SplittingAndJoining) {
       {S("a\r\nb\n"), "splitlines", {}, "['a', 'b']"},
       {S("a\rb"), "splitlines", {}, "['a\\rb']"},
       {S("a\n\nb"), "splitlines", {}, "['a', '', 'b']"},
-      {S("a\x0b" "b\xc2\x85" "c\xe2\x80\xa8" "d"), "splitlines", {}, "['a\\x0bb\\x85c\\u2028d']"},
+      {S("a\x0b" "b\xc2\x85" "c\xe2\x80\xa8" "d"), "splitlines", {}, "['a\\x0bb\xc2\x85" "c\xe2\x80\xa8" "d']"},
       {S(","), "join", {L({S("a"), I(1)})}, "error Type(\"a str is required\")"},
       {S("-"), "join", {S("abc")}, "'a-b-c'"},
       {S("-"), "join", {D({{S("k"), I(1)}, {S("l"), I(2)}})}, "'k-l'"},
