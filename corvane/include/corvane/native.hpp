@@ -1,0 +1,64 @@
+// The native side of the built-in model: what every capability family provides
+// (procedure, check body, inputs in call order) and the helpers they share.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "qz/py.hpp"
+
+namespace corvane {
+
+using qz::PyError;
+using qz::PyResult;
+using qz::PyValue;
+
+// proc_<key>: one runtime value per input, in the capability's call order.
+using ProcFn = PyResult (*)(std::span<const PyValue> args);
+// The body of check_<key>: from the inputs dict and the outputs dict, one residual.
+using CheckBody = PyResult (*)(const PyValue& inputs, const PyValue& outputs);
+
+struct InputSlot {
+  const char* symbol;
+  PyValue (*make_default)() = nullptr;  // null: required
+};
+
+struct NativeRow {
+  const char* key;
+  std::vector<InputSlot> inputs;
+  ProcFn proc;
+  CheckBody check;
+};
+
+// Defaults of optional inputs.
+inline PyValue default_none() { return PyValue::none(); }
+inline PyValue default_false() { return PyValue::boolean(false); }
+inline PyValue default_int_one() { return PyValue::integer(1); }
+inline PyValue default_zero() { return PyValue::flt(0.0); }
+inline PyValue default_one() { return PyValue::flt(1.0); }
+inline PyValue default_degrees() { return PyValue::str("degrees"); }
+
+// Each capability family appends its rows (procedures/<family>.cpp).
+void add_arithmetic_rows(std::vector<NativeRow>& rows);    // percentages, order of operations, rounding, fractions
+void add_ratio_rows(std::vector<NativeRow>& rows);         // ratio split, proportions, unit rates
+void add_exponential_rows(std::vector<NativeRow>& rows);   // logarithms, exponential equations, growth and decay
+void add_counting_rows(std::vector<NativeRow>& rows);      // combinations and permutations
+
+// ---- helpers shared by procedures and checks ----
+// None, or a Value error naming the first input that is not a finite real number.
+PyResult require_finite_inputs(const PyValue& values);
+// The Fraction of a number's shortest decimal text: 0.1 gives 1/10.
+PyResult to_exact_fraction(const PyValue& x);
+// |a - b| / max(1, |a|, |b|), over complex numbers.
+PyResult rel_diff(const PyValue& a, const PyValue& b);
+
+// Small conveniences for writing procedures.
+PyValue dict_of(std::initializer_list<std::pair<const char*, PyValue>> entries);
+PyResult item(const PyValue& dict, const char* key);
+inline PyValue num(double x) { return PyValue::flt(x); }
+inline PyValue text(const char* s) { return PyValue::str(s); }
+inline PyResult refuse(std::string message) { return PyError::value(std::move(message)); }
+
+}  // namespace corvane

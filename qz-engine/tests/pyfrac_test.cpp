@@ -1,0 +1,166 @@
+// Fraction(...), the Fraction text reader, and Fractions in arithmetic.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "op_testing.hpp"
+
+namespace qz {
+namespace {
+
+using namespace qz::testing;
+
+PyError invalid(const std::string& repr) { return PyError::value("Invalid literal for Fraction: " + repr); }
+
+TEST(FractionText, ReadsRatiosAndDecimals) {
+  struct Case { const char* text; const char* want; } cases[] = {
+      {" 3/4 ", "3/4"}, {"  +3/4", "3/4"}, {"-3/4  ", "-3/4"}, {"6/8", "3/4"}, {"0/5", "0"},
+      {"-0/7", "0"}, {"007/014", "1/2"}, {"\t12\n", "12"},
+      {"\xC2\xA0" "3/4" "\xE2\x80\x83", "3/4"},  // no-break space and em space
+      {"1.25", "5/4"}, {".5", "1/2"}, {"5.", "5"}, {"1e3", "1000"}, {"1E-3", "1/1000"},
+      {"2.5e-1", "1/4"}, {"-0.125", "-1/8"}, {"+.5e+1", "5"}, {"000.000", "0"},
+      {"1.50", "3/2"}, {"0e-99999", "0"}, {"12345678901234567890.5", "24691357802469135781/2"},
+  };
+  for (const auto& c : cases) {
+    auto got = fraction_from_str(c.text);
+    ASSERT_TRUE(got) << c.text << ": " << got.error().debug();
+    EXPECT_EQ(*got, mpq_class(c.want)) << c.text;
+    EXPECT_EQ(got->get_den() > 0 && gcd(got->get_num(), got->get_den()) == 1, true) << c.text;
+  }
+}
+
+TEST(FractionText, RefusesEverythingOutsideTheGrammar) {
+  const char* texts[] = {
+      "3 / 4", "3/-4", "3/+4", "1.5/2", "/4", "4/", "1/2/3", "", "   ", "+", "-", ".", "+.",
+      "1e", "1e+", "e5", ".e5", "1_000", "inf", "nan", "0x10", "1..2", "1.2.3", "1e5e5",
+      "1e5.0", "--1", "+-1", "1 2", "\xD9\xA1", "1/\xD9\xA1", "1e9223372036854775808",
+      "1e-9223372036854775809", "1e99999999999999999999",
+  };
+  for (const char* t : texts) {
+    auto got = fraction_from_str(t);
+    ASSERT_FALSE(got) << t;
+    EXPECT_EQ(got.error(), invalid(value_repr(S(t)))) << t;
+  }
+  // The message quotes the whole argument, its surrounding spaces kept.
+  EXPECT_EQ(fraction_from_str(" x ").error(), invalid("' x '"));
+  EXPECT_EQ(fraction_from_str("it's").error(), invalid("\"it's\""));
+}
+
+TEST(FractionText, ZeroDenominatorAndScaleLimit) {
+  EXPECT_EQ(fraction_from_str("3/0").error(), PyError::zero_division());
+  EXPECT_EQ(fraction_from_str("-0/000").error(), PyError::zero_division());
+  const PyError beyond = PyError::unsupported("a decimal exponent beyond 100000");
+  struct Case { const char* text; bool accepted; } cases[] = {
+      {"1e100000", true}, {"1e100001", false}, {"1.5e100001", true}, {"1.55e100001", true},
+      {"1e-100000", true}, {"1e-100001", false}, {"0.1e-99999", true}, {"0.1e-100000", false},
+      {"1e-9223372036854775808", false}, {"0.5e-9223372036854775808", false},
+      {"1e9223372036854775807", false},
+  };
+  for (const auto& c : cases) {
+    auto got = fraction_from_str(c.text);
+    if (c.accepted) {
+      EXPECT_TRUE(got) << c.text;
+    } else {
+      ASSERT_FALSE(got) << c.text;
+      EXPECT_EQ(got.error(), beyond) << c.text;
+    }
+  }
+  mpz_class ten_5;
+  mpz_ui_pow_ui(ten_5.get_mpz_t(), 10, 100000);
+  EXPECT_EQ(*fraction_from_str("1.5e100001"), mpq_class(15 * ten_5));
+  EXPECT_EQ(*fraction_from_str("-1e-100000"), mpq_class(mpz_class(-1), ten_5));
+}
+
+TEST(FractionConstructor, TwoArguments) {
+  struct Case { PyValue n, d; PyResult want; } cases[] = {
+      {I(2), I(4), Q("1/2")},
+      {I(1), I(-2), Q("-1/2")},
+      {Q("1/2"), Q("1/3"), Q("3/2")},
+      {B(true), I(3), Q("1/3")},
+      {Pow2(70), Pow2(68), Q("4")},
+      {I(6), I(3), Q("2")},
+      {I(0), I(-5), Q("0")},
+      {I(1), I(0), PyError::zero_division()},
+      {I(1), Q("0"), PyError::zero_division()},
+      {F(1.5), I(2), PyError::type("unsupported operand for Fraction")},
+      {I(2), F(1.0), PyError::type("unsupported operand for Fraction")},
+      {S("1"), I(2), PyError::type("unsupported operand for Fraction")},
+      // The numerator is looked at first.
+      {PyValue::none(), I(0), PyError::type("unsupported operand for Fraction")},
+  };
+  for (const auto& c : cases) {
+    PyValue args[] = {c.n, c.d};
+    PyResult got = value_fraction(args);
+    SCOPED_TRACE(value_repr(c.n) + ", " + value_repr(c.d));
+    EXPECT_TRUE(matches(got, c.want));
+  }
+}
+
+TEST(FractionConstructor, OneArgument) {
+  const PyError not_rational = PyError::type("argument should be a string or a Rational instance");
+  struct Case { PyValue x; PyResult want; } cases[] = {
+      {F(0.1), Q("3602879701896397/36028797018963968")},
+      {F(-2.5), Q("-5/2")},
+      {F(-0.0), Q("0")},
+      {F(std::ldexp(3.0, 1000)), PyValue::fraction(mpq_class(3 * pow2z(1000)))},
+      {F(std::ldexp(1.0, -1074)), PyValue::fraction(mpq_class(mpz_class(1), pow2z(1074)))},
+      {F(kNaN), PyError::value("cannot convert NaN to integer ratio")},
+      {F(-kInf), PyError::overflow()},
+      {S(" 6/8 "), Q("3/4")},
+      {S("1/0"), PyError::zero_division()},
+      {S("x"), PyError::value("Invalid literal for Fraction: 'x'")},
+      {B(true), Q("1")},
+      {I(-7), Q("-7")},
+      {Pow2(70), PyValue::fraction(mpq_class(pow2z(70)))},
+      {Q("2/3"), Q("2/3")},
+      {L({I(1)}), not_rational},
+      {C(1, 0), not_rational},
+      {PyValue::none(), not_rational},
+  };
+  for (const auto& c : cases) {
+    PyValue args[] = {c.x};
+    PyResult got = value_fraction(args);
+    SCOPED_TRACE(value_repr(c.x));
+    EXPECT_TRUE(matches(got, c.want));
+  }
+  // Any count but two reads the first argument alone.
+  PyValue three[] = {S("1/3"), I(5), I(7)};
+  EXPECT_TRUE(gives(value_fraction(three), Q("1/3")));
+  // A Fraction argument gives an equal but separate value.
+  PyValue q = Q("2/3");
+  PyValue one[] = {q};
+  PyResult copy = value_fraction(one);
+  ASSERT_TRUE(copy);
+  EXPECT_FALSE(copy->same_object(q));
+  EXPECT_FALSE(value_fraction(std::span<const PyValue>()));
+}
+
+TEST(FractionArithmetic, KindsOfResults) {
+  struct Case { PyResult got; PyResult want; } cases[] = {
+      {value_add(Q("1/3"), Q("1/6")), Q("1/2")},
+      {value_mul(Q("3/2"), I(2)), Q("3")},
+      {value_sub(I(1), Q("1/2")), Q("1/2")},
+      {value_add(Q("1/2"), F(0.25)), F(0.75)},
+      {value_mul(Q("1/2"), C(0, 1)), C(0, 0.5)},
+      {value_floordiv(Q("7/2"), I(2)), I(1)},
+      {value_mod(Q("7/2"), I(2)), Q("3/2")},
+      {value_floordiv(Pow2(70), Q("1/2")), Pow2(71)},
+      {value_pow(Q("2/3"), I(-2)), Q("9/4")},
+      {value_pow(Q("4"), F(0.5)), F(2.0)},
+      {value_neg(Q("1/2")), Q("-1/2")},
+      {value_abs(Q("-1/2")), Q("1/2")},
+      {value_numerator(Q("-6/4")), I(-3)},
+      {value_denominator(Q("-6/4")), I(2)},
+      {value_floordiv(Q("1/2"), C(1, 0)), PyError::type("unsupported operand for //")},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(matches(c.got, c.want));
+  PyValue three[] = {I(3), I(1)};
+  PyResult whole = value_fraction(three);
+  ASSERT_TRUE(whole);
+  EXPECT_TRUE(whole->is(ValueKind::Fraction));
+  EXPECT_EQ(value_str(*whole), "3");
+}
+
+}  // namespace
+}  // namespace qz
