@@ -7,30 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "op_testing.hpp"
 #include "qz/pymethods.hpp"
 
 namespace qz {
 namespace {
 
-PyValue I(int64_t i) { return PyValue::integer(i); }
-PyValue F(double d) { return PyValue::flt(d); }
-PyValue S(const char* s) { return PyValue::str(s); }
-PyValue B(bool b) { return PyValue::boolean(b); }
+using namespace qz::testing;
+
 PyValue N() { return PyValue::none(); }
-PyValue L(ValueVec v) { return PyValue::list(std::move(v)); }
-PyValue T(ValueVec v) { return PyValue::tuple(std::move(v)); }
-PyValue Set(ValueVec v) { return PyValue::set(std::move(v)); }
 PyValue D(DictEntries e) { return PyValue::dict(std::move(e)); }
-PyValue Pow2(unsigned n, int sign = 1) {
-  mpz_class z;
-  mpz_ui_pow_ui(z.get_mpz_t(), 2, n);
-  return value_from_bigint(sign * z);
-}
-PyValue Frac(long n, long d) {
-  mpq_class q(n, d);
-  q.canonicalize();
-  return PyValue::fraction(q);
-}
 
 PyResult M(const PyValue& receiver, std::string_view name, ValueVec args = {}) {
   return call_method(receiver, name, args);
@@ -67,15 +53,6 @@ struct StrCase {
   ValueVec args;
   PyValue want;
 };
-
-bool same_value(const PyValue& a, const PyValue& b) {
-  if (a.kind() != b.kind() || !value_eq(a, b)) return false;
-  if (a.is(ValueKind::List)) {
-    for (size_t i = 0; i < a.items().size(); ++i)
-      if (!same_value(a.items()[i], b.items()[i])) return false;
-  }
-  return true;
-}
 
 TEST(StrMethods, AgreeWithPythonOnVariedUnicodeTexts) {
   const std::vector<StrCase> cases = {
@@ -268,33 +245,32 @@ TEST(StrMethods, Translate) {
 // ---- numbers ----
 
 TEST(NumberMethods, ConjugateIsIntegerBitLength) {
-  const double inf = std::numeric_limits<double>::infinity();
   run_cases({
       {B(true), "conjugate", {}, "1"},
       {I(-7), "conjugate", {}, "-7"},
       {F(2.5), "conjugate", {}, "2.5"},
-      {Frac(1, 3), "conjugate", {}, "Fraction(1, 3)"},
+      {Q("1/3"), "conjugate", {}, "Fraction(1, 3)"},
       {Pow2(70), "conjugate", {}, "1180591620717411303424"},
       {PyValue::complex(1, 2), "conjugate", {}, "(1-2j)"},
       {F(1.5), "is_integer", {}, "False"},
       {F(2.0), "is_integer", {}, "True"},
       {F(-0.0), "is_integer", {}, "True"},
-      {F(inf), "is_integer", {}, "False"},
-      {F(std::nan("")), "is_integer", {}, "False"},
-      {Frac(4, 2), "is_integer", {}, "True"},
-      {Frac(1, 2), "is_integer", {}, "False"},
+      {F(kInf), "is_integer", {}, "False"},
+      {F(kNaN), "is_integer", {}, "False"},
+      {Q("4/2"), "is_integer", {}, "True"},
+      {Q("1/2"), "is_integer", {}, "False"},
       {B(false), "is_integer", {}, "True"},
       {Pow2(80), "is_integer", {}, "True"},
       {I(0), "bit_length", {}, "0"},
       {I(-5), "bit_length", {}, "3"},
       {B(true), "bit_length", {}, "1"},
       {Pow2(64), "bit_length", {}, "65"},
-      {Pow2(100, -1), "bit_length", {}, "101"},
+      {value_from_bigint(-pow2z(100)), "bit_length", {}, "101"},
       {I(std::numeric_limits<int64_t>::min()), "bit_length", {}, "64"},
       {I(3), "frobnicate", {}, "error Unsupported(\"method .frobnicate\")"},
       {F(2.0), "bit_length", {}, "error Unsupported(\"method .bit_length\")"},
       {PyValue::complex(1, 0), "is_integer", {}, "error Unsupported(\"method .is_integer\")"},
-      {Frac(1, 2), "bit_length", {}, "error Unsupported(\"method .bit_length\")"},
+      {Q("1/2"), "bit_length", {}, "error Unsupported(\"method .bit_length\")"},
       {N(), "conjugate", {}, "error Unsupported(\"method .conjugate\")"},
       {PyValue::function([](std::span<const PyValue>) -> PyResult { return PyValue(); }), "copy", {},
        "error Unsupported(\"method .copy\")"},
