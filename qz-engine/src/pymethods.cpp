@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "qz/pyre.hpp"
+
 namespace qz {
 
 namespace {
@@ -297,8 +299,9 @@ PyResult call_method(const PyValue& receiver, std::string_view name, std::span<c
     case ValueKind::Set:
       return set_method(receiver, name, args);
     case ValueKind::Pattern:
+      return pattern_method(receiver.payload<RePattern>(), name, args);
     case ValueKind::Match:
-      return re_method(receiver, name, args);
+      return match_method(receiver.payload<ReMatch>(), name, args);
     case ValueKind::Expr:
       return sym_method(receiver, name, args);
     case ValueKind::Poly:

@@ -38,13 +38,6 @@ PyResult sym_negate(const PyValue&) { return not_built("symbolic algebra"); }
 bool poly_truth(const PyValue&) { return true; }
 std::string poly_generator(const PyValue&) { return "x"; }
 
-std::string re_pattern_repr(const PyValue&) { return "re.compile('')"; }
-std::string re_match_repr(const PyValue&) { return "<re.Match object>"; }
-PyResult re_match_getitem(const PyValue&, const PyValue&) { return not_built("re"); }
-PyResult re_method(const PyValue&, std::string_view name, std::span<const PyValue>) {
-  return no_method(name);
-}
-
 PyResult sym_method(const PyValue&, std::string_view name, std::span<const PyValue>) {
   return no_method(name);
 }

@@ -9,6 +9,7 @@
 
 #include "op_testing.hpp"
 #include "qz/pymethods.hpp"
+#include "qz/pyre.hpp"
 
 namespace qz {
 namespace {
@@ -494,6 +495,23 @@ TEST(Dispatch, StrReceiversUseSubstringSearch) {
       {S("abcb"), "count", {S("b")}, "2"},
       {S("abc"), "append", {S("d")}, "error Unsupported(\"str.append\")"},
       {S("abc"), "pop", {}, "error Unsupported(\"str.pop\")"},
+  });
+}
+
+TEST(Dispatch, PatternsAndMatchesGoToTheirOwnMethods) {
+  PyResult p = re_call("compile", S("(a)(b)?"), {});
+  ASSERT_TRUE(p) << p.error().debug();
+  PyResult m = M(*p, "search", {S("\xc3\xa9xa")});
+  ASSERT_TRUE(m) << m.error().debug();
+  ASSERT_TRUE(m->is(ValueKind::Match));
+  run_cases({
+      {*m, "group", {I(1)}, "'a'"},
+      {*m, "span", {}, "(2, 3)"},
+      {*m, "groups", {S("-")}, "('a', '-')"},
+      {*m, "expand", {S("x")}, "error Unsupported(\"Match.expand\")"},
+      {*p, "findall", {S("abab")}, "[('a', 'b'), ('a', 'b')]"},
+      {*p, "search", {}, "error Type(\"search()\")"},
+      {*p, "finditer", {S("a")}, "error Unsupported(\"re.finditer\")"},
   });
 }
 

@@ -22,9 +22,8 @@ PyResult str_translate(std::string_view text, const PyValue& table);
 std::string str_upper(std::string_view text);
 std::string str_lower(std::string_view text);
 
-// Receivers owned by other modules: re.Pattern and re.Match (pyre), Expr and
-// Poly (symbolic algebra). Each answers every name for its kinds.
-PyResult re_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
+// Expr and Poly receivers, owned by the symbolic algebra: each answers every
+// name for its kind.
 PyResult sym_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
 PyResult poly_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
 
