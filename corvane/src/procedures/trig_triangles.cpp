@@ -63,6 +63,20 @@ Res<CosineGap> cosine_gap(const PyValue& a, const PyValue& b, const PyValue& c, 
   return g;
 }
 
+// Two sides and an angle of a triangle: x > 0, y > 0 and 0 < A < 180, tested in that order.
+Status require_sides_and_angle(const PyValue& x, const PyValue& y, const PyValue& A) {
+  QZ_TRY(bool bad, value_le(x, pyint(0)));
+  if (!bad) {
+    QZ_TRY(bad, value_le(y, pyint(0)));
+  }
+  if (!bad) {
+    QZ_TRY(bool inside, strictly_between(pyint(0), A, pyint(180)));
+    bad = !inside;
+  }
+  if (bad) return PyError::value("the sides must be positive and A between 0 and 180 degrees");
+  return ok_status();
+}
+
 // ---- law of sines ----
 
 PyResult proc_law_of_sines_aas(std::span<const PyValue> args) {
@@ -113,15 +127,7 @@ PyResult check_law_of_sines_aas(const PyValue& in, const PyValue& out) {
 PyResult proc_law_of_sines_ssa(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &A = args[2];
   QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"A", A}})));
-  QZ_TRY(bool bad, value_le(a, pyint(0)));
-  if (!bad) {
-    QZ_TRY(bad, value_le(b, pyint(0)));
-  }
-  if (!bad) {
-    QZ_TRY(bool inside, strictly_between(pyint(0), A, pyint(180)));
-    bad = !inside;
-  }
-  if (bad) return refuse("the sides must be positive and A between 0 and 180 degrees");
+  QZ_CHECK(require_sides_and_angle(a, b, A));
   QZ_TRY(PyValue sA, sin_degrees(A));
   QZ_TRY(PyValue height, value_mul(b, sA));
   QZ_TRY(PyValue s, value_truediv(height, a));
@@ -349,15 +355,7 @@ PyResult check_law_of_cosines_sss(const PyValue& in, const PyValue& out) {
 PyResult proc_law_of_cosines_sas(std::span<const PyValue> args) {
   const PyValue &b = args[0], &c = args[1], &A = args[2];
   QZ_CHECK(require_finite_inputs(dict_of({{"b", b}, {"c", c}, {"A", A}})));
-  QZ_TRY(bool bad, value_le(b, pyint(0)));
-  if (!bad) {
-    QZ_TRY(bad, value_le(c, pyint(0)));
-  }
-  if (!bad) {
-    QZ_TRY(bool inside, strictly_between(pyint(0), A, pyint(180)));
-    bad = !inside;
-  }
-  if (bad) return refuse("the sides must be positive and A between 0 and 180 degrees");
+  QZ_CHECK(require_sides_and_angle(b, c, A));
   QZ_TRY(PyValue bb, value_mul(b, b));
   QZ_TRY(PyValue cc, value_mul(c, c));
   QZ_TRY(PyValue cosA, cos_degrees(A));
