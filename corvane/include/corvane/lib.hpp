@@ -1,0 +1,32 @@
+// The native table of the built-in model and the dispatcher behind its hook.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "corvane/native.hpp"
+#include "qz/pack.hpp"
+
+namespace corvane {
+
+// The process-wide package of the built-in model with its native hook set.
+// Built once; a failed build is tried again by the next caller.
+const qz::Pack& native_table();
+
+// Builds a table from a package text (the process-wide one uses the embedded text).
+// Throws std::runtime_error with "the bundled model data is valid: \"...\"" when it does not load.
+qz::Pack build_native_table(std::string_view package);
+
+// The hook: selects the capability, runs its procedure and its check.
+qz::NativeOutcome dispatch_native(const std::string& key, const qz::ArgMap& args);
+
+// The check harness shared by every capability.
+qz::NativeOutcome run_check(PyResult result, const qz::ArgMap& args, CheckBody body);
+
+// The rows of every capability family, built once.
+const std::vector<NativeRow>& native_rows();
+
+// Residual text of the diagnostics: shortest digits, positional ("2", "0.0000000012").
+std::string residual_text(double x);
+
+}  // namespace corvane

@@ -1,0 +1,141 @@
+// Native table, dispatcher and check harness of the built-in model.
+#include "corvane/lib.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "corvane/package.hpp"
+#include "qz/boundary.hpp"
+#include "qz/num.hpp"
+
+namespace corvane {
+
+using namespace qz;
+
+namespace {
+
+bool debug_enabled() { return std::getenv("QZ_DEBUG") != nullptr; }
+
+void debug_line(const std::string& line) {
+  if (!debug_enabled()) return;
+  std::string l = line + "\n";
+  std::fwrite(l.data(), 1, l.size(), stderr);
+}
+
+std::string quoted(std::string_view s) {
+  // Same escaping as an error's debug text, without the kind.
+  std::string d = PyError::value(std::string(s)).debug();  // Value("...")
+  return d.substr(6, d.size() - 7);
+}
+
+const std::unordered_map<std::string_view, const NativeRow*>& row_index() {
+  static const auto index = [] {
+    std::unordered_map<std::string_view, const NativeRow*> m;
+    for (const NativeRow& r : native_rows()) m.emplace(r.key, &r);
+    return m;
+  }();
+  return index;
+}
+
+}  // namespace
+
+const std::vector<NativeRow>& native_rows() {
+  static const std::vector<NativeRow> rows = [] {
+    std::vector<NativeRow> r;
+    add_arithmetic_rows(r);
+    add_ratio_rows(r);
+    add_exponential_rows(r);
+    add_counting_rows(r);
+    return r;
+  }();
+  return rows;
+}
+
+std::string residual_text(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  if (x == 0.0) return std::signbit(x) ? "-0" : "0";
+  DecimalDigits d = shortest_digits(x);
+  std::string out = x < 0 ? "-" : "";
+  int k = static_cast<int>(d.digits.size());
+  if (d.exp < 0) {
+    out += "0." + std::string(-d.exp - 1, '0') + d.digits;
+  } else if (d.exp + 1 >= k) {
+    out += d.digits + std::string(d.exp + 1 - k, '0');
+  } else {
+    out += d.digits.substr(0, d.exp + 1) + "." + d.digits.substr(d.exp + 1);
+  }
+  return out;
+}
+
+NativeOutcome run_check(PyResult result, const ArgMap& args, CheckBody body) {
+  if (!result) {
+    const PyError& e = result.error();
+    if (e.kind == ErrorKind::Value) return {NativeOutcome::Refused{e.message}};
+    debug_line("internal error: " + e.debug());
+    return {NativeOutcome::NoAnswer{}};
+  }
+  PyValue outputs = std::move(result).value();
+  if (!outputs.is(ValueKind::Dict)) return {NativeOutcome::NoAnswer{}};
+  NativeOutcome::Checked checked;
+  for (const auto& [k, v] : outputs.entries()) checked.entries.emplace_back(value_str(k), value_to_json(v));
+  DictEntries in;
+  in.reserve(args.size());
+  for (const auto& [symbol, arg] : args) in.emplace_back(PyValue::str(symbol), value_from_input(arg));
+  PyValue inputs = PyValue::dict(std::move(in));
+  double residual = std::numeric_limits<double>::quiet_NaN();
+  PyResult r = body(inputs, outputs);
+  Res<double> d = r ? value_to_f64(*r) : Res<double>(r.error());
+  if (d) {
+    residual = *d;
+  } else {
+    debug_line("check error: " + d.error().debug());
+  }
+  if (!(residual <= 1e-9)) debug_line("check failed: residual " + residual_text(residual));
+  checked.residual = residual;
+  return {std::move(checked)};
+}
+
+NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
+  const auto& index = row_index();
+  auto it = index.find(key);
+  if (it == index.end()) return {NativeOutcome::NoAnswer{}};
+  const NativeRow& row = *it->second;
+  ValueVec values;
+  values.reserve(row.inputs.size());
+  for (const InputSlot& slot : row.inputs) {
+    auto a = args.find(slot.symbol);
+    if (a != args.end()) {
+      values.push_back(value_from_input(a->second));
+    } else if (slot.make_default) {
+      values.push_back(slot.make_default());
+    } else {
+      return {NativeOutcome::NoAnswer{}};
+    }
+  }
+  PyResult result = row.proc(values);
+  return run_check(std::move(result), args, row.check);
+}
+
+Pack build_native_table(std::string_view package) {
+  Res<Pack> pack = load_pack(package);
+  if (!pack) throw std::runtime_error("the bundled model data is valid: \"" + quoted(pack.error().message) + "\"");
+  Pack table = std::move(pack).value();
+  table.native = dispatch_native;
+  return table;
+}
+
+const Pack& native_table() {
+  static std::once_flag flag;
+  static Pack* table = nullptr;
+  // call_once leaves the flag unset when the initialiser throws, so the next caller retries.
+  std::call_once(flag, [] { table = new Pack(build_native_table(package_text())); });
+  return *table;
+}
+
+}  // namespace corvane

@@ -1,0 +1,26 @@
+// Figures of an answer. For now: the request key and the per-thread last-answer cache
+// through which a computed answer reaches the figures of the same job.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "qz/engine.hpp"
+#include "qz/json.hpp"
+
+namespace qz {
+
+struct CachedAnswer {
+  Outcome outcome;  // always "SOLVED"
+  std::string key;  // request_cache_key of the request that produced it
+  uint64_t steps = 0;
+};
+
+// Compact JSON text of [key, inputs, target] of a request; null for each absent member.
+std::string request_cache_key(const Json& request);
+
+// The calling thread's cache cell; nullptr once the thread's storage is being destroyed.
+std::optional<CachedAnswer>* answer_cache_slot();
+
+}  // namespace qz

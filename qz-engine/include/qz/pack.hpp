@@ -1,0 +1,166 @@
+// The model package: procedures with their inputs, outputs, conditions and equations,
+// relations, quantity kinds, labels, vocabulary and documented questions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "qz/coerce.hpp"
+#include "qz/expr.hpp"
+#include "qz/json.hpp"
+#include "qz/result.hpp"
+#include "qz/units.hpp"
+
+namespace qz {
+
+struct InputBound {
+  double value = 0.0;
+  std::string text;  // as messages show it: "60", "-40", "0.5"
+};
+
+struct InputSpec {
+  std::optional<uint64_t> min_length;
+  std::optional<uint64_t> max_length;
+  std::string symbol;
+  std::string kind;
+  std::string meaning;
+  std::string type;
+  std::vector<std::string> choices;
+  std::optional<InputBound> min;
+  std::optional<InputBound> max;
+  bool required = true;
+};
+
+struct OutputSpec {
+  std::string symbol;
+  std::string kind;
+  std::string meaning;
+  std::optional<ExprTree> expr;
+};
+
+struct Condition {
+  std::string text;
+  ExprTree diff;
+  std::string op;
+};
+
+struct Equation {
+  ExprTree lhs;
+  ExprTree rhs;
+};
+
+struct Procedure {
+  std::string key;
+  std::string name;
+  std::string method;
+  std::string primary;
+  std::vector<InputSpec> inputs;
+  std::vector<OutputSpec> outputs;
+  std::vector<Condition> conditions;
+  std::vector<Equation> equations;
+  std::vector<std::string> assumptions;
+  std::string structured_example;
+  std::string topic;
+  std::vector<std::string> keywords;
+  std::vector<std::string> templates;
+  std::vector<std::string> questions;
+  bool native = false;
+};
+
+struct QuantityKind {
+  std::string name;
+  std::string unit;
+  Dims dim{};
+  bool difference = false;
+};
+
+struct SymbolDefault {
+  std::string unit;
+  std::vector<std::string> unless;
+  std::optional<std::string> assumption;
+  double value = 0.0;
+};
+
+struct RelationSymbol {
+  std::string name;
+  std::string kind;
+  std::string role;
+  std::string sign;
+  std::string desc;
+  std::optional<SymbolDefault> default_value;
+};
+
+struct RelationForm {
+  std::optional<ExprTree> alt;
+  std::vector<ExprTree> variants;
+  ExprTree form;
+  std::vector<ExprTree> terms;
+  std::vector<ExprTree> bounded_terms;
+};
+
+struct Relation {
+  std::string key;
+  std::string name;
+  std::string equation;
+  std::string lhs;
+  std::vector<RelationSymbol> symbols;
+  std::vector<std::string> assumptions;
+  std::vector<std::string> requires_;  // the situation the relation needs ("requires")
+  std::vector<std::string> excludes;
+  std::vector<ExprTree> residual_terms;
+  std::vector<ExprTree> residual_bounded;
+  std::string family;
+  std::vector<std::string> examples;
+  std::unordered_map<std::string, std::vector<RelationForm>> forms;
+  bool dimensions_consistent = false;
+};
+
+using ArgMap = std::unordered_map<std::string, ArgValue>;
+
+// What the native dispatcher gives for one capability.
+struct NativeOutcome {
+  struct Checked {
+    std::vector<std::pair<std::string, Json>> entries;  // output symbol and value, in the result's order
+    double residual = 0.0;                               // NaN when the check could not be computed
+  };
+  struct Refused {
+    std::string message;
+  };
+  struct NoAnswer {};
+  std::variant<Checked, Refused, NoAnswer> v;
+};
+
+using NativeHook = std::function<NativeOutcome(const std::string& key, const ArgMap& args)>;
+
+struct Pack {
+  std::string model;
+  std::string distribution;
+  std::string version;
+  std::vector<Relation> relations;
+  std::vector<Procedure> procedures;
+  std::vector<Json> forms;
+  Json terms;
+  std::unordered_map<std::string, QuantityKind> kinds;
+  std::unordered_map<std::string, std::pair<std::string, std::string>> labels;
+  NativeHook native;  // set once by the model library after loading; empty until then
+};
+
+// Reads a package text; the error (kind Value) is the reader's plain text.
+Res<Pack> load_pack(std::string_view text);
+
+// The first record whose key equals `key` byte for byte.
+template <class Record>
+const Record* find_capability(const std::vector<Record>& records, std::string_view key) {
+  for (const Record& r : records)
+    if (r.key == key) return &r;
+  return nullptr;
+}
+
+}  // namespace qz
