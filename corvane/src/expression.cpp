@@ -60,7 +60,7 @@ bool beyond_digit_limit(const mpz_class& z) {
     mpz_ui_pow_ui(p->get_mpz_t(), 10, kDigitLimit);
     return p;
   }();
-  return cmpabs(z, *bound) >= 0;
+  return mpz_cmpabs(z.get_mpz_t(), bound->get_mpz_t()) >= 0;
 }
 
 PyResult check_result_size(PyValue v) {
@@ -168,7 +168,7 @@ Res<std::vector<Token>> tokenize(const PyValue& s) {
     }
     if (end == p) {
       QZ_TRY(PyValue ahead, value_slice(s, p, p + 10));
-      return refuse(std::string("cannot read the expression at ") + value_repr(ahead));
+      return PyError::value(std::string("cannot read the expression at ") + value_repr(ahead));
     }
     for (int g = 1; g <= 3; ++g) {
       QZ_TRY(PyValue group, method(m, "group", {PyValue::integer(g)}));
