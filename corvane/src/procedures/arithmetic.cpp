@@ -23,7 +23,7 @@ PyResult largest(std::initializer_list<PyValue> values) {
 }
 
 // |v - q| / max(1.0, |q|, |v_again|): v_again is v computed a second time where the
-// relation writes it twice, so that each product is charged as written.
+// relation writes the product twice, so that the work budget is charged as written.
 PyResult scaled_gap(const PyValue& v, const PyValue& q, const PyValue& v_again) {
   QZ_TRY(PyValue diff, value_sub(v, q));
   QZ_TRY(PyValue gap, value_abs(diff));
@@ -50,13 +50,8 @@ PyResult check_what_percent(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue part, item(in, "part"));
   QZ_TRY(PyValue q, value_mul(integer(100), part));
   QZ_TRY(PyValue pw, value_mul(p, w));
-  QZ_TRY(PyValue diff, value_sub(pw, q));
-  QZ_TRY(PyValue gap, value_abs(diff));
-  QZ_TRY(PyValue aq, value_abs(q));
   QZ_TRY(PyValue pw_again, value_mul(p, w));
-  QZ_TRY(PyValue apw, value_abs(pw_again));
-  QZ_TRY(PyValue scale, largest({num(1.0), aq, apw}));
-  return value_truediv(gap, scale);
+  return scaled_gap(pw, q, pw_again);
 }
 
 PyResult proc_percent_of_what(std::span<const PyValue> args) {
