@@ -22,8 +22,8 @@ using namespace qz;
 namespace {
 
 constexpr const char* kTokenPattern = R"(\s*(?:(\d+(?:\.\d+)?)|([a-z_]+)|(\*\*|[-+*/()])))";
-constexpr const char* kFunctionNames[] = {"sqrt", "abs", "ln"};
-constexpr int kDigitLimit = 400;
+constexpr const char* expression_function_names[] = {"sqrt", "abs", "ln"};
+constexpr int expression_digit_limit = 400;
 // Nested brackets, signs and calls each take a level of the parser's recursion; a
 // text of the 200 characters the capabilities admit never comes near this.
 constexpr int kMaxNesting = 500;
@@ -57,7 +57,7 @@ PyResult fraction_of(const PyValue& v) { return value_fraction(std::span<const P
 bool beyond_digit_limit(const mpz_class& z) {
   static const mpz_class* const bound = [] {
     auto* p = new mpz_class;  // never freed: threads may still use it while the process ends
-    mpz_ui_pow_ui(p->get_mpz_t(), 10, kDigitLimit);
+    mpz_ui_pow_ui(p->get_mpz_t(), 10, expression_digit_limit);
     return p;
   }();
   return mpz_cmpabs(z.get_mpz_t(), bound->get_mpz_t()) >= 0;
@@ -65,6 +65,7 @@ bool beyond_digit_limit(const mpz_class& z) {
 
 PyResult check_result_size(PyValue v) {
   if (v.is(ValueKind::Fraction)) {
+    // Each digit count compared with the limit is charged like any other comparison.
     QZ_CHECK(work_step());
     bool too_large = beyond_digit_limit(v.frac().get_num());
     if (!too_large) {
@@ -272,7 +273,7 @@ class Parser {
       return fraction_of(v);
     }
     const std::string& n = name.text();
-    for (const char* f : kFunctionNames) {
+    for (const char* f : expression_function_names) {
       if (n != f) continue;
       if (!next_token().is_op("(")) return refuse("a function needs parentheses");
       QZ_TRY(PyValue arg, parse_expression(0));
