@@ -47,19 +47,14 @@ const std::vector<Fixture>& fixtures() {
   return rows;
 }
 
-const std::vector<NativeRow>& rows() {
-  static const std::vector<NativeRow> all = [] {
-    std::vector<NativeRow> r;
-    add_ratio_rows(r);
-    add_exponential_rows(r);
-    add_counting_rows(r);
-    return r;
-  }();
-  return all;
-}
+const std::set<std::string> kKeys = {"ratio_split", "proportion_solve", "unit_rate_compare", "log_laws_combine",
+                                     "log_evaluate", "log_equation_linear_argument", "exponential_equation_general",
+                                     "continuous_growth", "doubling_time_percent", "half_life_remaining",
+                                     "counting_choices"};
 
 const NativeRow* row_of(std::string_view key) {
-  for (const NativeRow& r : rows())
+  if (!kKeys.count(std::string(key))) return nullptr;
+  for (const NativeRow& r : native_rows())
     if (key == r.key) return &r;
   return nullptr;
 }
@@ -118,13 +113,14 @@ Ran run(std::string_view key, const Inputs& given) {
 }
 
 TEST(RatioExponentialCounting, RowsCoverTheElevenCapabilities) {
+  std::vector<NativeRow> rows;
+  add_ratio_rows(rows);
+  add_exponential_rows(rows);
+  add_counting_rows(rows);
   std::set<std::string> keys;
-  for (const NativeRow& r : rows()) keys.insert(r.key);
-  EXPECT_EQ(keys, (std::set<std::string>{"ratio_split", "proportion_solve", "unit_rate_compare", "log_laws_combine",
-                                         "log_evaluate", "log_equation_linear_argument",
-                                         "exponential_equation_general", "continuous_growth",
-                                         "doubling_time_percent", "half_life_remaining", "counting_choices"}));
-  EXPECT_EQ(rows().size(), keys.size());
+  for (const NativeRow& r : rows) keys.insert(r.key);
+  EXPECT_EQ(keys, kKeys);
+  EXPECT_EQ(rows.size(), keys.size());
 }
 
 TEST(RatioExponentialCounting, CasesGiveTheirOutputsAndResidualsBitForBit) {
@@ -176,7 +172,7 @@ TEST(RatioExponentialCounting, DocumentedQuestionsAreSolved) {
       seen.insert(key->text());
     }
   }
-  EXPECT_EQ(seen.size(), rows().size());
+  EXPECT_EQ(seen, kKeys);
 }
 
 // A refusal reaches the user after the capability's name.
