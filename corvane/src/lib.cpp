@@ -51,6 +51,10 @@ const std::vector<NativeRow>& native_rows() {
     add_ratio_rows(r);
     add_exponential_rows(r);
     add_counting_rows(r);
+    add_algebra_rows(r);
+    add_functions_rows(r);
+    add_trigonometry_rows(r);
+    add_precalculus_rows(r);
     return r;
   }();
   return rows;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qz/py.hpp"
+#include "qz/pymath.hpp"
 #include "qz/utf8.hpp"
 
 namespace qz {
@@ -300,8 +301,10 @@ PyResult int_pow(int64_t x, int64_t n) {
   return PyValue::integer(r);
 }
 
-// Accurate modulus of two doubles. The math module's vector_norm will take this over.
-double modulus2(double x, double y) { return std::hypot(x, y); }
+double modulus2(double x, double y) {
+  const double parts[] = {x, y};
+  return vector_norm(parts);
+}
 
 PyError no_attribute(const char* name) { return PyError::type(std::string("object has no attribute '") + name + "'"); }
 

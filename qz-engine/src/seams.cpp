@@ -36,8 +36,4 @@ PyResult sym_negate(const PyValue&) { return not_built("symbolic algebra"); }
 bool poly_truth(const PyValue&) { return true; }
 std::string poly_generator(const PyValue&) { return "x"; }
 
-std::string re_pattern_repr(const PyValue&) { return "re.compile('')"; }
-std::string re_match_repr(const PyValue&) { return "<re.Match object>"; }
-PyResult re_match_getitem(const PyValue&, const PyValue&) { return not_built("re"); }
-
 }  // namespace qz

@@ -45,6 +45,10 @@ void add_arithmetic_rows(std::vector<NativeRow>& rows);    // percentages, order
 void add_ratio_rows(std::vector<NativeRow>& rows);         // ratio split, proportions, unit rates
 void add_exponential_rows(std::vector<NativeRow>& rows);   // logarithms, exponential equations, growth and decay
 void add_counting_rows(std::vector<NativeRow>& rows);      // combinations and permutations
+void add_algebra_rows(std::vector<NativeRow>& rows);       // inequalities, systems, equations, division, roots, series
+void add_functions_rows(std::vector<NativeRow>& rows);     // functions, lines, domains, quadratic to quartic roots
+void add_trigonometry_rows(std::vector<NativeRow>& rows);  // angles, triangles, unit circle, trigonometric equations
+void add_precalculus_rows(std::vector<NativeRow>& rows);   // vectors, polar form, conics, binomial terms, complex numbers
 
 // ---- helpers shared by procedures and checks ----
 // None, or a Value error naming the first input that is not a finite real number.
