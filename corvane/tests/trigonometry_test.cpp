@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -309,11 +310,10 @@ TEST(Trigonometry, ChecksRejectMalformedAnswers) {
        {{s("opposite"), f(5)}, {s("adjacent"), f(8.66)}, {s("hypotenuse"), f(10)}, {s("B"), f(60)}}},
   };
   for (const Malformed& c : cases) {
+    // A failing check is withheld as well (its residual is NaN).
     PyResult r = check_with(c.key, c.inputs, c.outputs);
     if (r) {
       EXPECT_GE(value_to_f64(*r).value(), 1.0) << c.what;
-    } else {
-      SUCCEED() << c.what << ": " << r.error().debug();
     }
   }
   // The shape tests of the two-triangle check answer exactly 1.0.
