@@ -12,6 +12,8 @@
 
 #include "corvane/lib.hpp"
 #include "corvane/native.hpp"
+#include "../src/procedures/functions.hpp"
+#include "outcome_text.hpp"
 #include "qz/engine.hpp"
 #include "qz/pympf.hpp"
 
@@ -63,14 +65,6 @@ ValueVec call_args(const NativeRow& row, const Named& given) {
   return args;
 }
 
-// A value's repr; "!Kind:message" for a Value error, "!Kind" for the other kinds.
-std::string result_text(const PyResult& r) {
-  if (r) return value_repr(*r);
-  std::string s = std::string("!") + error_kind_name(r.error().kind);
-  if (r.error().kind == ErrorKind::Value) s += ":" + r.error().message;
-  return s;
-}
-
 // The residual as the harness takes it: "nan" when the check failed or gave NaN.
 std::string residual_text_of(const PyResult& r) {
   if (!r) return "nan";
@@ -97,6 +91,106 @@ const ProcCase kCases[] = {
 #include "functions_cases.inc"
 };
 
+// Formulas in x, through the expression language: x enters as the Fraction of its decimal text.
+const ProcCase kFormulaCases[] = {
+    {"evaluate_function", {{"expression", S("2x^2 - 3x + 1")}, {"x", F(3.0)}},
+     "{'value': 10.0, 'numerator': 10.0, 'denominator': 1.0}", "0.0"},
+    {"evaluate_function", {{"expression", S("2x^2 - 3x + 1")}, {"x", F(4.0)}},
+     "{'value': 21.0, 'numerator': 21.0, 'denominator': 1.0}", "0.0"},
+    {"evaluate_function", {{"expression", S("2x^2 - 4x + 1")}, {"x", F(3.0)}},
+     "{'value': 7.0, 'numerator': 7.0, 'denominator': 1.0}", "0.0"},
+    {"evaluate_function", {{"expression", S("x^3 - 2x + 5")}, {"x", F(-2.0)}},
+     "{'value': 1.0, 'numerator': 1.0, 'denominator': 1.0}", "0.0"},
+    {"evaluate_function", {{"expression", S("x^3 - 2x + 5")}, {"x", F(-3.0)}},
+     "{'value': -16.0, 'numerator': -16.0, 'denominator': 1.0}", "0.0"},
+    {"evaluate_function", {{"expression", S("4x^2 - 1")}, {"x", F(0.5)}},
+     "{'value': 0.0, 'numerator': 0.0, 'denominator': 1.0}", "0.0"},
+    {"evaluate_function", {{"expression", S("4x^2 - 1")}, {"x", F(0.75)}},
+     "{'value': 1.25, 'numerator': 5.0, 'denominator': 4.0}", "0.0"},
+    {"evaluate_function", {{"expression", S("10x")}, {"x", F(0.1)}},
+     "{'value': 1.0, 'numerator': 1.0, 'denominator': 1.0}", "0.0"},
+    {"evaluate_function", {{"expression", S("1 - x")}, {"x", F(3.0)}},
+     "{'value': -2.0, 'numerator': -2.0, 'denominator': 1.0}", "0.0"},
+    {"evaluate_function", {{"expression", S("x/3")}, {"x", F(1.0)}},
+     "{'value': 0.3333333333333333, 'numerator': 1.0, 'denominator': 3.0}", "0.0"},
+    {"evaluate_function", {{"expression", S("sqrt(x)")}, {"x", F(2.0)}}, "{'value': 1.4142135623730951}", "0.0"},
+    // 32-digit numerator and denominator: their floats are inexact, the rebuilt fraction is close
+    {"evaluate_function", {{"expression", S("4x^2 - 1")}, {"x", F(0.3333333333333333)}},
+     "{'value': -0.5555555555555557, 'numerator': -1.3888888888888892e+31, 'denominator': 2.5e+31}",
+     "8.824895513413404e-18"},
+    {"evaluate_function", {{"expression", S("(x + 1)/(x - 3)")}, {"x", F(3.0)}},
+     "!Value:f(3) is not defined: division by zero", nullptr},
+    {"evaluate_function", {{"expression", S("2x % 3")}, {"x", F(3.0)}},
+     "!Value:f(3) is not defined: the function must be written with numbers, x, + - * / ^, parentheses, sqrt, abs or ln",
+     nullptr},
+    {"evaluate_function", {{"expression", S("x")}, {"x", F(NAN)}}, "!Value:f(nan) is not defined: x must be a finite number",
+     nullptr},
+    {"evaluate_function", {{"expression", S("x")}, {"x", F(-INFINITY)}},
+     "!Value:f(-inf) is not defined: x must be a finite number", nullptr},
+    {"evaluate_function", {{"expression", S("ln(x - x)")}, {"x", F(0.3333333333333333)}},
+     "!Value:f(0.333333) is not defined: logarithm of a number that is not positive", nullptr},
+    {"evaluate_function", {{"expression", S("sqrt(x)")}, {"x", F(-2.0)}},
+     "!Value:f(-2) is not defined: square root of a negative number", nullptr},
+    {"evaluate_function", {{"expression", S("sin(x)")}, {"x", F(1.0)}}, "!Value:f(1) is not defined: unknown name 'sin'",
+     nullptr},
+    {"evaluate_function", {{"expression", N()}, {"x", F(1.0)}},
+     "!Value:f(1) is not defined: the function must be written with numbers, x, + - * / ^, parentheses, sqrt, abs or ln",
+     nullptr},
+
+    {"composite_function_value", {{"f", S("x^2 + 1")}, {"g", S("2x - 3")}, {"x", F(2.0)}, {"order", S("f(g(x))")}},
+     "{'inner': 1.0, 'value': 2.0}", "0.0"},
+    {"composite_function_value", {{"f", S("x^2 + 1")}, {"g", S("2x - 3")}, {"x", F(2.0)}, {"order", S("g(f(x))")}},
+     "{'inner': 5.0, 'value': 7.0}", "0.0"},
+    {"composite_function_value", {{"f", S("3x + 2")}, {"g", S("x^2")}, {"x", F(-1.0)}, {"order", S("g(f(x))")}},
+     "{'inner': -1.0, 'value': 1.0}", "0.0"},
+    {"composite_function_value", {{"f", S("x^2 + 2")}, {"g", S("2x - 3")}, {"x", F(2.0)}, {"order", S("f(g(x))")}},
+     "{'inner': 1.0, 'value': 3.0}", "0.0"},
+    {"composite_function_value", {{"f", S("x^2 + 1")}, {"g", S("2x - 3")}, {"x", F(3.0)}, {"order", S("g(f(x))")}},
+     "{'inner': 10.0, 'value': 17.0}", "0.0"},
+    {"composite_function_value", {{"f", S("3x")}, {"g", S("x/3")}, {"x", F(1.0)}, {"order", S("f(g(x))")}},
+     "{'inner': 0.3333333333333333, 'value': 1.0}", "0.0"},  // the exact 1/3 goes on, not its float
+    // an inner value that is not rational reaches f as the Fraction of its float's decimal text
+    {"composite_function_value", {{"f", S("x^2")}, {"g", S("sqrt(x)")}, {"x", F(2.0)}, {"order", S("f(g(x))")}},
+     "{'inner': 1.4142135623730951, 'value': 2.0}", "0.0"},
+    {"composite_function_value", {{"f", S("x + 1")}, {"g", S("2x")}, {"x", F(1.0)}, {"order", S("h(x)")}},
+     "{'inner': 2.0, 'value': 4.0}", "0.0"},  // any other order text evaluates f first
+    {"composite_function_value", {{"f", S("1/x")}, {"g", S("x - 2")}, {"x", F(2.0)}, {"order", S("f(g(x))")}},
+     "!Value:the composition is not defined at x = 2: division by zero", nullptr},
+    {"composite_function_value", {{"f", S("x")}, {"g", S("1/(x - 0.5)")}, {"x", F(0.5)}, {"order", S("f(g(x))")}},
+     "!Value:the composition is not defined at x = 0.5: division by zero", nullptr},
+    {"composite_function_value", {{"f", S("pi")}, {"g", S("x%")}, {"x", F(-1.0)}, {"order", S("f(g(x))")}},
+     "!Value:the composition is not defined at x = -1: the function must be written with numbers, x, + - * / ^, "
+     "parentheses, sqrt, abs or ln",
+     nullptr},  // a failing inner formula hides the outer one
+    {"composite_function_value", {{"f", S("pi")}, {"g", S("x%")}, {"x", F(-1.0)}, {"order", S("g(f(x))")}},
+     "!Value:the composition is not defined at x = -1: unknown name 'pi'", nullptr},
+    {"composite_function_value", {{"f", S("x")}, {"g", S("x")}, {"x", F(INFINITY)}, {"order", S("f(g(x))")}},
+     "!Value:the composition is not defined at x = inf: x must be a finite number", nullptr},
+
+    {"piecewise_evaluate", {{"e1", S("2x + 1")}, {"left_rel", S("<")}, {"c", F(2.0)}, {"e2", S("x^2 - 1")}, {"x", F(3.0)}},
+     "{'value': 8.0, 'piece': 2.0}", "0.0"},
+    {"piecewise_evaluate", {{"e1", S("2x + 1")}, {"left_rel", S("<")}, {"c", F(2.0)}, {"e2", S("x^2 - 1")}, {"x", F(2.0)}},
+     "{'value': 3.0, 'piece': 2.0}", "0.0"},
+    {"piecewise_evaluate", {{"e1", S("2x + 1")}, {"left_rel", S("<")}, {"c", F(2.0)}, {"e2", S("x^2 - 1")}, {"x", F(4.0)}},
+     "{'value': 15.0, 'piece': 2.0}", "0.0"},
+    {"piecewise_evaluate", {{"e1", S("3 - x")}, {"left_rel", S("<=")}, {"c", F(0.0)}, {"e2", S("x^2 + 4")}, {"x", F(0.0)}},
+     "{'value': 3.0, 'piece': 1.0}", "0.0"},
+    {"piecewise_evaluate", {{"e1", S("3 - x")}, {"left_rel", S("<=")}, {"c", F(0.0)}, {"e2", S("x^2 + 4")}, {"x", F(-0.0)}},
+     "{'value': 3.0, 'piece': 1.0}", "0.0"},
+    {"piecewise_evaluate", {{"e1", S("3 - x")}, {"left_rel", S("<=")}, {"c", F(0.0)}, {"e2", S("x^2 + 4")}, {"x", F(1.0)}},
+     "{'value': 5.0, 'piece': 2.0}", "0.0"},
+    {"piecewise_evaluate", {{"e1", S("x/3")}, {"left_rel", S("<")}, {"c", F(0.0)}, {"e2", S("%")}, {"x", F(-1.0)}},
+     "{'value': -0.3333333333333333, 'piece': 1.0}", "0.0"},  // the other piece is never read
+    {"piecewise_evaluate", {{"e1", S("1/(x - 2)")}, {"left_rel", S("<=")}, {"c", F(2.0)}, {"e2", S("x")}, {"x", F(2.0)}},
+     "!Value:f(2) is not defined: division by zero", nullptr},
+    {"piecewise_evaluate", {{"e1", S("x")}, {"left_rel", S(">")}, {"c", F(2.0)}, {"e2", S("x")}, {"x", F(2.0)}},
+     "!Value:the first piece must be for x < c or x <= c", nullptr},
+    {"piecewise_evaluate", {{"e1", S("x")}, {"left_rel", S("<")}, {"c", F(NAN)}, {"e2", S("x")}, {"x", F(NAN)}},
+     "!Value:c must be a finite number", nullptr},
+    {"piecewise_evaluate", {{"e1", S("x")}, {"left_rel", S("=<")}, {"c", F(0.0)}, {"e2", S("x")}, {"x", F(INFINITY)}},
+     "!Value:x must be a finite number", nullptr},  // finiteness before the relation, without the prefix
+};
+
 struct JudgedAnswer {
   const char* key;
   Named inputs;
@@ -113,7 +207,7 @@ void expect_case(const ProcCase& c) {
   const NativeRow* r = find_row(c.key);
   ASSERT_NE(r, nullptr) << c.key;
   PyResult out = r->proc(call_args(*r, c.inputs));
-  EXPECT_EQ(result_text(out), c.result) << describe(c.key, c.inputs);
+  EXPECT_EQ(outcome_text(out), c.result) << describe(c.key, c.inputs);
   if (!c.residual || !out) return;
   EXPECT_EQ(residual_text_of(r->check(dict_from(c.inputs), *out)), c.residual) << describe(c.key, c.inputs);
 }
@@ -159,12 +253,39 @@ TEST(FunctionCapabilities, ProceduresAndChecksAgreeWithTheReferenceTable) {
   for (const ProcCase& c : kCases) expect_case(c);
 }
 
+TEST(FunctionCapabilities, FormulasInX) {
+  for (const ProcCase& c : kFormulaCases) expect_case(c);
+}
+
 TEST(FunctionCapabilities, ChecksJudgeOtherAnswers) {
   for (const JudgedAnswer& c : kJudged) {
     const NativeRow* r = find_row(c.key);
     ASSERT_NE(r, nullptr) << c.key;
     EXPECT_EQ(residual_text_of(r->check(dict_from(c.inputs), dict_from(c.outputs))), c.residual)
         << describe(c.key, c.inputs) << " judging" << describe("", c.outputs);
+  }
+}
+
+TEST(FunctionCapabilities, RootOrderRealFirstThenByRealPartAndImaginaryDescending) {
+  const double tol = 1e-12;
+  struct Case {
+    ValueVec roots;
+    const char* ordered;
+  } cases[] = {
+      // real parts 0.0 and -0.0 are equal at 12 places: the positive imaginary part comes first
+      {{PyValue::complex(-0.0, -1.0), PyValue::complex(0.0, 1.0), PyValue::complex(2.0, 0.0), PyValue::complex(-1.0, 1e-13)},
+       "[-1.0, 2.0, 1j, (-0-1j)]"},
+      // the tolerance itself still counts as real; just above it does not
+      {{PyValue::complex(1.0, tol), PyValue::complex(1.0, std::nextafter(tol, 1.0))}, "[1.0, (1+1.0000000000000002e-12j)]"},
+      // the tolerance grows with |z|
+      {{PyValue::complex(1e6, 1e-7), PyValue::complex(3.0, -1e-7)}, "[1000000.0, (3-1e-07j)]"},
+      // real parts equal to 12 places are ordered by the imaginary part alone
+      {{PyValue::complex(0.5 + 1e-14, -2.0), PyValue::complex(0.5, 1.0), PyValue::complex(0.4, -3.0)},
+       "[(0.4-3j), (0.5+1j), (0.50000000000001-2j)]"},
+  };
+  for (const Case& c : cases) {
+    PyResult r = fn::order_roots(PyValue::list(c.roots));
+    EXPECT_EQ(outcome_text(r), c.ordered);
   }
 }
 
@@ -180,12 +301,12 @@ TEST(FunctionCapabilities, RootSearchRestoresTheWorkingPrecision) {
   };
   for (const ValueVec& args : calls) {
     PyResult r = cubic->proc(args);
-    EXPECT_EQ(mp_prec(), before) << result_text(r);
+    EXPECT_EQ(mp_prec(), before) << outcome_text(r);
   }
   mp_set_prec(200);
   PyResult r = cubic->proc(calls[0]);
   EXPECT_EQ(mp_prec(), 200u);
-  EXPECT_EQ(result_text(r), "{'x1': 1.0, 'x2': 2.0, 'x3': 3.0}");
+  EXPECT_EQ(outcome_text(r), "{'x1': 1.0, 'x2': 2.0, 'x3': 3.0}");
   mp_set_prec(before);
 }
 

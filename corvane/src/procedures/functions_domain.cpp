@@ -98,14 +98,11 @@ PyResult domain_sqrt_residual(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue flag, get_or(in, "root_in_denominator", PyValue::none()));
   QZ_TRY(Domain fresh, sqrt_linear_domain(a, b, c, d, value_truth(flag)));
   QZ_TRY(PyValue boundary, item(out, "boundary"));
-  QZ_TRY(PyValue ab, value_mul(a, boundary));
-  QZ_TRY(PyValue radicand, value_add(ab, b));
-  QZ_TRY(PyValue gap, value_abs(radicand));
+  QZ_TRY(PyValue gap, abs_mul_add(a, boundary, b));
   QZ_TRY(PyValue abs_b, value_abs(b));
-  QZ_TRY(PyValue ab2, value_mul(a, boundary));
-  QZ_TRY(PyValue abs_ab, value_abs(ab2));
-  QZ_TRY(PyValue scale, max_with_one({abs_b, abs_ab}));
-  QZ_TRY(PyValue err, value_truediv(gap, scale));
+  QZ_TRY(PyValue ab, value_mul(a, boundary));
+  QZ_TRY(PyValue abs_ab, value_abs(ab));
+  QZ_TRY(PyValue err, over_floor(gap, {abs_b, abs_ab}));
   QZ_TRY(PyValue side, item(out, "side"));
   QZ_TRY(PyValue domain, item(out, "domain"));
   PyValue side_differs = PyValue::boolean(!value_eq(side, text(fresh.side)));
@@ -115,12 +112,9 @@ PyResult domain_sqrt_residual(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue excluded, item(out, "excluded"));
   if (fresh.excluded.is_none() != excluded.is_none()) return value_add(err, num(1.0));
   if (!fresh.excluded.is_none()) {
-    QZ_TRY(PyValue ce, value_mul(c, excluded));
-    QZ_TRY(PyValue denominator, value_add(ce, d));
-    QZ_TRY(PyValue miss, value_abs(denominator));
+    QZ_TRY(PyValue miss, abs_mul_add(c, excluded, d));
     QZ_TRY(PyValue abs_d, value_abs(d));
-    QZ_TRY(PyValue scale_d, max_with_one({abs_d}));
-    QZ_TRY(PyValue t, value_truediv(miss, scale_d));
+    QZ_TRY(PyValue t, over_floor(miss, {abs_d}));
     QZ_TRY(err, value_add(err, t));
   }
   return err;

@@ -37,16 +37,12 @@ PyResult check_line_intercepts(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue e1, abs_diff(axi, c));
   QZ_TRY(PyValue byi, value_mul(b, yi));
   QZ_TRY(PyValue e2, abs_diff(byi, c));
-  QZ_TRY(PyValue sb, value_mul(slope, b));
-  QZ_TRY(PyValue sba, value_add(sb, a));
-  QZ_TRY(PyValue e3, value_abs(sba));
+  QZ_TRY(PyValue e3, abs_mul_add(slope, b, a));
   QZ_TRY(PyValue e12, value_add(e1, e2));
   QZ_TRY(PyValue abs_c, value_abs(c));
-  QZ_TRY(PyValue scale_c, max_with_one({abs_c}));
-  QZ_TRY(PyValue t1, value_truediv(e12, scale_c));
+  QZ_TRY(PyValue t1, over_floor(e12, {abs_c}));
   QZ_TRY(PyValue abs_a, value_abs(a));
-  QZ_TRY(PyValue scale_a, max_with_one({abs_a}));
-  QZ_TRY(PyValue t2, value_truediv(e3, scale_a));
+  QZ_TRY(PyValue t2, over_floor(e3, {abs_a}));
   return value_add(t1, t2);
 }
 
@@ -77,23 +73,18 @@ PyResult check_inverse_linear_function(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue as, value_mul(a, s));
   QZ_TRY(PyValue t1, abs_diff(as, pyint(1)));
   QZ_TRY(PyValue i, item(out, "inv_intercept"));
-  QZ_TRY(PyValue ai, value_mul(a, i));
-  QZ_TRY(PyValue aib, value_add(ai, b));
-  QZ_TRY(PyValue gap, value_abs(aib));
+  QZ_TRY(PyValue gap, abs_mul_add(a, i, b));
   QZ_TRY(PyValue abs_b, value_abs(b));
-  QZ_TRY(PyValue scale_b, max_with_one({abs_b}));
-  QZ_TRY(PyValue t2, value_truediv(gap, scale_b));
+  QZ_TRY(PyValue t2, over_floor(gap, {abs_b}));
   QZ_TRY(PyValue r, value_add(t1, t2));
   QZ_TRY(PyValue y, get_or(in, "y", PyValue::none()));
   if (!y.is_none()) {
     QZ_TRY(PyValue value, item(out, "value"));
-    QZ_TRY(PyValue av, value_mul(a, value));
-    QZ_TRY(PyValue avb, value_add(av, b));
-    QZ_TRY(PyValue miss, abs_diff(avb, y));
+    QZ_TRY(PyValue image, mul_add(a, value, b));
+    QZ_TRY(PyValue miss, abs_diff(image, y));
     QZ_TRY(PyValue abs_y, value_abs(y));
     QZ_TRY(PyValue abs_b2, value_abs(b));
-    QZ_TRY(PyValue scale, max_with_one({abs_y, abs_b2}));
-    QZ_TRY(PyValue t3, value_truediv(miss, scale));
+    QZ_TRY(PyValue t3, over_floor(miss, {abs_y, abs_b2}));
     QZ_TRY(r, value_add(r, t3));
   }
   return r;
@@ -107,8 +98,7 @@ PyResult proc_graph_transformation_point(std::span<const PyValue> args) {
   if (is_zero(A) || is_zero(B)) return refuse("A and B must not be 0 (the graph would collapse)");
   QZ_TRY(PyValue stretched, value_truediv(x0, B));
   QZ_TRY(PyValue x_new, value_add(stretched, h));
-  QZ_TRY(PyValue scaled, value_mul(A, y0));
-  QZ_TRY(PyValue y_new, value_add(scaled, k));
+  QZ_TRY(PyValue y_new, mul_add(A, y0, k));
   return dict_of({{"x_new", x_new}, {"y_new", y_new}});
 }
 
@@ -124,12 +114,10 @@ PyResult check_graph_transformation_point(const PyValue& in, const PyValue& out)
   QZ_TRY(PyValue back, value_mul(B, shifted));
   QZ_TRY(PyValue miss, abs_diff(back, x0));
   QZ_TRY(PyValue abs_x0, value_abs(x0));
-  QZ_TRY(PyValue scale, max_with_one({abs_x0}));
-  QZ_TRY(PyValue e_x, value_truediv(miss, scale));
+  QZ_TRY(PyValue e_x, over_floor(miss, {abs_x0}));
   QZ_TRY(PyValue A, get_or(in, "A", num(1.0)));
   QZ_TRY(PyValue k, get_or(in, "k", num(0.0)));
-  QZ_TRY(PyValue scaled, value_mul(A, y0));
-  QZ_TRY(PyValue height, value_add(scaled, k));
+  QZ_TRY(PyValue height, mul_add(A, y0, k));
   QZ_TRY(PyValue e_y, rel_diff(y_new, height));
   return value_add(e_x, e_y);
 }
@@ -140,10 +128,7 @@ PyResult proc_distance_point_to_line(std::span<const PyValue> args) {
   const PyValue &x0 = args[0], &y0 = args[1], &a = args[2], &b = args[3], &c = args[4];
   QZ_CHECK(require_finite_inputs(dict_of({{"x0", x0}, {"y0", y0}, {"a", a}, {"b", b}, {"c", c}})));
   if (is_zero(a) && is_zero(b)) return refuse("a and b must not both be 0 (that is not a line)");
-  QZ_TRY(PyValue ax, value_mul(a, x0));
-  QZ_TRY(PyValue by, value_mul(b, y0));
-  QZ_TRY(PyValue axby, value_add(ax, by));
-  QZ_TRY(PyValue s, value_add(axby, c));
+  QZ_TRY(PyValue s, line_value(a, x0, b, y0, c));
   QZ_TRY(PyValue size, value_abs(s));
   QZ_TRY(PyValue n, math_hypot(a, b));
   QZ_TRY(PyValue distance, value_truediv(size, n));
@@ -160,10 +145,7 @@ PyResult distance_to_line_residual(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue y0, item(in, "y0"));
   QZ_TRY(PyValue d, item(out, "distance"));
   QZ_TRY(PyValue n, math_hypot(a, b));
-  QZ_TRY(PyValue ax, value_mul(a, x0));
-  QZ_TRY(PyValue by, value_mul(b, y0));
-  QZ_TRY(PyValue axby, value_add(ax, by));
-  QZ_TRY(PyValue s, value_add(axby, c));
+  QZ_TRY(PyValue s, line_value(a, x0, b, y0, c));
   QZ_TRY(PyValue neg_s, value_neg(s));
   QZ_TRY(PyValue nn, value_mul(n, n));
   QZ_TRY(PyValue t, value_truediv(neg_s, nn));
@@ -175,20 +157,15 @@ PyResult distance_to_line_residual(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue dy, value_sub(fy, y0));
   QZ_TRY(PyValue foot_distance, math_hypot(dx, dy));
   QZ_TRY(PyValue miss, abs_diff(d, foot_distance));
-  QZ_TRY(PyValue scale_d, max_with_one({d}));
-  QZ_TRY(PyValue e1, value_truediv(miss, scale_d));
-  QZ_TRY(PyValue afx, value_mul(a, fx));
-  QZ_TRY(PyValue bfy, value_mul(b, fy));
-  QZ_TRY(PyValue on_line, value_add(afx, bfy));
-  QZ_TRY(PyValue line_value, value_add(on_line, c));
-  QZ_TRY(PyValue gap, value_abs(line_value));
+  QZ_TRY(PyValue e1, over_floor(miss, {d}));
+  QZ_TRY(PyValue at_foot, line_value(a, fx, b, fy, c));
+  QZ_TRY(PyValue gap, value_abs(at_foot));
   QZ_TRY(PyValue abs_c, value_abs(c));
   QZ_TRY(PyValue afx2, value_mul(a, fx));
   QZ_TRY(PyValue abs_afx, value_abs(afx2));
   QZ_TRY(PyValue bfy2, value_mul(b, fy));
   QZ_TRY(PyValue abs_bfy, value_abs(bfy2));
-  QZ_TRY(PyValue scale, max_with_one({abs_c, abs_afx, abs_bfy}));
-  QZ_TRY(PyValue e2, value_truediv(gap, scale));
+  QZ_TRY(PyValue e2, over_floor(gap, {abs_c, abs_afx, abs_bfy}));
   return value_add(e1, e2);
 }
 

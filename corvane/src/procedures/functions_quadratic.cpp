@@ -134,8 +134,7 @@ PyResult check_quadratic_discriminant(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue four_ac, value_mul(four_a, c));
   QZ_TRY(PyValue cross, value_abs(four_ac));
   QZ_TRY(PyValue size, value_add(bb, cross));
-  QZ_TRY(PyValue scale, max_with_one({size}));
-  return value_truediv(error, scale);
+  return over_floor(error, {size});
 }
 
 }  // namespace

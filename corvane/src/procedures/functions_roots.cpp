@@ -28,24 +28,27 @@ PyResult root_order_key(std::span<const PyValue> args) {
   return PyValue::tuple({rounded, neg_im});
 }
 
-// 1e-12 * max(1.0, |z|): below it an imaginary part is noise.
-PyResult reality_tolerance(const PyValue& z) {
-  QZ_TRY(PyValue size, value_abs(z));
-  QZ_TRY(PyValue scale, max_with_one({size}));
-  return value_mul(num(1e-12), scale);
+// |Im z| and its tolerance 1e-12 * max(1.0, |z|), below which an imaginary part is noise.
+struct Imaginary {
+  PyValue size, tol;
+};
+Res<Imaginary> imaginary_part(const PyValue& z) {
+  Imaginary r;
+  QZ_TRY(PyValue modulus, value_abs(z));
+  QZ_TRY(PyValue scale, max_with_one({modulus}));
+  QZ_TRY(r.tol, value_mul(num(1e-12), scale));
+  QZ_TRY(PyValue im, value_imag(z));
+  QZ_TRY(r.size, value_abs(im));
+  return r;
 }
 
-PyResult abs_imag(const PyValue& z) {
-  QZ_TRY(PyValue im, value_imag(z));
-  return value_abs(im);
-}
+}  // namespace
 
 PyResult order_roots(const PyValue& roots) {
   ValueVec real;
   for (const PyValue& z : roots.items()) {
-    QZ_TRY(PyValue tol, reality_tolerance(z));
-    QZ_TRY(PyValue im, abs_imag(z));
-    QZ_TRY(bool is_real, value_le(im, tol));
+    QZ_TRY(Imaginary im, imaginary_part(z));
+    QZ_TRY(bool is_real, value_le(im.size, im.tol));
     if (!is_real) continue;
     QZ_TRY(PyValue re, value_real(z));
     QZ_TRY(PyValue x, value_float(re));
@@ -54,9 +57,8 @@ PyResult order_roots(const PyValue& roots) {
   QZ_TRY(PyValue real_sorted, value_sorted(PyValue::list(std::move(real)), false));
   ValueVec complex_roots;
   for (const PyValue& z : roots.items()) {
-    QZ_TRY(PyValue tol, reality_tolerance(z));
-    QZ_TRY(PyValue im, abs_imag(z));
-    QZ_TRY(bool is_complex, value_lt(tol, im));
+    QZ_TRY(Imaginary im, imaginary_part(z));
+    QZ_TRY(bool is_complex, value_lt(im.tol, im.size));
     if (!is_complex) continue;
     QZ_TRY(PyValue w, value_complex(std::span<const PyValue>(&z, 1)));
     complex_roots.push_back(w);
@@ -67,6 +69,8 @@ PyResult order_roots(const PyValue& roots) {
   all.insert(all.end(), complex_sorted.items().begin(), complex_sorted.items().end());
   return PyValue::list(std::move(all));
 }
+
+namespace {
 
 PyResult polynomial_roots(const PyValue& coefficients) {
   const PyValue& names = coefficient_names();
