@@ -335,6 +335,10 @@ inline double small_to_double(const PyValue& v) {
 
 PyResult value_add(const PyValue& a, const PyValue& b) {
   QZ_CHECK(work_step());
+  if (a.is(ValueKind::Int) && b.is(ValueKind::Int)) {
+    int64_t r;
+    if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
+  }
   if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
     return PyValue::flt(small_to_double(a) + small_to_double(b));
   return arith(a, b, Arith::Add);
