@@ -1,0 +1,51 @@
+// Procedures, checks and small arithmetic helpers of the precalculus family.
+#pragma once
+
+#include <initializer_list>
+
+#include "corvane/precalculus.hpp"
+#include "qz/pymath.hpp"
+
+namespace corvane {
+
+// max(...) of the runtime: the first value unless a later one is strictly greater.
+PyResult max_of(std::initializer_list<PyValue> values);
+PyResult min_of(std::initializer_list<PyValue> values);
+// A running maximum that does not let a NaN term slip by: any NaN makes the result NaN.
+PyResult max_keeping_nan(std::initializer_list<PyValue> values);
+// |x| / max(1.0, refs...): absolute below 1, relative above.
+PyResult abs_over_floor(const PyValue& x, std::initializer_list<PyValue> refs);
+// x ** 2 with the int exponent.
+PyResult square(const PyValue& x);
+// dict.get(key, default)
+PyResult dict_get(const PyValue& dict, const char* key, const PyValue& fallback);
+
+PyResult proc_binomial_coefficient_term(std::span<const PyValue> args);
+PyResult check_binomial_coefficient_term(const PyValue& inputs, const PyValue& outputs);
+
+PyResult proc_vector_magnitude_direction(std::span<const PyValue> args);
+PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& outputs);
+PyResult proc_vector_dot_angle(std::span<const PyValue> args);
+PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs);
+PyResult proc_rectangular_to_polar(std::span<const PyValue> args);
+PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& outputs);
+PyResult proc_polar_to_rectangular(std::span<const PyValue> args);
+PyResult check_polar_to_rectangular(const PyValue& inputs, const PyValue& outputs);
+
+PyResult proc_parabola_focus_directrix(std::span<const PyValue> args);
+PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& outputs);
+PyResult proc_ellipse_parameters(std::span<const PyValue> args);
+PyResult check_ellipse_parameters(const PyValue& inputs, const PyValue& outputs);
+PyResult proc_hyperbola_parameters(std::span<const PyValue> args);
+PyResult check_hyperbola_parameters(const PyValue& inputs, const PyValue& outputs);
+
+PyResult proc_complex_arithmetic(std::span<const PyValue> args);
+PyResult check_complex_arithmetic(const PyValue& inputs, const PyValue& outputs);
+PyResult proc_complex_modulus_argument(std::span<const PyValue> args);
+PyResult check_complex_modulus_argument(const PyValue& inputs, const PyValue& outputs);
+PyResult proc_de_moivre_power(std::span<const PyValue> args);
+PyResult check_de_moivre_power(const PyValue& inputs, const PyValue& outputs);
+PyResult proc_complex_nth_roots(std::span<const PyValue> args);
+PyResult check_complex_nth_roots(const PyValue& inputs, const PyValue& outputs);
+
+}  // namespace corvane
