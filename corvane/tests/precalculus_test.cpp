@@ -534,20 +534,6 @@ TEST(PrecalculusRoutines, ExactComplexPowerByBinaryDigits) {
   }
 }
 
-TEST(PrecalculusRoutines, ComplexOfTwoNumbers) {
-  PyValue z = *make_complex(PyValue::integer(3), PyValue::integer(4));
-  EXPECT_EQ(z.re(), 3.0);
-  EXPECT_EQ(z.im(), 4.0);
-  PyValue signed_zero = *make_complex(num(1.5), num(-0.0));
-  EXPECT_TRUE(std::signbit(signed_zero.im()));
-  PyValue rotated = *make_complex(PyValue::integer(1), PyValue::complex(0.0, 2.0));
-  EXPECT_EQ(rotated.re(), -1.0);
-  EXPECT_EQ(rotated.im(), 0.0);
-  PyResult bad = make_complex(text("1"), num(0.0));
-  ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error(), PyError::type("unsupported operand for complex"));
-}
-
 TEST(PrecalculusRoutines, DirectionAndCrossProduct) {
   EXPECT_EQ(direction_angle_deg(num(-1.0), num(1.0))->as_float(), 135.0);
   EXPECT_EQ(direction_angle_deg(num(3.0), num(-3.0))->as_float(), 315.0);

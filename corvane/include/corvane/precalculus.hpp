@@ -10,9 +10,6 @@ namespace corvane {
 PyValue angle_unit_words();   // ["degrees", "radians"]
 PyValue orientation_words();  // ["vertical", "horizontal"]
 
-// complex(x, y) = x + y·i of two numbers, either of which may itself be complex.
-PyResult make_complex(const PyValue& x, const PyValue& y);
-
 // Direction of (x, y) in degrees, in [0, 360); (0, 0) divides by zero.
 PyResult direction_angle_deg(const PyValue& x, const PyValue& y);
 // |u × v| for two vectors of 2 or 3 components (the length of u picks the formula).

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "procedures/precalculus_common.hpp"
+#include "qz/pymethods.hpp"
+#include "qz/pympf.hpp"
 
 namespace corvane {
 
@@ -53,15 +55,14 @@ PyValue orientation_words() {
   return thread_word_list("vertical", "horizontal", words);
 }
 
-PyResult make_complex(const PyValue& x, const PyValue& y) {
-  auto cx = value_to_complex(x);
-  if (!cx) return PyError::type("unsupported operand for complex");
-  auto cy = value_to_complex(y);
-  if (!cy) return PyError::type("unsupported operand for complex");
-  // Two real parts are taken as they are, so a negative zero keeps its sign.
-  if (!x.is(ValueKind::Complex) && !y.is(ValueKind::Complex)) return PyValue::complex(cx->first, cy->first);
-  return PyValue::complex(cx->first - cy->second, cx->second + cy->first);
+namespace precalc {
+
+PyResult complex_of(const PyValue& x, const PyValue& y) {
+  const PyValue parts[] = {x, y};
+  return value_complex(parts);
 }
+
+PyResult call1(const PyValue& f, const PyValue& x) { return value_call(f, std::span<const PyValue>(&x, 1)); }
 
 PyResult max_of(std::initializer_list<PyValue> values) {
   return value_min_max(std::span<const PyValue>(values.begin(), values.size()), true);
@@ -89,11 +90,11 @@ PyResult abs_over_floor(const PyValue& x, std::initializer_list<PyValue> refs) {
 PyResult square(const PyValue& x) { return value_pow(x, PyValue::integer(2)); }
 
 PyResult dict_get(const PyValue& dict, const char* key, const PyValue& fallback) {
-  PyValue k = PyValue::str(key);
-  QZ_TRY(bool present, value_contains(dict, k));
-  if (!present) return fallback;
-  return value_getitem(dict, k);
+  const PyValue args[] = {PyValue::str(key), fallback};
+  return call_method(dict, "get", args);
 }
+
+}  // namespace precalc
 
 // ---- binomial term ----
 

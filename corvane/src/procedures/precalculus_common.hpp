@@ -8,6 +8,8 @@
 
 namespace corvane {
 
+namespace precalc {
+
 // max(...) of the runtime: the first value unless a later one is strictly greater.
 PyResult max_of(std::initializer_list<PyValue> values);
 PyResult min_of(std::initializer_list<PyValue> values);
@@ -19,6 +21,14 @@ PyResult abs_over_floor(const PyValue& x, std::initializer_list<PyValue> refs);
 PyResult square(const PyValue& x);
 // dict.get(key, default)
 PyResult dict_get(const PyValue& dict, const char* key, const PyValue& fallback);
+// complex(x, y) = x + y·i
+PyResult complex_of(const PyValue& x, const PyValue& y);
+// f(x) for a function value
+PyResult call1(const PyValue& f, const PyValue& x);
+
+}  // namespace precalc
+
+using namespace precalc;
 
 PyResult proc_binomial_coefficient_term(std::span<const PyValue> args);
 PyResult check_binomial_coefficient_term(const PyValue& inputs, const PyValue& outputs);

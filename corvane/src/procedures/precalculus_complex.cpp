@@ -13,8 +13,6 @@ namespace {
 
 const PyValue kZero = PyValue::integer(0);
 
-PyResult call1(const PyValue& f, const PyValue& x) { return value_call(f, std::span<const PyValue>(&x, 1)); }
-
 PyResult fraction_of(int64_t i) {
   const PyValue v = PyValue::integer(i);
   return value_fraction(std::span<const PyValue>(&v, 1));
@@ -23,7 +21,7 @@ PyResult fraction_of(int64_t i) {
 PyResult complex_from(const PyValue& dict, const char* re_key, const char* im_key) {
   QZ_TRY(PyValue re, item(dict, re_key));
   QZ_TRY(PyValue im, item(dict, im_key));
-  return make_complex(re, im);
+  return complex_of(re, im);
 }
 
 // (p·x − q·y, p·y + q·x): one multiplication of complex numbers held as pairs of parts.
@@ -65,8 +63,8 @@ PyResult snap_part(const PyValue& part, const PyValue& limit) {
 PyResult proc_complex_arithmetic(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &c = args[2], &d = args[3], &op = args[4];
   QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}, {"d", d}})));
-  QZ_TRY(PyValue z1, make_complex(a, b));
-  QZ_TRY(PyValue z2, make_complex(c, d));
+  QZ_TRY(PyValue z1, complex_of(a, b));
+  QZ_TRY(PyValue z2, complex_of(c, d));
   (void)z1;
   if (value_eq(op, text("/")) && value_eq(z2, kZero)) return refuse("division by 0");
   QZ_TRY(PyValue A, to_exact_fraction(a));
@@ -308,7 +306,7 @@ PyResult check_de_moivre_power(const PyValue& inputs, const PyValue& outputs) {
     QZ_TRY(PyValue deg_s, item(outputs, "argument_deg"));
     QZ_TRY(PyValue rad_s, math_call("radians", deg_s));
     QZ_TRY(PyValue s, math_call("sin", rad_s));
-    QZ_TRY(PyValue cis, make_complex(c, s));
+    QZ_TRY(PyValue cis, complex_of(c, s));
     QZ_TRY(PyValue modulus_again, item(outputs, "modulus"));
     QZ_TRY(PyValue w, value_mul(modulus_again, cis));
     QZ_TRY(PyValue v, complex_from(outputs, "re", "im"));
@@ -382,7 +380,7 @@ PyResult proc_complex_nth_roots(std::span<const PyValue> args) {
     QZ_TRY(PyValue c, math_call("cos", angle_c));
     QZ_TRY(PyValue angle_s, angle(k));
     QZ_TRY(PyValue s, math_call("sin", angle_s));
-    QZ_TRY(PyValue unit, make_complex(c, s));
+    QZ_TRY(PyValue unit, complex_of(c, s));
     QZ_TRY(PyValue w, value_mul(rho, unit));
     raw.push_back(std::move(w));
   }
@@ -393,7 +391,7 @@ PyResult proc_complex_nth_roots(std::span<const PyValue> args) {
     QZ_TRY(PyValue re_r, call1(round_part, re));
     QZ_TRY(PyValue im, value_imag(w));
     QZ_TRY(PyValue im_r, call1(round_part, im));
-    QZ_TRY(PyValue root, make_complex(re_r, im_r));
+    QZ_TRY(PyValue root, complex_of(re_r, im_r));
     rounded.push_back(std::move(root));
   }
   PyValue roots = PyValue::list(std::move(rounded));

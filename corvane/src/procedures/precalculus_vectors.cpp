@@ -10,8 +10,6 @@ namespace {
 
 const PyValue kZero = PyValue::integer(0);
 
-PyResult call1(const PyValue& f, const PyValue& x) { return value_call(f, std::span<const PyValue>(&x, 1)); }
-
 // x == 0 and y == 0 by value (-0.0 counts as zero); y is looked at only when x is zero.
 bool both_zero(const PyValue& x, const PyValue& y) { return value_eq(x, kZero) && value_eq(y, kZero); }
 
