@@ -30,10 +30,16 @@ struct In {
   ArgValue value;
 };
 
-ArgValue Num(double x) { return ArgValue::number(x); }
-ArgValue Int(int64_t i) { return ArgValue::integer(i); }
-ArgValue Txt(const char* s) { return ArgValue::text(s); }
-ArgValue Vec(std::vector<double> xs) { return ArgValue::vector(std::move(xs)); }
+// GCC 12 with the sanitizers reports the inactive alternatives of the input's variant as possibly
+// uninitialised when an input is moved into place; they are never read. Kept out of line so
+// that the table of cases, built at start-up, does not inline them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+[[gnu::noinline]] ArgValue Num(double x) { return ArgValue::number(x); }
+[[gnu::noinline]] ArgValue Int(int64_t i) { return ArgValue::integer(i); }
+[[gnu::noinline]] ArgValue Txt(const char* s) { return ArgValue::text(s); }
+[[gnu::noinline]] ArgValue Vec(std::vector<double> xs) { return ArgValue::vector(std::move(xs)); }
+#pragma GCC diagnostic pop
 
 struct Expect {
   enum class Kind { Number, Text, Roots, Null } kind;

@@ -87,6 +87,14 @@ PyResult abs_over_floor(const PyValue& x, std::initializer_list<PyValue> refs) {
   return value_truediv(top, bottom);
 }
 
+PyResult acos_degrees(const PyValue& x, const PyValue& r) {
+  QZ_TRY(PyValue q, value_truediv(x, r));
+  QZ_TRY(PyValue upper, min_of({num(1.0), q}));
+  QZ_TRY(PyValue c, max_of({num(-1.0), upper}));
+  QZ_TRY(PyValue angle, math_call("acos", c));
+  return math_call("degrees", angle);
+}
+
 PyResult square(const PyValue& x) { return value_pow(x, PyValue::integer(2)); }
 
 PyResult dict_get(const PyValue& dict, const char* key, const PyValue& fallback) {

@@ -10,6 +10,10 @@ namespace corvane {
 
 namespace precalc {
 
+// An int literal of the runtime (made where it is used: no static values outlive the program's threads).
+inline PyValue int_value(int64_t i) { return PyValue::integer(i); }
+// x == 0 and y == 0 by value (-0.0 counts as zero); y is looked at only when x is zero.
+inline bool both_zero(const PyValue& x, const PyValue& y) { return value_eq(x, int_value(0)) && value_eq(y, int_value(0)); }
 // max(...) of the runtime: the first value unless a later one is strictly greater.
 PyResult max_of(std::initializer_list<PyValue> values);
 PyResult min_of(std::initializer_list<PyValue> values);
@@ -17,6 +21,8 @@ PyResult min_of(std::initializer_list<PyValue> values);
 PyResult max_keeping_nan(std::initializer_list<PyValue> values);
 // |x| / max(1.0, refs...): absolute below 1, relative above.
 PyResult abs_over_floor(const PyValue& x, std::initializer_list<PyValue> refs);
+// degrees(acos(max(-1.0, min(1.0, x / r)))): an angle in [0, 180] from a ratio clamped against rounding.
+PyResult acos_degrees(const PyValue& x, const PyValue& r);
 // x ** 2 with the int exponent.
 PyResult square(const PyValue& x);
 // dict.get(key, default)

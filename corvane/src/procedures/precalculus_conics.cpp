@@ -7,14 +7,11 @@ using namespace qz;
 
 namespace {
 
-const PyValue kZero = PyValue::integer(0);
-const PyValue kTwo = PyValue::integer(2);
-
 // A ≤ 0, or else B ≤ 0.
 Res<bool> not_both_positive(const PyValue& A, const PyValue& B) {
-  QZ_TRY(bool a_bad, value_le(A, kZero));
+  QZ_TRY(bool a_bad, value_le(A, int_value(0)));
   if (a_bad) return true;
-  return value_le(B, kZero);
+  return value_le(B, int_value(0));
 }
 
 void add_foci(DictEntries& out, const ValueVec& f) {
@@ -31,24 +28,26 @@ Res<ValueVec> foci(bool horizontal, const PyValue& h, const PyValue& k, const Py
   return ValueVec{h, low, h, high};
 }
 
+// Distance from (X, Y) to the answered point (result[fx], result[fy]).
+PyResult distance_to(const PyValue& result, const char* fx, const char* fy, const PyValue& X, const PyValue& Y) {
+  QZ_TRY(PyValue x, item(result, fx));
+  QZ_TRY(PyValue dx, value_sub(X, x));
+  QZ_TRY(PyValue y, item(result, fy));
+  QZ_TRY(PyValue dy, value_sub(Y, y));
+  return math_hypot(dx, dy);
+}
+
 // Distances from (X, Y) to the two answered foci.
 Res<std::pair<PyValue, PyValue>> focal_distances(const PyValue& result, const PyValue& X, const PyValue& Y) {
-  auto distance = [&](const char* fx, const char* fy) -> PyResult {
-    QZ_TRY(PyValue x, item(result, fx));
-    QZ_TRY(PyValue dx, value_sub(X, x));
-    QZ_TRY(PyValue y, item(result, fy));
-    QZ_TRY(PyValue dy, value_sub(Y, y));
-    return math_hypot(dx, dy);
-  };
-  QZ_TRY(PyValue d1, distance("f1x", "f1y"));
-  QZ_TRY(PyValue d2, distance("f2x", "f2y"));
+  QZ_TRY(PyValue d1, distance_to(result, "f1x", "f1y", X, Y));
+  QZ_TRY(PyValue d2, distance_to(result, "f2x", "f2y", X, Y));
   return std::pair{d1, d2};
 }
 
 // |distance combination − 2a| / max(1, a)
 PyResult axis_error(const PyValue& combined, const PyValue& result) {
   QZ_TRY(PyValue a, item(result, "a"));
-  QZ_TRY(PyValue axis, value_mul(kTwo, a));
+  QZ_TRY(PyValue axis, value_mul(int_value(2), a));
   QZ_TRY(PyValue diff, value_sub(combined, axis));
   QZ_TRY(PyValue a_again, item(result, "a"));
   return abs_over_floor(diff, {a_again});
@@ -81,7 +80,7 @@ Res<bool> is_horizontal(const PyValue& inputs) {
 PyResult proc_parabola_focus_directrix(std::span<const PyValue> args) {
   const PyValue &orientation = args[0], &m = args[1], &h = args[2], &k = args[3];
   QZ_CHECK(require_finite_inputs(dict_of({{"m", m}, {"h", h}, {"k", k}})));
-  if (value_eq(m, kZero)) return refuse("m must not be 0 (no parabola)");
+  if (value_eq(m, int_value(0))) return refuse("m must not be 0 (no parabola)");
   QZ_TRY(bool known, value_contains(orientation_words(), orientation));
   if (!known) return refuse("orientation is vertical or horizontal");
   QZ_TRY(PyValue p, value_truediv(m, PyValue::integer(4)));
@@ -133,11 +132,7 @@ PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& ou
       QZ_TRY(PyValue gap, value_sub(X, directrix));
       QZ_TRY(D, value_abs(gap));
     }
-    QZ_TRY(PyValue fx, item(outputs, "focus_x"));
-    QZ_TRY(PyValue dx, value_sub(X, fx));
-    QZ_TRY(PyValue fy, item(outputs, "focus_y"));
-    QZ_TRY(PyValue dy, value_sub(Y, fy));
-    QZ_TRY(PyValue F, math_hypot(dx, dy));
+    QZ_TRY(PyValue F, distance_to(outputs, "focus_x", "focus_y", X, Y));
     QZ_TRY(PyValue diff, value_sub(F, D));
     QZ_TRY(PyValue E, abs_over_floor(diff, {D}));
     QZ_TRY(R, max_keeping_nan({R, E}));
