@@ -192,6 +192,7 @@ TEST(AlgebraCapabilities, RadicalEquation) {
       {abcd(-0.0, 1, 1, 1), zero_a},
       {abcd(1, 1, kNaN, 1), "c must be a finite number"},
       {abcd(kInf, 1, 1, kNaN), "a must be a finite number"},
+      {abcd(0, kNaN, 1, 1), "b must be a finite number"},
   });
 }
 
@@ -254,7 +255,8 @@ TEST(AlgebraCapabilities, PartialFractionsOverLinearFactors) {
   run_cases("partial_fractions_linear", {
       {pqr(5, 1, 1, -2), "{'A': 2.0, 'B': 3.0}", 0.0},
       {pqr(3, 5, -1, 2), "{'A': -0.6666666666666666, 'B': 3.6666666666666665}"},
-      {pqr(4, 5, -1, 2), "{'A': -0.3333333333333333, 'B': 4.333333333333333}"},
+      // Float rounding shows in the residual, well below the threshold.
+      {pqr(4, 5, -1, 2), "{'A': -0.3333333333333333, 'B': 4.333333333333333}", 1.0248212535001446e-16},
       {pqr(3, 5, -1.3027756377319946, 2.302775637731995), "{'A': -0.30277563773199473, 'B': 3.302775637731995}"},
       // r1 - r2 overflows: A and B come out 0 and the check withholds them.
       {pqr(1, 1, 1e308, -1e308), "{'A': 0.0, 'B': 0.0}", 2.0},
@@ -262,6 +264,7 @@ TEST(AlgebraCapabilities, PartialFractionsOverLinearFactors) {
       {pqr(2, 3, 0.0, -0.0), repeated},
       {pqr(kInf, 3, kNaN, 1), "p must be a finite number"},
       {pqr(1, 3, kNaN, 1), "r1 must be a finite number"},
+      {pqr(1, 1, kInf, kInf), "r1 must be a finite number"},
   });
 }
 
@@ -360,6 +363,17 @@ TEST(AlgebraCapabilities, WorkLimitGivesNoAnswer) {
     NativeOutcome o = dispatch_native(c.key, c.args);
     EXPECT_TRUE(std::holds_alternative<NativeOutcome::NoAnswer>(o.v)) << c.key;
   }
+}
+
+// The input reader refuses a constant divisor before the procedure runs.
+TEST(AlgebraCapabilities, ConstantDivisorIsRefusedByTheInputReader) {
+  InputPairs pairs;
+  pairs.emplace_back("dividend", json_to_input(std::get<Json>(json_parse("[1, 2, 3]"))));
+  pairs.emplace_back("divisor", json_to_input(std::get<Json>(json_parse("[7]"))));
+  Outcome out;
+  solve(out, native_table(), "polynomial_long_division", pairs, std::nullopt);
+  EXPECT_EQ(out.outcome, "INVALID_INPUT");
+  EXPECT_NE(out.message.find("divisor: needs at least 2 entries, got 1"), std::string::npos) << out.message;
 }
 
 // Answers that leave the float range are never shown as solved.
@@ -481,9 +495,10 @@ TEST(AlgebraRoutines, TrimCoefficients) {
   };
   for (const auto& c : cases) EXPECT_EQ(shown(trim_coefficients(c.in)), c.out) << value_repr(c.in);
   PyValue original = ints({0, 0, 3});
-  PyValue trimmed = *trim_coefficients(original);
+  (void)trim_coefficients(original);
   EXPECT_EQ(value_repr(original), "[0, 0, 3]");
-  EXPECT_FALSE(trimmed.same_object(original));
+  PyValue untouched = ints({3, 1});
+  EXPECT_FALSE(trim_coefficients(untouched)->same_object(untouched));
 }
 
 TEST(AlgebraRoutines, ExactEvaluationDivisorsAndRationalRoots) {
