@@ -99,6 +99,8 @@ double equation_residual(const Procedure& proc, const SymbolValues& si, const st
       double diff = std::hypot(l->re - r->re, l->im - r->im);
       term = diff / (std::isnan(scale) ? 1.0 : std::fmax(1.0, scale));
     }
+    // A NaN residual means the answer could not be checked: never let it pass as solved.
+    if (std::isnan(term)) return kNaN;
     if (term > residual) residual = term;
   }
   return residual;

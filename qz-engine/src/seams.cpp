@@ -1,27 +1,15 @@
 // Placeholders for modules not built yet. No value of these kinds can be made
 // until their module exists, so these answer only for completeness.
 #include "qz/py.hpp"
-
-#include <limits>
+#include "qz/pymethods.hpp"
 
 namespace qz {
 
 namespace {
 PyError not_built(const char* what) { return PyError::unsupported(std::string(what) + " is not available"); }
-bool is_mpf(const PyValue& v) { return v.is(ValueKind::Mpf); }
+PyError no_method(std::string_view name) { return PyError::unsupported("method ." + std::string(name)); }
 bool is_sym(const PyValue& v) { return v.is(ValueKind::Expr) || v.is(ValueKind::Poly); }
 }  // namespace
-
-OptResult mpf_binary_op(const PyValue& a, const PyValue& b, std::string_view) {
-  if (!is_mpf(a) && !is_mpf(b)) return std::nullopt;
-  if (a.is(ValueKind::Complex) || b.is(ValueKind::Complex)) return std::nullopt;
-  return PyResult(not_built("mpf"));
-}
-POrdering mpf_compare(const PyValue&, const PyValue&) { return std::nullopt; }
-PyResult mpf_neg(const PyValue&) { return not_built("mpf"); }
-PyResult mpf_abs(const PyValue&) { return not_built("mpf"); }
-bool mpf_truth(const PyValue&) { return true; }
-double mpf_value_to_f64(const PyValue&) { return std::numeric_limits<double>::quiet_NaN(); }
 
 OptResult sym_binary_op(const PyValue& a, const PyValue& b, std::string_view) {
   if (!is_sym(a) && !is_sym(b)) return std::nullopt;
@@ -35,5 +23,12 @@ bool sym_has_free_symbols(const PyValue&) { return true; }
 PyResult sym_negate(const PyValue&) { return not_built("symbolic algebra"); }
 bool poly_truth(const PyValue&) { return true; }
 std::string poly_generator(const PyValue&) { return "x"; }
+
+PyResult sym_method(const PyValue&, std::string_view name, std::span<const PyValue>) {
+  return no_method(name);
+}
+PyResult poly_method(const PyValue&, std::string_view name, std::span<const PyValue>) {
+  return no_method(name);
+}
 
 }  // namespace qz

@@ -263,7 +263,8 @@ TEST(Solve, EquationsVerify) {
   Outcome unevaluable = run(formula_pack(y, R"([{"lhs": {"s": "zz"}, "rhs": {"s": "x"}}])"), "f", R"({"x": 2})");
   EXPECT_EQ(unevaluable.outcome, "INTERNAL_ERROR");
   Outcome nan_term = run(formula_pack(y, R"([{"lhs": {"q": [0, 0]}, "rhs": {"s": "x"}}])"), "f", R"({"x": 2})");
-  EXPECT_EQ(nan_term.outcome, "SOLVED");
+  // An equation that evaluates to NaN cannot vouch for the answer: it is withheld.
+  EXPECT_EQ(nan_term.outcome, "INTERNAL_ERROR");
   // Relative residual: 1e-10 off at the scale of 1e3 passes, 1e-6 off does not.
   Outcome close = run(formula_pack(y, R"([{"lhs": {"s": "y"}, "rhs": {"+": [{"s": "x"}, {"n": 1e-7}]}}])"), "f",
                       R"({"x": 1000})");
