@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+// GCC 12 with the sanitizers reports a false maybe-uninitialized in the move of
+// the input variant when its constructors are emitted out of line here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "corvane/algebra.hpp"
 #include "corvane/lib.hpp"
 #include "qz/boundary.hpp"
 #include "qz/engine.hpp"
+#pragma GCC diagnostic pop
 
 namespace corvane {
 namespace {

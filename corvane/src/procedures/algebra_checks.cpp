@@ -3,6 +3,7 @@
 #include "algebra_ops.hpp"
 #include "corvane/algebra.hpp"
 #include "qz/pymath.hpp"
+#include "qz/pymethods.hpp"
 
 namespace corvane {
 
@@ -45,7 +46,11 @@ Res<const char*> expected_region(const PyValue& rel, bool between_when_below) {
   return below == between_when_below ? "between" : "outside";
 }
 
-PyResult len_value(const PyValue& v) { return value_len(v); }
+// dict.get(key, []): an output that may be left out counts as an empty list.
+PyResult get_or_empty(const PyValue& dict, const char* key) {
+  PyValue args[] = {text(key), PyValue::list()};
+  return call_method(dict, "get", args);
+}
 
 }  // namespace
 
@@ -223,9 +228,7 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
     PyValue counter = PyValue::function(real_root_count);
     QZ_TRY(expected, value_call(counter, std::span<const PyValue>(&D, 1)));
   }
-  PyValue extraneous = PyValue::list();
-  for (const auto& [k, v] : outputs.entries())
-    if (value_eq(k, text("extraneous"))) extraneous = v;
+  QZ_TRY(PyValue extraneous, get_or_empty(outputs, "extraneous"));
   QZ_TRY(PyValue extra_count, value_len(extraneous));
   QZ_TRY(PyValue roots, value_add(solution_count, extra_count));
   if (!value_eq(roots, expected)) return num(1.0);
@@ -356,8 +359,8 @@ PyResult long_division_residual(const PyValue& inputs, const PyValue& outputs) {
   QZ_TRY(PyValue q, item(outputs, "quotient"));
   QZ_TRY(PyValue r, item(outputs, "remainder"));
   // The remainder's degree must stay below the divisor's.
-  QZ_TRY(PyValue len_d, len_value(d));
-  QZ_TRY(PyValue len_r, len_value(r));
+  QZ_TRY(PyValue len_d, value_len(d));
+  QZ_TRY(PyValue len_r, value_len(r));
   QZ_TRY(bool reaches, value_le(len_d, len_r));
   if (reaches) {
     QZ_TRY(size_t nr, length(r));
@@ -414,8 +417,8 @@ PyResult synthetic_division_residual(const PyValue& inputs, const PyValue& outpu
   QZ_TRY(PyValue q, item(outputs, "quotient"));
   QZ_TRY(PyValue rem, item(outputs, "remainder"));
   QZ_TRY(PyValue r, item(inputs, "r"));
-  QZ_TRY(PyValue len_q, len_value(q));
-  QZ_TRY(PyValue len_p, len_value(p));
+  QZ_TRY(PyValue len_q, value_len(q));
+  QZ_TRY(PyValue len_p, value_len(p));
   QZ_TRY(PyValue degree, value_sub(len_p, I(1)));
   if (!value_eq(len_q, degree)) return num(1.0);
   // (x - r) q(x) + rem, highest power first.
@@ -467,9 +470,7 @@ PyResult rational_roots_residual(const PyValue& inputs, const PyValue& outputs) 
   QZ_TRY(PyValue as_floats, algebra_ops::floats_of(coefficients));
   QZ_TRY(PyValue trimmed, trim_coefficients(as_floats));
   QZ_TRY(PyValue P, algebra_ops::map_list(trimmed, value_int));
-  PyValue exact_texts = PyValue::list();
-  for (const auto& [k, v] : outputs.entries())
-    if (value_eq(k, text("roots_exact"))) exact_texts = v;
+  QZ_TRY(PyValue exact_texts, get_or_empty(outputs, "roots_exact"));
   QZ_TRY(PyValue E, algebra_ops::map_list(exact_texts, fraction_of_one));
   QZ_TRY(PyValue n_exact, value_len(E));
   QZ_TRY(PyValue count, item(outputs, "count"));
