@@ -2,6 +2,8 @@
 // procedures and checks.
 #pragma once
 
+#include <array>
+
 #include "corvane/native.hpp"
 
 namespace corvane {
@@ -21,6 +23,10 @@ PyResult positive_divisors(const PyValue& n);
 PyResult find_rational_roots(const PyValue& coefficients);
 // Exact Gauss-Jordan elimination of n rows of n + 1 numbers; the n values in column order.
 PyResult gauss_jordan_solve(const PyValue& augmented);
+// The coefficients of (c x + d)^2 - (a x + b) = 0, the square of sqrt(a x + b) = c x + d:
+// c*c, 2*c*d - a and d*d - b, exact or in floats as the arguments are.
+qz::Res<std::array<PyValue, 3>> squared_equation(const PyValue& a, const PyValue& b, const PyValue& c,
+                                                  const PyValue& d);
 // The sign (an int) of u + v*sqrt(w) for exact u, v and w >= 0, without a square root.
 PyResult surd_sign(const PyValue& u, const PyValue& v, const PyValue& w);
 

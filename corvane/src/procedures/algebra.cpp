@@ -1,5 +1,6 @@
 // Capability family: inequalities, systems, equations, factoring, polynomial
 // division, rational roots and geometric series.
+#include <array>
 #include <string>
 
 #include "algebra_ops.hpp"
@@ -97,22 +98,23 @@ PyResult proc_linear_system_3x3(std::span<const PyValue> args) {
   return dict_of({{"x", x}, {"y", y}, {"z", z}});
 }
 
+// The four inputs a, b, c, d, required finite, as the exact fractions of their decimal texts.
+Res<std::array<PyValue, 4>> exact_abcd(std::span<const PyValue> args) {
+  QZ_CHECK(require_finite_inputs(dict_of({{"a", args[0]}, {"b", args[1]}, {"c", args[2]}, {"d", args[3]}})));
+  std::array<PyValue, 4> out;
+  for (size_t i = 0; i < 4; ++i) {
+    QZ_TRY(out[i], to_exact_fraction(args[i]));
+  }
+  return out;
+}
+
 PyResult proc_radical_equation(std::span<const PyValue> args) {
-  const PyValue &a = args[0], &b = args[1], &c = args[2], &d = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}, {"d", d}})));
-  QZ_TRY(PyValue A, to_exact_fraction(a));
-  QZ_TRY(PyValue B, to_exact_fraction(b));
-  QZ_TRY(PyValue C, to_exact_fraction(c));
-  QZ_TRY(PyValue D, to_exact_fraction(d));
+  QZ_TRY(auto exact, exact_abcd(args));
+  const auto& [A, B, C, D] = exact;
   const PyValue zero = I(0);
   if (value_eq(A, zero)) return refuse("a must not be 0 (no x under the root)");
-  // Squaring gives u x^2 + v x + w = 0.
-  QZ_TRY(PyValue u, value_mul(C, C));
-  QZ_TRY(PyValue two_c, value_mul(I(2), C));
-  QZ_TRY(PyValue two_cd, value_mul(two_c, D));
-  QZ_TRY(PyValue v, value_sub(two_cd, A));
-  QZ_TRY(PyValue dd, value_mul(D, D));
-  QZ_TRY(PyValue w, value_sub(dd, B));
+  QZ_TRY(auto squared, squared_equation(A, B, C, D));
+  const auto& [u, v, w] = squared;
   ValueVec solutions, extraneous;
   // A root is a solution exactly when the right side c x + d is not negative there.
   auto right_side_ok = [&](const PyValue& x) -> Res<bool> {
@@ -195,12 +197,8 @@ PyResult proc_radical_equation(std::span<const PyValue> args) {
 }
 
 PyResult proc_rational_equation(std::span<const PyValue> args) {
-  const PyValue &a = args[0], &b = args[1], &c = args[2], &d = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}, {"d", d}})));
-  QZ_TRY(PyValue A, to_exact_fraction(a));
-  QZ_TRY(PyValue B, to_exact_fraction(b));
-  QZ_TRY(PyValue C, to_exact_fraction(c));
-  QZ_TRY(PyValue D, to_exact_fraction(d));
+  QZ_TRY(auto exact, exact_abcd(args));
+  const auto& [A, B, C, D] = exact;
   if (value_eq(A, C))
     return refuse("no unique solution (equal numerators: no solution or the same expression on both sides)");
   QZ_TRY(PyValue cb, value_mul(C, B));

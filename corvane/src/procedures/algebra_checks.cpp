@@ -208,12 +208,8 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
     QZ_TRY(worst, algebra_ops::max_of_terms({worst, ratio}));
   }
   // The squared equation A x^2 + B x + C = 0 in the float coefficients.
-  QZ_TRY(PyValue A, value_mul(c, c));
-  QZ_TRY(PyValue two_c, value_mul(I(2), c));
-  QZ_TRY(PyValue two_cd, value_mul(two_c, d));
-  QZ_TRY(PyValue B, value_sub(two_cd, a));
-  QZ_TRY(PyValue dd, value_mul(d, d));
-  QZ_TRY(PyValue C, value_sub(dd, b));
+  QZ_TRY(auto squared, squared_equation(a, b, c, d));
+  const auto& [A, B, C] = squared;
   PyValue expected;
   if (value_eq(A, I(0))) {
     expected = I(value_eq(B, I(0)) ? 0 : 1);

@@ -193,6 +193,17 @@ PyResult gauss_jordan_solve(const PyValue& augmented) {
   return PyValue::list(std::move(out));
 }
 
+Res<std::array<PyValue, 3>> squared_equation(const PyValue& a, const PyValue& b, const PyValue& c,
+                                              const PyValue& d) {
+  QZ_TRY(PyValue cc, value_mul(c, c));
+  QZ_TRY(PyValue two_c, value_mul(I(2), c));
+  QZ_TRY(PyValue two_cd, value_mul(two_c, d));
+  QZ_TRY(PyValue linear, value_sub(two_cd, a));
+  QZ_TRY(PyValue dd, value_mul(d, d));
+  QZ_TRY(PyValue constant, value_sub(dd, b));
+  return std::array<PyValue, 3>{cc, linear, constant};
+}
+
 PyResult surd_sign(const PyValue& u, const PyValue& v, const PyValue& w) {
   const PyValue zero = I(0);
   if (value_eq(v, zero) || value_eq(w, zero)) return sign_of(u);
