@@ -46,6 +46,13 @@ Res<const char*> expected_region(const PyValue& rel, bool between_when_below) {
   return below == between_when_below ? "between" : "outside";
 }
 
+// The coefficient list of an input as floats, leading zeros trimmed.
+PyResult float_coefficients(const PyValue& inputs, const char* key) {
+  QZ_TRY(PyValue coefficients, item(inputs, key));
+  QZ_TRY(PyValue as_floats, algebra_ops::floats_of(coefficients));
+  return trim_coefficients(as_floats);
+}
+
 // dict.get(key, []): an output that may be left out counts as an empty list.
 PyResult get_or_empty(const PyValue& dict, const char* key) {
   PyValue args[] = {text(key), PyValue::list()};
@@ -55,13 +62,10 @@ PyResult get_or_empty(const PyValue& dict, const char* key) {
 }  // namespace
 
 PyResult residual_abs_linear_inequality(const PyValue& inputs, const PyValue& outputs) {
-  QZ_TRY(PyValue a, item(inputs, "a"));
-  QZ_TRY(PyValue b, item(inputs, "b"));
-  QZ_TRY(PyValue c, item(inputs, "c"));
-  QZ_TRY(PyValue rel, item(inputs, "rel"));
-  QZ_TRY(PyValue lower, item(outputs, "lower"));
-  QZ_TRY(PyValue upper, item(outputs, "upper"));
-  QZ_TRY(PyValue region, item(outputs, "region"));
+  QZ_TRY(auto given, algebra_ops::items_of(inputs, {"a", "b", "c", "rel"}));
+  const auto& [a, b, c, rel] = given;
+  QZ_TRY(auto out, algebra_ops::items_of(outputs, {"lower", "upper", "region"}));
+  const auto& [lower, upper, region] = out;
   QZ_TRY(PyValue m, max_of({num(1.0), c}));
   // Each boundary point lies on |a x + b| = c.
   auto on_boundary = [&](const PyValue& x) -> PyResult {
@@ -89,9 +93,8 @@ PyResult residual_abs_linear_inequality(const PyValue& inputs, const PyValue& ou
 }
 
 PyResult quadratic_inequality_residual(const PyValue& inputs, const PyValue& outputs) {
-  QZ_TRY(PyValue a, item(inputs, "a"));
-  QZ_TRY(PyValue b, item(inputs, "b"));
-  QZ_TRY(PyValue c, item(inputs, "c"));
+  QZ_TRY(auto given, algebra_ops::items_of(inputs, {"a", "b", "c"}));
+  const auto& [a, b, c] = given;
   PyValue worst = num(0.0);
   for (const char* key : {"r1", "r2"}) {
     QZ_TRY(PyValue r, item(outputs, key));
@@ -133,9 +136,8 @@ PyResult quadratic_inequality_residual(const PyValue& inputs, const PyValue& out
 
 PyResult check_linear_system_3x3(const PyValue& inputs, const PyValue& outputs) {
   PyValue worst = num(0.0);
-  QZ_TRY(PyValue x, item(outputs, "x"));
-  QZ_TRY(PyValue y, item(outputs, "y"));
-  QZ_TRY(PyValue z, item(outputs, "z"));
+  QZ_TRY(auto out, algebra_ops::items_of(outputs, {"x", "y", "z"}));
+  const auto& [x, y, z] = out;
   QZ_TRY(PyValue augmented, item(inputs, "augmented"));
   QZ_TRY(ValueVec rows, value_to_vec(augmented));
   for (const PyValue& row : rows) {
@@ -174,10 +176,8 @@ PyResult real_root_count(std::span<const PyValue> args) {
 }  // namespace
 
 PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs) {
-  QZ_TRY(PyValue a, item(inputs, "a"));
-  QZ_TRY(PyValue b, item(inputs, "b"));
-  QZ_TRY(PyValue c, item(inputs, "c"));
-  QZ_TRY(PyValue d, item(inputs, "d"));
+  QZ_TRY(auto given, algebra_ops::items_of(inputs, {"a", "b", "c", "d"}));
+  const auto& [a, b, c, d] = given;
   QZ_TRY(PyValue count, item(outputs, "count"));
   QZ_TRY(PyValue solutions, item(outputs, "solutions"));
   QZ_TRY(PyValue solution_count, value_len(solutions));
@@ -232,10 +232,8 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
 }
 
 PyResult check_rational_equation(const PyValue& inputs, const PyValue& outputs) {
-  QZ_TRY(PyValue a, item(inputs, "a"));
-  QZ_TRY(PyValue b, item(inputs, "b"));
-  QZ_TRY(PyValue c, item(inputs, "c"));
-  QZ_TRY(PyValue d, item(inputs, "d"));
+  QZ_TRY(auto given, algebra_ops::items_of(inputs, {"a", "b", "c", "d"}));
+  const auto& [a, b, c, d] = given;
   QZ_TRY(PyValue x, item(outputs, "x"));
   QZ_TRY(PyValue xb, value_add(x, b));
   if (value_eq(xb, I(0))) return num(1.0);
@@ -259,11 +257,8 @@ PyResult check_rational_equation(const PyValue& inputs, const PyValue& outputs) 
 }
 
 PyResult residual_factor_quadratic_integer(const PyValue& inputs, const PyValue& outputs) {
-  QZ_TRY(PyValue g, item(outputs, "g"));
-  QZ_TRY(PyValue p, item(outputs, "p"));
-  QZ_TRY(PyValue q, item(outputs, "q"));
-  QZ_TRY(PyValue r, item(outputs, "r"));
-  QZ_TRY(PyValue s, item(outputs, "s"));
+  QZ_TRY(auto out, algebra_ops::items_of(outputs, {"g", "p", "q", "r", "s"}));
+  const auto& [g, p, q, r, s] = out;
   for (const PyValue* v : {&g, &p, &q, &r, &s}) {
     QZ_TRY(PyValue whole, value_int(*v));
     if (!value_eq(*v, whole)) return num(1.0);
@@ -303,9 +298,8 @@ PyResult residual_factor_quadratic_integer(const PyValue& inputs, const PyValue&
   QZ_TRY(PyValue u2, value_mul(g, middle));
   QZ_TRY(PyValue gq, value_mul(g, q));
   QZ_TRY(PyValue u3, value_mul(gq, s));
-  QZ_TRY(PyValue a, item(inputs, "a"));
-  QZ_TRY(PyValue b, item(inputs, "b"));
-  QZ_TRY(PyValue c, item(inputs, "c"));
+  QZ_TRY(auto given, algebra_ops::items_of(inputs, {"a", "b", "c"}));
+  const auto& [a, b, c] = given;
   QZ_TRY(PyValue pairs, value_zip(PyValue::tuple({u1, u2, u3}), PyValue::tuple({a, b, c})));
   QZ_TRY(PyValue errors, algebra_ops::map_list(pairs, [](const PyValue& pair) {
     return relative_to(pair.items()[0], pair.items()[1]);
@@ -316,10 +310,8 @@ PyResult residual_factor_quadratic_integer(const PyValue& inputs, const PyValue&
 PyResult check_partial_fractions_linear(const PyValue& inputs, const PyValue& outputs) {
   QZ_TRY(PyValue A, item(outputs, "A"));
   QZ_TRY(PyValue B, item(outputs, "B"));
-  QZ_TRY(PyValue p, item(inputs, "p"));
-  QZ_TRY(PyValue q, item(inputs, "q"));
-  QZ_TRY(PyValue r1, item(inputs, "r1"));
-  QZ_TRY(PyValue r2, item(inputs, "r2"));
+  QZ_TRY(auto given, algebra_ops::items_of(inputs, {"p", "q", "r1", "r2"}));
+  const auto& [p, q, r1, r2] = given;
   // A (x - r2) + B (x - r1) = p x + q, coefficient by coefficient.
   QZ_TRY(PyValue ab, value_add(A, B));
   QZ_TRY(PyValue x_diff, value_sub(ab, p));
@@ -346,12 +338,8 @@ PyResult check_partial_fractions_linear(const PyValue& inputs, const PyValue& ou
 }
 
 PyResult long_division_residual(const PyValue& inputs, const PyValue& outputs) {
-  QZ_TRY(PyValue dividend, item(inputs, "dividend"));
-  QZ_TRY(PyValue dividend_f, algebra_ops::floats_of(dividend));
-  QZ_TRY(PyValue p, trim_coefficients(dividend_f));
-  QZ_TRY(PyValue divisor, item(inputs, "divisor"));
-  QZ_TRY(PyValue divisor_f, algebra_ops::floats_of(divisor));
-  QZ_TRY(PyValue d, trim_coefficients(divisor_f));
+  QZ_TRY(PyValue p, float_coefficients(inputs, "dividend"));
+  QZ_TRY(PyValue d, float_coefficients(inputs, "divisor"));
   QZ_TRY(PyValue q, item(outputs, "quotient"));
   QZ_TRY(PyValue r, item(outputs, "remainder"));
   // The remainder's degree must stay below the divisor's.
@@ -407,9 +395,7 @@ PyResult long_division_residual(const PyValue& inputs, const PyValue& outputs) {
 }
 
 PyResult synthetic_division_residual(const PyValue& inputs, const PyValue& outputs) {
-  QZ_TRY(PyValue coefficients, item(inputs, "coefficients"));
-  QZ_TRY(PyValue coefficients_f, algebra_ops::floats_of(coefficients));
-  QZ_TRY(PyValue p, trim_coefficients(coefficients_f));
+  QZ_TRY(PyValue p, float_coefficients(inputs, "coefficients"));
   QZ_TRY(PyValue q, item(outputs, "quotient"));
   QZ_TRY(PyValue rem, item(outputs, "remainder"));
   QZ_TRY(PyValue r, item(inputs, "r"));
@@ -462,9 +448,7 @@ PyResult fraction_of_one(const PyValue& x) { return value_fraction(std::span<con
 }  // namespace
 
 PyResult rational_roots_residual(const PyValue& inputs, const PyValue& outputs) {
-  QZ_TRY(PyValue coefficients, item(inputs, "coefficients"));
-  QZ_TRY(PyValue as_floats, algebra_ops::floats_of(coefficients));
-  QZ_TRY(PyValue trimmed, trim_coefficients(as_floats));
+  QZ_TRY(PyValue trimmed, float_coefficients(inputs, "coefficients"));
   QZ_TRY(PyValue P, algebra_ops::map_list(trimmed, value_int));
   QZ_TRY(PyValue exact_texts, get_or_empty(outputs, "roots_exact"));
   QZ_TRY(PyValue E, algebra_ops::map_list(exact_texts, fraction_of_one));

@@ -1,6 +1,7 @@
 // Shorthands for writing the algebra procedures and checks on runtime values.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -36,6 +37,16 @@ inline PyResult max_of_terms(std::span<const PyValue> args) {
 inline PyResult max_of_terms(std::initializer_list<PyValue> values) {
   std::vector<PyValue> v(values);
   return max_of_terms(std::span<const PyValue>(v));
+}
+
+// The values stored under several keys of a dict, in the order of the keys.
+template <size_t N>
+qz::Res<std::array<PyValue, N>> items_of(const PyValue& dict, const char* const (&keys)[N]) {
+  std::array<PyValue, N> out;
+  for (size_t i = 0; i < N; ++i) {
+    QZ_TRY(out[i], item(dict, keys[i]));
+  }
+  return out;
 }
 
 // len() as a native count.
