@@ -136,7 +136,8 @@ std::string character_rewrites(std::string_view trimmed) {
 std::string function_powers(std::string text) {
   std::string alternation;
   for (const auto& f : kReaderFunctions) alternation += (alternation.empty() ? "" : "|") + std::string(f.name);
-  std::string pattern = "\\b(" + alternation + ")\\s*\\*\\*\\s*(\\d+)\\s*\\(";
+  // Not after a letter, but after a digit too: '3cos^3(2x)' is 3*(cos(2x))**3.
+  std::string pattern = "(?<![^\\W\\d])(" + alternation + ")\\s*\\*\\*\\s*(\\d+)\\s*\\(";
   PyResult compiled = re_compile(pattern, 0);
   assert(compiled && "a fixed pattern");
   if (!compiled) return text;
