@@ -162,6 +162,7 @@ PyResult sym_integrate(const SymExpr& e, std::span<const PyValue> args) {
   if (args.empty()) return PyError::unsupported("integrate without a variable");
   SymExpr cur = e;
   for (const auto& a : args) {
+    if (sym_too_large()) break;  // refused: the result is not used
     if (a.is(ValueKind::Tuple) && a.items().size() == 3) {
       QZ_TRY(std::string name, sym_variable_name(a.items()[0]));
       QZ_TRY(SymExpr lower, sym_from_value(a.items()[1]));

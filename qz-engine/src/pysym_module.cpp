@@ -104,7 +104,9 @@ PyResult make_poly(std::span<const PyValue> args) {
   auto p = poly_from_expr(e, gen);
   if (auto* poly = std::get_if<Poly>(&p)) return poly_to_value(std::move(*poly));
   if (std::get<PolyExprError>(p) == PolyExprError::NotPolynomial) return PyError::other("PolynomialError");
-  SymList c = *sym_poly_coeffs(e, gen);
+  auto coeffs = sym_poly_coeffs(e, gen);
+  if (!coeffs) return PyError::other("PolynomialError");  // only when refused by the work limit
+  SymList c = std::move(*coeffs);
   while (!c.empty() && c.back().is_zero()) c.pop_back();
   Poly out = poly_new(gen, {});
   out.sym_coeffs = std::make_shared<const SymList>(std::move(c));

@@ -77,10 +77,12 @@ bool sym_has_undefined(const SymExpr& e) {
 SymExpr sym_mul_out(const SymExpr& a, const SymExpr& b) {
   SymList ta = terms_of(a), tb = terms_of(b);
   SymList products;
-  if (!sym_charge(ta.size() * tb.size())) return R(0);
   products.reserve(ta.size() * tb.size());
   for (const auto& s : ta)
-    for (const auto& t : tb) products.push_back(sym_mul(L(s, t)));
+    for (const auto& t : tb) {
+      if (!sym_charge(1)) return R(0);
+      products.push_back(sym_mul(L(s, t)));
+    }
   return sym_add(std::move(products));
 }
 
@@ -88,7 +90,10 @@ SymExpr sym_expand(const SymExpr& e) {
   switch (e.kind()) {
     case SymKind::Add: {
       SymList terms;
-      for (const auto& t : e.items()) terms.push_back(sym_expand(t));
+      for (const auto& t : e.items()) {
+        if (sym_too_large()) break;
+        terms.push_back(sym_expand(t));
+      }
       return sym_add(std::move(terms));
     }
     case SymKind::Mul: {
@@ -126,9 +131,11 @@ SymExpr sym_integrate_poly(SymList coeffs, std::string_view v) {
 
 Res<SymExpr> sym_integrate_term(const SymExpr& f, std::string_view v) {
   SymExpr g = sym_expand(f);
+  if (sym_too_large()) return R(0);  // refused: the result is not used
   if (auto c = sym_poly_coeffs(g, v)) return sym_integrate_poly(std::move(*c), v);
   SymList P, out;
   for (const auto& t : terms_of(g)) {
+    if (sym_too_large()) return R(0);
     if (sym_poly_coeffs(t, v)) {
       P.push_back(t);
       continue;
@@ -165,6 +172,7 @@ Res<SymExpr> sym_integrate_term(const SymExpr& f, std::string_view v) {
   }
   if (!P.empty()) {
     auto c = sym_poly_coeffs(sym_add(std::move(P)), v);
+    if (!c) return non_polynomial();  // only when refused by the work limit
     out.push_back(sym_integrate_poly(std::move(*c), v));
   }
   return sym_add(std::move(out));

@@ -35,6 +35,7 @@ SymNode* with_kids(SymKind k, SymList kids) {
   uint32_t d = 0;
   for (const auto& c : kids) d = std::max(d, c.depth());
   n->depth = d + 1;
+  t_work.units += kids.size();
   n->kids = std::move(kids);
   if (n->depth > kSymMaxDepth) sym_mark_too_large();
   return n;
@@ -123,11 +124,14 @@ bool SymExpr::is_integer() const { return p_->kind == SymKind::Rational && p_->q
 
 bool sym_charge(uint64_t units) {
   t_work.units += units;
-  if (t_work.units > kSymWorkLimit) t_work.too_large = true;
-  return !t_work.too_large;
+  return !sym_too_large();
 }
 void sym_mark_too_large() { t_work.too_large = true; }
-bool sym_too_large() { return t_work.too_large; }
+bool sym_too_large() {
+  if (t_work.units > kSymWorkLimit) t_work.too_large = true;
+  return t_work.too_large;
+}
+uint64_t sym_work_done() { return t_work.units; }
 
 SymScope::SymScope() {
   if (t_work.scopes++ == 0) {
@@ -138,7 +142,7 @@ SymScope::SymScope() {
 SymScope::~SymScope() { --t_work.scopes; }
 
 PyResult SymScope::finish(PyResult r) const {
-  if (t_work.too_large) return PyError::value(kSymTooLarge);
+  if (sym_too_large()) return PyError::value(kSymTooLarge);
   return r;
 }
 
@@ -155,6 +159,7 @@ Ordering of_cmp(int c) { return c < 0 ? Ordering::Less : c > 0 ? Ordering::Great
 }  // namespace
 
 Ordering sym_order(const SymExpr& a, const SymExpr& b) {
+  ++t_work.units;  // comparisons are most of the work of collecting terms
   if (a.same_node(b)) return Ordering::Equal;
   if (a.kind() != b.kind()) return a.kind() < b.kind() ? Ordering::Less : Ordering::Greater;
   switch (a.kind()) {
@@ -182,6 +187,7 @@ Ordering sym_order(const SymExpr& a, const SymExpr& b) {
 }
 
 bool sym_eq(const SymExpr& a, const SymExpr& b) {
+  ++t_work.units;
   if (a.same_node(b)) return true;
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {

@@ -197,9 +197,9 @@ bool poly_eq(const Poly& a, const Poly& b) {
 
 SymList sym_coeffs_mul(const SymList& p, const SymList& q) {
   SymList r(p.size() + q.size() - 1, SymExpr::integer(0));
-  if (!sym_charge(p.size() * q.size())) return r;
   for (size_t i = 0; i < p.size(); ++i)
     for (size_t j = 0; j < q.size(); ++j) {
+      if (!sym_charge(1)) return r;
       SymList term;
       term.push_back(r[i + j]);
       term.push_back(sym_mul2(p[i], q[j]));
@@ -215,6 +215,7 @@ std::optional<SymList> sym_poly_coeffs(const SymExpr& e, std::string_view x) {
     case SymKind::Add: {
       SymList acc{SymExpr::integer(0)};
       for (const auto& t : e.items()) {
+        if (sym_too_large()) return std::nullopt;  // refused: the result is not used
         auto c = sym_poly_coeffs(t, x);
         if (!c) return std::nullopt;
         if (c->size() > acc.size()) acc.resize(c->size(), SymExpr::integer(0));

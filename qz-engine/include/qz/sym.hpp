@@ -87,7 +87,7 @@ using SymList = std::vector<SymExpr>;
 inline constexpr uint32_t kSymMaxDepth = 2000;
 // Work of one symbolic entry point (terms collected, coefficients multiplied,
 // derivatives taken) beyond which it is refused.
-inline constexpr uint64_t kSymWorkLimit = 4000000;
+inline constexpr uint64_t kSymWorkLimit = 10000000;
 // Exact integers that an exact power may produce, in bits.
 inline constexpr uint64_t kSymMaxBits = uint64_t{1} << 22;
 // Numerators and denominators whose radicals are simplified by trial division.
@@ -101,6 +101,7 @@ bool sym_charge(uint64_t units);
 // Marks the current entry point as refused by a limit.
 void sym_mark_too_large();
 bool sym_too_large();
+uint64_t sym_work_done();  // units charged to the current entry point so far
 // Marks the entry point as refused when q has more than kSymMaxBits bits.
 void sym_check_bits(const mpq_class& q);
 
