@@ -193,5 +193,7 @@ ValueVec sqf_list_to_value(std::vector<std::pair<Poly, uint32_t>> factors) {
 }
 
 PyError poly_eval_point_error() { return PyError::type("eval() needs a point"); }
+PyError sym_sign_error() { return PyError::unsupported("sign"); }
+PyError poly_generator_error() { return PyError::unsupported("Poly without a generator"); }
 
 }  // namespace qz

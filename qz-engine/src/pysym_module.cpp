@@ -10,7 +10,7 @@ namespace qz {
 
 namespace {
 
-Res<PyValue> first_arg(std::span<const PyValue> args, std::string_view name) {
+Res<PyValue> sympy_first_arg(std::span<const PyValue> args, std::string_view name) {
   if (args.empty()) return PyError::type("sympy." + std::string(name) + "() missing an argument");
   return args[0];
 }
@@ -49,14 +49,14 @@ PyResult sign_value(const PyValue& a) {
     s = sgn(x->rational());
   } else {
     auto [d, err] = sym_eval_real(*x, no_symbol_values());
-    if (err) return PyError::unsupported("sign");
+    if (err) return sym_sign_error();
     s = d > 0 ? 1 : d < 0 ? -1 : 0;
   }
   return sym_to_value(SymExpr::integer(s));
 }
 
 PyResult product(std::span<const PyValue> args) {
-  QZ_TRY(PyValue items, first_arg(args, "prod"));
+  QZ_TRY(PyValue items, sympy_first_arg(args, "prod"));
   PyValue acc = sym_to_value(SymExpr::integer(1));
   QZ_TRY(ValueVec v, value_to_vec(items));
   for (const auto& x : v) {
@@ -74,7 +74,7 @@ Res<uint64_t> diff_order(const PyValue& v) {
 }
 
 PyResult derivative(std::span<const PyValue> args) {
-  QZ_TRY(PyValue first, first_arg(args, "diff"));
+  QZ_TRY(PyValue first, sympy_first_arg(args, "diff"));
   QZ_TRY(SymExpr e, sym_from_value(first));
   if (args.size() < 2) return sym_type_error("diff() needs a variable");
   for (size_t i = 1; i < args.size(); ++i) {
@@ -96,8 +96,8 @@ PyResult derivative(std::span<const PyValue> args) {
 }
 
 PyResult make_poly(std::span<const PyValue> args) {
-  QZ_TRY(PyValue a, first_arg(args, "Poly"));
-  if (args.size() < 2) return PyError::unsupported("Poly without a generator");
+  QZ_TRY(PyValue a, sympy_first_arg(args, "Poly"));
+  if (args.size() < 2) return poly_generator_error();
   QZ_TRY(std::string gen, sym_variable_name(args[1]));
   if (a.is(ValueKind::Poly)) return poly_to_value(poly_new(gen, poly_payload(a).coeffs));
   QZ_TRY(SymExpr e, sym_from_value(a));
@@ -115,7 +115,7 @@ PyResult make_poly(std::span<const PyValue> args) {
 
 PyResult call(std::string_view name, std::span<const PyValue> args) {
   if (name == "N" || name == "S" || name == "sign" || name == "sqrt" || sym_func_from_name(name)) {
-    QZ_TRY(PyValue a, first_arg(args, name));
+    QZ_TRY(PyValue a, sympy_first_arg(args, name));
     if (name == "N") return numeric_value(a);
     if (name == "S") return sympify_value(a);
     if (name == "sign") return sign_value(a);

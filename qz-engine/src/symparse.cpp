@@ -18,7 +18,7 @@ struct ReaderFunction {
 };
 
 // Longest names first, so that the alternation built from them prefers them.
-constexpr ReaderFunction kReaderFunctions[] = {
+constexpr ReaderFunction reader_functions[] = {
     {"arcsin", SymFunc::Asin}, {"arccos", SymFunc::Acos}, {"arctan", SymFunc::Atan}, {"sinh", SymFunc::Sinh},
     {"cosh", SymFunc::Cosh},   {"tanh", SymFunc::Tanh},   {"asin", SymFunc::Asin},   {"acos", SymFunc::Acos},
     {"atan", SymFunc::Atan},   {"sqrt", std::nullopt},    {"sin", SymFunc::Sin},     {"cos", SymFunc::Cos},
@@ -26,7 +26,7 @@ constexpr ReaderFunction kReaderFunctions[] = {
     {"exp", SymFunc::Exp},     {"log", SymFunc::Log},     {"ln", SymFunc::Log}};
 
 const ReaderFunction* reader_function(std::string_view name) {
-  for (const auto& f : kReaderFunctions)
+  for (const auto& f : reader_functions)
     if (name == f.name) return &f;
   return nullptr;
 }
@@ -135,7 +135,7 @@ std::string character_rewrites(std::string_view trimmed) {
 // 'sin**2(x)' to '(sin(x))**2', at most four times.
 std::string function_powers(std::string text) {
   std::string alternation;
-  for (const auto& f : kReaderFunctions) alternation += (alternation.empty() ? "" : "|") + std::string(f.name);
+  for (const auto& f : reader_functions) alternation += (alternation.empty() ? "" : "|") + std::string(f.name);
   // Not after a letter, but after a digit too: '3cos^3(2x)' is 3*(cos(2x))**3.
   std::string pattern = "(?<![^\\W\\d])(" + alternation + ")\\s*\\*\\*\\s*(\\d+)\\s*\\(";
   PyResult compiled = re_compile(pattern, 0);

@@ -214,8 +214,8 @@ bool at_name(const ParseCursor& c, std::string_view n) { return cur(c).kind == T
 void advance(ParseCursor& c) {
   if (cur(c).kind != TokenKind::End) ++c.pos;
 }
-bool expect_op(ParseCursor& c, std::string_view op) {
-  if (!at_op(c, op)) return false;
+bool expect_op_char(ParseCursor& c, char op) {
+  if (!at_op(c, std::string_view(&op, 1))) return false;
   advance(c);
   return true;
 }
@@ -247,15 +247,15 @@ NodePtr parse_comprehension(ParseCursor& c, const SyntaxNode& element) {
 
 NodePtr parse_paren(ParseCursor& c) {
   advance(c);  // (
-  if (expect_op(c, ")")) return opaque(2);
+  if (expect_op_char(c, ')')) return opaque(2);
   NodePtr first = parse_named_expr(c);
   if (!first) return nullptr;
   if (at_name(c, "for")) {
     NodePtr comp = parse_comprehension(c, *first);
-    if (!comp || !expect_op(c, ")")) return nullptr;
+    if (!comp || !expect_op_char(c, ')')) return nullptr;
     return comp;
   }
-  if (expect_op(c, ")")) return first;
+  if (expect_op_char(c, ')')) return first;
   size_t size = node_size(*first);
   while (at_op(c, ",")) {
     advance(c);
@@ -264,7 +264,7 @@ NodePtr parse_paren(ParseCursor& c) {
     if (!e) return nullptr;
     size += node_size(*e);
   }
-  if (!expect_op(c, ")")) return nullptr;
+  if (!expect_op_char(c, ')')) return nullptr;
   return opaque(size + 2);
 }
 
@@ -284,7 +284,7 @@ NodePtr parse_list(ParseCursor& c) {
     if (!at_op(c, ",")) break;
     advance(c);
   }
-  if (!expect_op(c, "]")) return nullptr;
+  if (!expect_op_char(c, ']')) return nullptr;
   return opaque(size + 2);
 }
 
@@ -311,7 +311,7 @@ NodePtr parse_braces(ParseCursor& c) {
     if (!at_op(c, ",")) break;
     advance(c);
   }
-  if (!expect_op(c, "}")) return nullptr;
+  if (!expect_op_char(c, '}')) return nullptr;
   return opaque(size + 1);
 }
 
@@ -351,7 +351,7 @@ NodePtr parse_call(ParseCursor& c, NodePtr callee) {
     if (!at_op(c, ",")) break;
     advance(c);
   }
-  if (!expect_op(c, ")")) return nullptr;
+  if (!expect_op_char(c, ')')) return nullptr;
   if (star == 0 && callee->kind == NodeKind::Ident) {
     NodePtr n = node(NodeKind::Call);
     n->name = callee->name;
@@ -381,7 +381,7 @@ NodePtr parse_subscript(ParseCursor& c, NodePtr primary) {
     if (!at_op(c, ",")) break;
     advance(c);
   }
-  if (!expect_op(c, "]")) return nullptr;
+  if (!expect_op_char(c, ']')) return nullptr;
   return opaque(size);
 }
 

@@ -42,6 +42,8 @@ PyResult sym_integrate(const SymExpr& e, std::span<const PyValue> args);
 ValueVec sym_list_to_values(SymList exprs);
 ValueVec sqf_list_to_value(std::vector<std::pair<Poly, uint32_t>> factors);
 PyError poly_eval_point_error();
+PyError sym_sign_error();
+PyError poly_generator_error();
 
 // The symbolic module's functions by name ("sqrt", "sin", "N", "S", "diff", "Poly", ...).
 PyResult sympy_call(std::string_view name, std::span<const PyValue> args);

@@ -200,7 +200,8 @@ enum class PolyExprError : uint8_t { NotPolynomial, IrrationalCoefficient };
 std::variant<Poly, PolyExprError> poly_from_expr(const SymExpr& e, std::string_view gen);
 
 // ---- substitution, occurrence, expansion, integration, differentiation ----
-using SubstitutionList = std::vector<std::pair<std::string, SymExpr>>;
+using SubstitutionPair = std::pair<std::string, SymExpr>;  // variable name, replacement
+using SubstitutionList = std::vector<SubstitutionPair>;
 SymExpr sym_subs(const SymExpr& e, const SubstitutionList& pairs);
 bool sym_has(const SymExpr& e, const SymExpr& target);
 bool sym_has_undefined(const SymExpr& e);
