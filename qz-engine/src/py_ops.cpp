@@ -41,6 +41,25 @@ std::optional<BigPair> bigint_operands(const PyValue& a, const PyValue& b) {
   return BigPair(to_mpz(a), to_mpz(b));
 }
 
+// The big-integer step of + - * without copying the operands.
+PyResult bigint_arith(const PyValue& a, const PyValue& b, char op) {
+  mpz_class ta, tb;
+  const mpz_class& x = a.is(ValueKind::BigInt) ? a.bigint() : (ta = static_cast<long>(a.int_like()));
+  const mpz_class& y = b.is(ValueKind::BigInt) ? b.bigint() : (tb = static_cast<long>(b.int_like()));
+  mpz_class r;
+  switch (op) {
+    case '+': mpz_add(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t()); return value_from_bigint(std::move(r));
+    case '-': mpz_sub(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t()); return value_from_bigint(std::move(r));
+    default:
+      // A product of m-bit and n-bit numbers has at least m + n - 1 bits: refuse before computing.
+      if (x != 0 && y != 0 && mpz_sizeinbase(x.get_mpz_t(), 2) + mpz_sizeinbase(y.get_mpz_t(), 2) - 1 > kMaxIntBits)
+        return PyError::unsupported("an integer beyond 64 bits");
+      mpz_mul(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
+      if (mpz_sizeinbase(r.get_mpz_t(), 2) > kMaxIntBits && r != 0) return PyError::unsupported("an integer beyond 64 bits");
+      return value_from_bigint(std::move(r));
+  }
+}
+
 std::optional<ComplexPair> complex_operands(const PyValue& a, const PyValue& b) {
   if (!a.is(ValueKind::Complex) && !b.is(ValueKind::Complex)) return std::nullopt;
   auto x = value_to_complex(a);
@@ -155,13 +174,8 @@ PyResult arith(const PyValue& a, const PyValue& b, Arith op) {
         return value_from_bigint(to_mpz(a) * to_mpz(b));
     }
   }
-  if (auto z = bigint_operands(a, b)) {
-    switch (op) {
-      case Arith::Add: return value_from_bigint(z->first + z->second);
-      case Arith::Sub: return value_from_bigint(z->first - z->second);
-      case Arith::Mul: return value_from_bigint_checked(z->first * z->second);
-    }
-  }
+  if (a.is_integer() && b.is_integer() && (a.is(ValueKind::BigInt) || b.is(ValueKind::BigInt)))
+    return bigint_arith(a, b, op == Arith::Add ? '+' : op == Arith::Sub ? '-' : '*');
   if (auto c = complex_operands(a, b)) {
     auto [x, y] = *c;
     switch (op) {
@@ -312,23 +326,45 @@ PyError no_attribute(const char* name) { return PyError::type(std::string("objec
 
 // ---- + - * / ----
 
+// Operands that no step before the plain-number steps can claim (no big int,
+// Fraction, complex, mpf, symbolic or sequence): the common case, answered directly.
+inline bool small_number(const PyValue& v) { return v.is_int_like() || v.is(ValueKind::Float); }
+inline double small_to_double(const PyValue& v) {
+  return v.is(ValueKind::Float) ? v.as_float() : static_cast<double>(v.int_like());
+}
+
 PyResult value_add(const PyValue& a, const PyValue& b) {
   QZ_CHECK(work_step());
+  if (a.is(ValueKind::Int) && b.is(ValueKind::Int)) {
+    int64_t r;
+    if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
+  }
+  if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
+    return PyValue::flt(small_to_double(a) + small_to_double(b));
   return arith(a, b, Arith::Add);
 }
 
 PyResult value_sub(const PyValue& a, const PyValue& b) {
   QZ_CHECK(work_step());
+  if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
+    return PyValue::flt(small_to_double(a) - small_to_double(b));
   return arith(a, b, Arith::Sub);
 }
 
 PyResult value_mul(const PyValue& a, const PyValue& b) {
   QZ_CHECK(work_step());
+  if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
+    return PyValue::flt(small_to_double(a) * small_to_double(b));
   return arith(a, b, Arith::Mul);
 }
 
 PyResult value_truediv(const PyValue& a, const PyValue& b) {
   QZ_CHECK(work_step());
+  if (small_number(a) && small_number(b)) {
+    double y = small_to_double(b);
+    if (y == 0.0) return PyError::zero_division();
+    return PyValue::flt(small_to_double(a) / y);
+  }
   if (auto r = mpf_binary_op(a, b, "/")) return std::move(*r);
   if (auto r = sym_binary_op(a, b, "/")) return std::move(*r);
   if (auto c = complex_operands(a, b)) {
