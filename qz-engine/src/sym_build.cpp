@@ -58,16 +58,26 @@ SymExpr sym_scale(const mpq_class& c, SymExpr rest) {
   return SymExpr::mul_node(std::move(f));
 }
 
-SymExpr sym_add(SymList terms) {
+namespace {
+
+// The items, with each sum (or product) among them replaced by its own items.
+SymList flatten(SymList items, SymKind kind) {
   SymList flat;
-  flat.reserve(terms.size());
-  for (auto& t : terms) {
-    if (t.is(SymKind::Add))
+  flat.reserve(items.size());
+  for (auto& t : items) {
+    if (t.is(kind))
       flat.insert(flat.end(), t.items().begin(), t.items().end());
     else
       flat.push_back(std::move(t));
   }
   sym_charge(flat.size());
+  return flat;
+}
+
+}  // namespace
+
+SymExpr sym_add(SymList terms) {
+  SymList flat = flatten(std::move(terms), SymKind::Add);
   size_t zoos = 0;
   for (const auto& t : flat) {
     if (t.is(SymKind::Nan)) return SymExpr::nan();
@@ -97,15 +107,7 @@ SymExpr sym_add(SymList terms) {
 }
 
 SymExpr sym_mul(SymList factors) {
-  SymList flat;
-  flat.reserve(factors.size());
-  for (auto& f : factors) {
-    if (f.is(SymKind::Mul))
-      flat.insert(flat.end(), f.items().begin(), f.items().end());
-    else
-      flat.push_back(std::move(f));
-  }
-  sym_charge(flat.size());
+  SymList flat = flatten(std::move(factors), SymKind::Mul);
   bool zoo = false, zero = false;
   for (const auto& f : flat) {
     if (f.is(SymKind::Nan)) return SymExpr::nan();

@@ -268,42 +268,26 @@ NodePtr parse_paren(ParseCursor& c) {
   return opaque(size + 2);
 }
 
-NodePtr parse_list(ParseCursor& c) {
-  advance(c);  // [
+// The elements of a list display, or of a set or dict display (braces: "**"
+// before an element is skipped and "key: value" counts both), up to the closing
+// bracket; a comprehension ends the display. The sum of the element sizes.
+std::optional<size_t> parse_display(ParseCursor& c, char close, bool braces) {
+  advance(c);  // the opening bracket
   size_t size = 0;
-  while (!at_op(c, "]")) {
+  const std::string_view closing(&close, 1);
+  while (!at_op(c, closing)) {
+    if (braces && at_op(c, "**")) advance(c);
     NodePtr e = parse_named_expr(c);
-    if (!e) return nullptr;
-    if (at_name(c, "for")) {
-      e = parse_comprehension(c, *e);
-      if (!e) return nullptr;
-      size += node_size(*e);
-      break;
-    }
-    size += node_size(*e);
-    if (!at_op(c, ",")) break;
-    advance(c);
-  }
-  if (!expect_op_char(c, ']')) return nullptr;
-  return opaque(size + 2);
-}
-
-NodePtr parse_braces(ParseCursor& c) {
-  advance(c);  // {
-  size_t size = 0;
-  while (!at_op(c, "}")) {
-    if (at_op(c, "**")) advance(c);
-    NodePtr e = parse_named_expr(c);
-    if (!e) return nullptr;
-    if (at_op(c, ":")) {
+    if (!e) return std::nullopt;
+    if (braces && at_op(c, ":")) {
       advance(c);
       size += node_size(*e);
       e = parse_or_lambda(c);
-      if (!e) return nullptr;
+      if (!e) return std::nullopt;
     }
     if (at_name(c, "for")) {
       e = parse_comprehension(c, *e);
-      if (!e) return nullptr;
+      if (!e) return std::nullopt;
       size += node_size(*e);
       break;
     }
@@ -311,8 +295,18 @@ NodePtr parse_braces(ParseCursor& c) {
     if (!at_op(c, ",")) break;
     advance(c);
   }
-  if (!expect_op_char(c, '}')) return nullptr;
-  return opaque(size + 1);
+  if (!expect_op_char(c, close)) return std::nullopt;
+  return size;
+}
+
+NodePtr parse_list(ParseCursor& c) {
+  auto size = parse_display(c, ']', false);
+  return size ? opaque(*size + 2) : nullptr;
+}
+
+NodePtr parse_braces(ParseCursor& c) {
+  auto size = parse_display(c, '}', true);
+  return size ? opaque(*size + 1) : nullptr;
 }
 
 NodePtr parse_call(ParseCursor& c, NodePtr callee) {

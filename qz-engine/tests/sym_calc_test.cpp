@@ -21,16 +21,6 @@ using qz::testing::I;
 using qz::testing::Q;
 using qz::testing::T;
 
-PyValue Str(const char* s) { return PyValue::str(s); }
-PyValue S(const char* text) { return ev(read(text)); }
-
-std::string shown(const PyResult& r) {
-  if (!r) return "error " + r.error().debug();
-  return std::string(type_name(r->kind())) + " " + value_repr(*r);
-}
-
-PyResult call(const char* name, ValueVec args) { return sympy_call(name, args); }
-PyResult method(const PyValue& r, const char* name, ValueVec args = {}) { return call_method(r, name, args); }
 
 // ---- substitution, occurrence, expansion ----
 
@@ -309,15 +299,20 @@ TEST(SympyCall, Poly) {
 
 // ---- methods ----
 
+struct MethodCase {
+  PyValue receiver;
+  const char* name;
+  ValueVec args;
+  const char* want;  // shown()
+};
+
+void expect_methods(const std::vector<MethodCase>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(shown(method(c.receiver, c.name, c.args)), c.want) << c.name;
+}
+
 TEST(SymMethods, ExprMethods) {
   const PyValue e = S("x + 2");
-  struct Case {
-    PyValue r;
-    const char* name;
-    ValueVec args;
-    const char* want;
-  };
-  const std::vector<Case> cases = {
+  expect_methods({
       {e, "has", {I(2)}, "bool False"},
       {e, "has", {S("2")}, "bool True"},
       {e, "has", {}, "bool False"},
@@ -340,21 +335,14 @@ TEST(SymMethods, ExprMethods) {
       {S("x"), "integrate", {Str("x")}, "Expr x**2/2"},
       {S("x"), "sqrt", {}, "error Unsupported(\"expression method .sqrt\")"},
       {S("x"), "is_integer", {}, "error Unsupported(\"expression method .is_integer\")"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(shown(method(c.r, c.name, c.args)), c.want) << c.name;
+  });
 }
 
 TEST(SymMethods, PolyMethods) {
   const PyValue p = poly_to_value(poly_new("x", {1, 0, 1}));
   const PyValue zero = poly_to_value(poly_new("x", {}));
   const PyValue sq = poly_to_value(poly_new("x", {4, -6, 0, 2}));
-  struct Case {
-    PyValue r;
-    const char* name;
-    ValueVec args;
-    const char* want;
-  };
-  const std::vector<Case> cases = {
+  expect_methods({
       {p, "degree", {}, "int 2"},
       {zero, "degree", {}, "float -inf"},
       {p, "eval", {I(2)}, "Expr 5"},
@@ -379,8 +367,7 @@ TEST(SymMethods, PolyMethods) {
       {p, "all_coeffs", {}, "list [1, 0, 1]"},
       {zero, "all_coeffs", {}, "list [0]"},
       {p, "roots", {}, "error Unsupported(\"polynomial method .roots\")"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(shown(method(c.r, c.name, c.args)), c.want) << c.name;
+  });
   PyResult coeffs = method(p, "all_coeffs");
   ASSERT_TRUE(coeffs);
   EXPECT_TRUE(coeffs->items()[0].is(ValueKind::Expr));

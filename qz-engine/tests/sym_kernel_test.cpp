@@ -423,15 +423,31 @@ TEST(SymPrint, DegreeOrdersTermsOfSums) {
 
 // ---- evaluation in doubles ----
 
+template <class Reason>
+struct EvalCase {
+  SymExpr e;
+  double want;  // NaN: any NaN
+  std::optional<Reason> err;
+};
+
+template <class Reason, class Evaluate>
+void expect_evaluations(const std::vector<EvalCase<Reason>>& cases, Evaluate evaluate) {
+  for (size_t i = 0; i < cases.size(); ++i) {
+    auto [d, err] = evaluate(cases[i].e, no_symbol_values());
+    EXPECT_EQ(err, cases[i].err) << "case " << i << " " << tree(cases[i].e);
+    if (cases[i].err || err) continue;
+    if (std::isnan(cases[i].want)) {
+      EXPECT_TRUE(std::isnan(d)) << "case " << i;
+    } else {
+      EXPECT_EQ(d, cases[i].want) << "case " << i;
+    }
+  }
+}
+
 TEST(SymEvalf, ValuesAndFailures) {
   using Err = std::optional<EvalfError>;
   const Err U = EvalfError::Undefined, R = EvalfError::NotReal;
-  struct Case {
-    SymExpr e;
-    double want;
-    Err err;
-  };
-  const std::vector<Case> cases = {
+  expect_evaluations<EvalfError>({
       {pi(), 3.141592653589793, {}},
       {E(), 2.718281828459045, {}},
       {add_node({}), 0.0, {}},
@@ -466,14 +482,7 @@ TEST(SymEvalf, ValuesAndFailures) {
       {SymExpr::func_node(SymFunc::Log, n(2)), 0.6931471805599453, {}},
       {pow_node(n(2), q(1, 2)), 1.4142135623730951, {}},
       {pow_node(pi() - n(4), n(2)), (3.141592653589793 - 4) * (3.141592653589793 - 4), {}},
-  };
-  for (size_t i = 0; i < cases.size(); ++i) {
-    auto [d, err] = sym_evalf(cases[i].e, no_symbol_values());
-    EXPECT_EQ(err, cases[i].err) << "case " << i << " " << tree(cases[i].e);
-    if (!cases[i].err && !err) {
-      EXPECT_EQ(d, cases[i].want) << "case " << i;
-    }
-  }
+  }, sym_evalf);
   auto look = [](std::string_view name) { return name == "x" ? std::optional<double>(2.5) : std::nullopt; };
   EXPECT_EQ(sym_evalf(x() * n(2), look).first, 5.0);
   EXPECT_EQ(sym_evalf(x() * y(), look).second, U);
@@ -483,12 +492,7 @@ TEST(SymEvalReal, ValuesAndThreeReasons) {
   using Err = std::optional<RealEvalError>;
   const Err D = RealEvalError::DivisionByZero, U = RealEvalError::Undefined, R = RealEvalError::NotReal;
   const double inf = std::numeric_limits<double>::infinity();
-  struct Case {
-    SymExpr e;
-    double want;
-    Err err;
-  };
-  const std::vector<Case> cases = {
+  expect_evaluations<RealEvalError>({
       {pi(), 3.141592653589793, {}},
       {E(), 2.718281828459045, {}},
       {q(1, 3), 0.3333333333333333, {}},
@@ -512,16 +516,7 @@ TEST(SymEvalReal, ValuesAndThreeReasons) {
       {SymExpr::func_node(SymFunc::Asin, n(1)), 1.5707963267948966, {}},
       {pow_node(n(10), n(400)), inf, {}},  // no finiteness test here
       {SymExpr::rational(mpq_class(mpz_class("1" + std::string(400, '0')))), std::numeric_limits<double>::quiet_NaN(), {}},
-  };
-  for (size_t i = 0; i < cases.size(); ++i) {
-    auto [d, err] = sym_eval_real(cases[i].e, no_symbol_values());
-    EXPECT_EQ(err, cases[i].err) << "case " << i << " " << tree(cases[i].e);
-    if (cases[i].err || err) continue;
-    if (std::isnan(cases[i].want))
-      EXPECT_TRUE(std::isnan(d)) << "case " << i;
-    else
-      EXPECT_EQ(d, cases[i].want) << "case " << i;
-  }
+  }, sym_eval_real);
 }
 
 }  // namespace

@@ -17,12 +17,18 @@ using namespace qz::symtest;
 using qz::testing::F;
 using qz::testing::I;
 
-PyValue Str(const char* s) { return PyValue::str(s); }
-PyValue S(const char* text) { return ev(read(text)); }
-PyResult call(const char* name, ValueVec args) { return sympy_call(name, args); }
 PyValue poly_of(const char* text) { return *call("Poly", {S(text), Str("x")}); }
 PyValue pow2(unsigned long k) { return qz::testing::Pow2(k); }
-PyResult method(const PyValue& r, const char* name, ValueVec args = {}) { return call_method(r, name, args); }
+
+// p*p, then its square, and so on, n times; the first error ends it.
+PyResult square_repeatedly(PyValue p, int n) {
+  for (int i = 0; i < n; ++i) {
+    PyResult r = value_mul(p, p);
+    if (!r) return r;
+    p = *r;
+  }
+  return p;
+}
 
 TEST(SymLimits, RefusedWithValueError) {
   const PyError too_large = PyError::value(kSymTooLarge);
@@ -50,24 +56,8 @@ TEST(SymLimits, RefusedWithValueError) {
       {"value at a point of a huge size", [] {
          return method(value_pow(poly_of("x+1"), I(512)).value(), "eval", {pow2(100000)});
        }},
-      {"repeated squaring of a polynomial", [] {
-         PyValue p = poly_of("3*x**0");
-         for (int i = 0; i < 40; ++i) {
-           PyResult r = value_mul(p, p);
-           if (!r) return r;
-           p = *r;
-         }
-         return PyResult(p);
-       }},
-      {"repeated squaring of an expression", [] {
-         PyValue p = S("3");
-         for (int i = 0; i < 40; ++i) {
-           PyResult r = value_mul(p, p);
-           if (!r) return r;
-           p = *r;
-         }
-         return PyResult(p);
-       }},
+      {"repeated squaring of a polynomial", [] { return square_repeatedly(poly_of("3*x**0"), 40); }},
+      {"repeated squaring of an expression", [] { return square_repeatedly(S("3"), 40); }},
       {"too deep an expression", [] {
          PyValue p = S("x");
          for (int i = 0; i < 3 * int(kSymMaxDepth); ++i) {

@@ -21,17 +21,8 @@ using qz::testing::I;
 using qz::testing::Q;
 using qz::testing::B;
 
-PyValue Str(const char* s) { return PyValue::str(s); }
-
-// The kind and repr of a result, or its error.
-std::string shown(const PyResult& r) {
-  if (!r) return "error " + r.error().debug();
-  return std::string(type_name(r->kind())) + " " + value_repr(*r);
-}
-
 PyValue poly_x2_plus_1() { return poly_to_value(poly_new("x", {1, 0, 1})); }
 PyValue poly_y() { return poly_to_value(poly_new("y", {0, 1})); }
-PyValue S(const char* text) { return ev(read(text)); }
 
 using BinFn = PyResult (*)(const PyValue&, const PyValue&);
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "qz/pymethods.hpp"
 #include "qz/pysym.hpp"
 #include "qz/sym.hpp"
 #include "qz/symparse.hpp"
@@ -82,5 +83,18 @@ inline std::string refusal(std::string_view text) {
 }
 
 inline PyValue ev(SymExpr e) { return sym_to_value(std::move(e)); }
+
+// Runtime values: a str, and the Expr the reader makes of a text.
+inline PyValue Str(const char* s) { return PyValue::str(s); }
+inline PyValue S(std::string_view text) { return ev(read(text)); }
+
+inline PyResult call(const char* name, ValueVec args) { return sympy_call(name, args); }
+inline PyResult method(const PyValue& r, const char* name, ValueVec args = {}) { return call_method(r, name, args); }
+
+// The kind and repr of a result, or its error.
+inline std::string shown(const PyResult& r) {
+  if (!r) return "error " + r.error().debug();
+  return std::string(type_name(r->kind())) + " " + value_repr(*r);
+}
 
 }  // namespace qz::symtest
