@@ -99,7 +99,13 @@ PyResult make_poly(std::span<const PyValue> args) {
   QZ_TRY(PyValue a, sympy_first_arg(args, "Poly"));
   if (args.size() < 2) return poly_generator_error();
   QZ_TRY(std::string gen, sym_variable_name(args[1]));
-  if (a.is(ValueKind::Poly)) return poly_to_value(poly_new(gen, poly_payload(a).coeffs));
+  if (a.is(ValueKind::Poly)) {
+    // The coefficients under the new generator; symbolic ones too, which an
+    // exact list alone would lose.
+    Poly p = poly_new(gen, poly_payload(a).coeffs);
+    p.sym_coeffs = poly_payload(a).sym_coeffs;
+    return poly_to_value(std::move(p));
+  }
   QZ_TRY(SymExpr e, sym_from_value(a));
   auto p = poly_from_expr(e, gen);
   if (auto* poly = std::get_if<Poly>(&p)) return poly_to_value(std::move(*poly));

@@ -293,8 +293,8 @@ TEST(SympyCall, Poly) {
   EXPECT_EQ(tree((*sp.sym_coeffs)[0]), "0");
   EXPECT_EQ(tree((*sp.sym_coeffs)[1]), "pi");
   EXPECT_EQ(tree((*sp.sym_coeffs)[2]), "1");
-  // A Poly made from one with symbolic coefficients keeps only the exact list.
-  EXPECT_EQ(shown(call("Poly", {*p, Str("x")})), "Poly Poly(0, x, domain='QQ')");
+  // A Poly made from one with symbolic coefficients keeps them.
+  EXPECT_EQ(shown(call("Poly", {*p, Str("t")})), "Poly Poly(t**2 + pi*t, t, domain='QQ')");
 }
 
 // ---- methods ----
