@@ -79,6 +79,32 @@ std::optional<RatPair> fraction_operands(const PyValue& a, const PyValue& b) {
   return RatPair(std::move(*x), std::move(*y));
 }
 
+// The Fraction step of + - * / without copying the operands: each is read in place
+// (a Fraction) or as n/1 in a scratch value (an integer). Not applicable otherwise.
+OptResult fraction_arith(const PyValue& a, const PyValue& b, char op) {
+  if (!a.is(ValueKind::Fraction) && !b.is(ValueKind::Fraction)) return std::nullopt;
+  if (!rational_kind(a) || !rational_kind(b)) return std::nullopt;
+  mpq_class ta, tb;
+  auto view = [](const PyValue& v, mpq_class& tmp) -> const mpq_class& {
+    if (v.is(ValueKind::Fraction)) return v.frac();
+    if (v.is(ValueKind::BigInt)) tmp = v.bigint();
+    else tmp = static_cast<long>(v.int_like());
+    return tmp;
+  };
+  const mpq_class& x = view(a, ta);
+  const mpq_class& y = view(b, tb);
+  mpq_class r;
+  switch (op) {
+    case '+': mpq_add(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t()); break;
+    case '-': mpq_sub(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t()); break;
+    case '*': mpq_mul(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t()); break;
+    default:
+      if (sgn(y) == 0) return PyResult(PyError::zero_division());
+      mpq_div(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t());
+  }
+  return PyResult(PyValue::fraction(std::move(r)));
+}
+
 std::optional<FloatPair> fraction_float_operands(const PyValue& a, const PyValue& b) {
   bool fa = a.is(ValueKind::Fraction), fb = b.is(ValueKind::Fraction);
   bool xa = a.is(ValueKind::Float), xb = b.is(ValueKind::Float);
@@ -187,13 +213,7 @@ PyResult arith(const PyValue& a, const PyValue& b, Arith op) {
       }
     }
   }
-  if (auto q = fraction_operands(a, b)) {
-    switch (op) {
-      case Arith::Add: return value_new_fraction(q->first + q->second);
-      case Arith::Sub: return value_new_fraction(q->first - q->second);
-      case Arith::Mul: return value_new_fraction(q->first * q->second);
-    }
-  }
+  if (auto r = fraction_arith(a, b, op == Arith::Add ? '+' : op == Arith::Sub ? '-' : '*')) return std::move(*r);
   if (auto f = fraction_float_operands(a, b)) {
     // The operator runs again on the floats, charging its own step.
     PyValue x = PyValue::flt(f->first), y = PyValue::flt(f->second);
@@ -373,10 +393,7 @@ PyResult value_truediv(const PyValue& a, const PyValue& b) {
     if (zero) return PyError::zero_division();
     return PyValue::complex(re, im);
   }
-  if (auto q = fraction_operands(a, b)) {
-    if (q->second == 0) return PyError::zero_division();
-    return value_new_fraction(q->first / q->second);
-  }
+  if (auto r = fraction_arith(a, b, '/')) return std::move(*r);
   if (auto f = fraction_float_operands(a, b)) return value_truediv(PyValue::flt(f->first), PyValue::flt(f->second));
   if (auto z = bigint_operands(a, b)) {
     if (z->second == 0) return PyError::zero_division();
