@@ -107,9 +107,20 @@ double equation_residual(const Procedure& proc, const SymbolValues& si, const st
 }
 
 struct ReadState {
-  SymbolValues si_values;
+  // The numbers in the order first given; a later value of the same input replaces the earlier one.
+  std::vector<std::pair<const std::string*, double>> numbers;
   ArgMap args;
-  std::vector<std::string> given_order;
+
+  const double* number(const std::string& symbol) const {
+    for (const auto& [s, x] : numbers)
+      if (*s == symbol) return &x;
+    return nullptr;
+  }
+  SymbolValues symbol_values() const {
+    SymbolValues env;
+    for (const auto& [s, x] : numbers) env.emplace(*s, x);
+    return env;
+  }
 };
 
 // Reads one (name, value) pair; an outcome when the request must stop there.
@@ -142,8 +153,8 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
     return std::nullopt;
   }
   double si_value = 0;
-  auto kind_it = pack.kinds.find(spec->kind);
-  if (spec->kind != "number" && kind_it != pack.kinds.end()) {
+  auto kind_it = spec->kind == "number" ? pack.kinds.end() : pack.kinds.find(spec->kind);
+  if (kind_it != pack.kinds.end()) {
     const QuantityKind& kind = kind_it->second;
     auto read = read_value_with_unit(value, kind.unit);
     if (!read) return unit_error_outcome(name, value, kind);
@@ -159,20 +170,77 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
     if (!x) return make_outcome("INVALID_INPUT", fill("{}={} is not a number.", {name, input_value_text(value)}));
     si_value = *x;
   }
-  if (!st.si_values.count(spec->symbol)) st.given_order.push_back(spec->symbol);
-  st.si_values[spec->symbol] = si_value;
+  bool seen = false;
+  for (auto& [s, x] : st.numbers) {
+    if (*s == spec->symbol) {
+      x = si_value;
+      seen = true;
+      break;
+    }
+  }
+  if (!seen) st.numbers.emplace_back(&spec->symbol, si_value);
   st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
   return std::nullopt;
 }
 
-Outcome solve_native(const Pack& pack, const Procedure& proc, const ArgMap& args, const SiList& si) {
-  if (!pack.native) return internal_error_outcome();
+// Every member of o is set: o becomes the outcome of the checked values.
+void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> values, double residual, SiList si,
+                   const Pack& pack) {
+  bool accepted = residual <= 1e-9;
+  if (accepted) {
+    o.outcome = "SOLVED";
+    o.message.clear();
+  } else {
+    o.outcome = "INTERNAL_ERROR";
+    o.message = "I computed a value but it did not pass the checks, so I am not showing it.";
+  }
+  o.value.reset();
+  o.values.clear();
+  if (accepted) {
+    for (const ValueEntry& e : values) {
+      if (e.symbol == proc.primary) {
+        o.value = json_finite(e.value);
+        break;
+      }
+    }
+    o.values = std::move(values);
+  }
+  const OutputSpec* primary = find_output(proc, proc.primary);
+  o.unit = primary ? kind_unit(pack, primary->kind) : std::string();
+  o.solved_for = proc.primary;
+  o.target = proc.primary;
+  if (proc.outputs.empty())
+    o.phrase.clear();
+  else
+    o.phrase = proc.outputs.front().meaning;
+  o.name = proc.name;
+  o.equation = proc.method;
+  o.assumptions = proc.assumptions;
+  o.si = std::move(si);
+}
+
+void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const ArgMap& args, SiList si) {
+  if (!pack.native) {
+    out = internal_error_outcome();
+    return;
+  }
   NativeOutcome r = pack.native(proc.key, args);
-  if (auto* refused = std::get_if<NativeOutcome::Refused>(&r.v))
-    return invalid_input_outcome(proc, si, refused->message);
+  if (auto* refused = std::get_if<NativeOutcome::Refused>(&r.v)) {
+    out = invalid_input_outcome(proc, si, refused->message);
+    return;
+  }
   auto* checked = std::get_if<NativeOutcome::Checked>(&r.v);
-  if (!checked) return internal_error_outcome();
-  return verify_answer(proc, native_values(checked->entries, proc, pack), checked->residual, si, pack);
+  if (!checked) {
+    out = internal_error_outcome();
+    return;
+  }
+  std::vector<ValueEntry> values;
+  values.reserve(checked->entries.size());
+  for (auto& [symbol, value] : checked->entries) {
+    const OutputSpec* o = find_output(proc, symbol);
+    values.push_back({std::move(symbol), std::move(value), o ? kind_unit(pack, o->kind) : std::string()});
+  }
+  fill_verified(out, proc, std::move(values), checked->residual, std::move(si), pack);
 }
 
 Outcome solve_formulas(const Pack& pack, const Procedure& proc, const SymbolValues& env, const SiList& si) {
@@ -239,28 +307,8 @@ Outcome unit_error_outcome(std::string_view input_name, const InputValue& value,
 
 Outcome verify_answer(const Procedure& proc, std::vector<ValueEntry> values, double residual, const SiList& si,
                       const Pack& pack) {
-  bool accepted = residual <= 1e-9;
-  Outcome o = accepted ? make_outcome("SOLVED", "")
-                       : make_outcome("INTERNAL_ERROR",
-                                      "I computed a value but it did not pass the checks, so I am not showing it.");
-  if (accepted) {
-    for (const ValueEntry& e : values) {
-      if (e.symbol == proc.primary) {
-        o.value = json_finite(e.value);
-        break;
-      }
-    }
-    o.values = std::move(values);
-  }
-  const OutputSpec* primary = find_output(proc, proc.primary);
-  o.unit = primary ? kind_unit(pack, primary->kind) : std::string();
-  o.solved_for = proc.primary;
-  o.target = proc.primary;
-  if (!proc.outputs.empty()) o.phrase = proc.outputs.front().meaning;
-  o.name = proc.name;
-  o.equation = proc.method;
-  o.assumptions = proc.assumptions;
-  o.si = si;
+  Outcome o;
+  fill_verified(o, proc, std::move(values), residual, si, pack);
   return o;
 }
 
@@ -429,6 +477,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
     return;
   }
   ReadState st;
+  st.numbers.reserve(proc->inputs.size());
   for (const auto& [name, value] : inputs) {
     if (auto stop = read_input(pack, *proc, key, name, value, st)) {
       out = std::move(*stop);
@@ -448,23 +497,31 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
     return;
   }
   SiList si;
-  for (const std::string& s : st.given_order) si.emplace_back(s, st.si_values.at(s));
+  si.reserve(st.numbers.size());
+  for (const auto& [s, x] : st.numbers) si.emplace_back(*s, x);
   for (const InputSpec& in : proc->inputs) {
     if (in.kind != "integer") continue;
-    auto it = st.si_values.find(in.symbol);
-    if (it == st.si_values.end()) continue;
-    if (!(it->second == std::trunc(it->second))) {
+    const double* x = st.number(in.symbol);
+    if (x == nullptr) continue;
+    if (!(*x == std::trunc(*x))) {
       out = invalid_input_outcome(*proc, si, in.symbol + " must be a whole number");
       return;
     }
   }
+  // The symbol table is only needed by the conditions and the formulas.
+  std::optional<SymbolValues> env;
+  if (!proc->conditions.empty() || !proc->native) env = st.symbol_values();
   for (const Condition& c : proc->conditions) {
-    if (!condition_holds(c, st.si_values)) {
+    if (!condition_holds(c, *env)) {
       out = invalid_input_outcome(*proc, si, fill("the condition {} does not hold for these inputs", {c.text}));
       return;
     }
   }
-  out = proc->native ? solve_native(pack, *proc, st.args, si) : solve_formulas(pack, *proc, st.si_values, si);
+  if (proc->native) {
+    solve_native(out, pack, *proc, st.args, std::move(si));
+    return;
+  }
+  out = solve_formulas(pack, *proc, *env, si);
 }
 
 }  // namespace qz

@@ -26,7 +26,11 @@ Json Json::number_text(std::string text) {
 
 Json Json::number(double x) {
   if (!std::isfinite(x)) return Json();
-  return number_text(json_float_text(x));
+  // The shortest text reads back as x exactly, so as_double need not parse it.
+  Json j = number_text(json_float_text(x));
+  j.has_x_ = true;
+  j.x_ = x;
+  return j;
 }
 
 Json Json::number(int64_t i) { return number_text(std::to_string(i)); }
@@ -53,6 +57,7 @@ Json Json::object(Object members) {
 
 double Json::as_double() const {
   if (type_ != Type::Number) return std::numeric_limits<double>::quiet_NaN();
+  if (has_x_) return x_;
   return parse_float_text(s_).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 

@@ -24,7 +24,22 @@ int read_exponent(const char* p, const char* end) {
   return sign * e;
 }
 
+// Digits of a scientific form "d.ddde±XX", kept in place: at most 17 for the shortest form.
+struct DigitBuf {
+  char d[48];
+  size_t n = 0;
+  int exp = 0;
+  std::string_view view() const { return {d, n}; }
+};
+
 // Splits "d.ddde±XX" into its digits and exponent.
+void split_scientific(const char* begin, const char* end, DigitBuf& out) {
+  const char* p = begin;
+  for (; p < end && *p != 'e'; ++p)
+    if (*p != '.') out.d[out.n++] = *p;
+  if (p < end) out.exp = read_exponent(p + 1, end);
+}
+
 DecimalDigits split_scientific(const char* begin, const char* end) {
   DecimalDigits d;
   const char* p = begin;
@@ -34,26 +49,58 @@ DecimalDigits split_scientific(const char* begin, const char* end) {
   return d;
 }
 
-void append_exponent(std::string& out, int e, bool two_digits) {
-  out += 'e';
-  out += e < 0 ? '-' : '+';
+void shortest_digits_to(double x, DigitBuf& out) {
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+  split_scientific(buf, r.ptr, out);
+  while (out.n > 1 && out.d[out.n - 1] == '0') --out.n;
+}
+
+// A short text built on the stack: the float texts are at most about 30 bytes.
+struct ShortText {
+  char b[64];
+  size_t n = 0;
+  ShortText& operator+=(char c) {
+    b[n++] = c;
+    return *this;
+  }
+  ShortText& operator+=(std::string_view s) {
+    s.copy(b + n, s.size());
+    n += s.size();
+    return *this;
+  }
+  void append(std::string_view s) { *this += s; }
+  void append(size_t count, char c) {
+    for (size_t i = 0; i < count; ++i) b[n++] = c;
+  }
+  std::string str() const { return std::string(b, n); }
+};
+
+template <class Out>
+void append_exponent(Out& out, int e, bool two_digits) {
+  char buf[8];
+  size_t n = 0;
+  buf[n++] = 'e';
+  buf[n++] = e < 0 ? '-' : '+';
   unsigned a = static_cast<unsigned>(e < 0 ? -e : e);
-  if (two_digits && a < 10) out += '0';
-  out += std::to_string(a);
+  if (two_digits && a < 10) buf[n++] = '0';
+  auto r = std::to_chars(buf + n, buf + sizeof buf, a);
+  out.append(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
 }
 
 // Positional layout of digits d1..dk with value d1.d2...dk × 10^e:
 // "0.000ddd", "ddd.ddd" or "ddd000.0".
-void append_positional(std::string& out, const std::string& digits, int e) {
+template <class Out>
+void append_positional(Out& out, std::string_view digits, int e) {
   int k = static_cast<int>(digits.size());
   if (e < 0) {
     out += "0.";
     out.append(static_cast<size_t>(-e - 1), '0');
     out += digits;
   } else if (e + 1 < k) {
-    out.append(digits, 0, static_cast<size_t>(e + 1));
+    out.append(digits.substr(0, static_cast<size_t>(e + 1)));
     out += '.';
-    out.append(digits, static_cast<size_t>(e + 1));
+    out.append(digits.substr(static_cast<size_t>(e + 1)));
   } else {
     out += digits;
     out.append(static_cast<size_t>(e + 1 - k), '0');
@@ -62,11 +109,12 @@ void append_positional(std::string& out, const std::string& digits, int e) {
 }
 
 // Mantissa "d1" or "d1.d2...dk" of an exponent form.
-void append_mantissa(std::string& out, const std::string& digits) {
+template <class Out>
+void append_mantissa(Out& out, std::string_view digits) {
   out += digits[0];
   if (digits.size() > 1) {
     out += '.';
-    out.append(digits, 1);
+    out.append(digits.substr(1));
   }
 }
 
@@ -163,15 +211,17 @@ DecimalDigits shortest_digits(double x) {
 std::string float_repr(double x) {
   if (const char* s = special_text(x)) return s;
   if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
-  DecimalDigits d = shortest_digits(x);
-  std::string out = x < 0 ? "-" : "";
+  DigitBuf d;
+  shortest_digits_to(x, d);
+  ShortText out;
+  if (x < 0) out += '-';
   if (d.exp < -4 || d.exp > 15) {
-    append_mantissa(out, d.digits);
+    append_mantissa(out, d.view());
     append_exponent(out, d.exp, true);
   } else {
-    append_positional(out, d.digits, d.exp);
+    append_positional(out, d.view(), d.exp);
   }
-  return out;
+  return out.str();
 }
 
 std::string format_sig(double x, unsigned n) {
@@ -210,15 +260,17 @@ std::string format_sig(double x, unsigned n) {
 
 std::string json_float_text(double x) {
   if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
-  DecimalDigits d = shortest_digits(x);
-  std::string out = x < 0 ? "-" : "";
+  DigitBuf d;
+  shortest_digits_to(x, d);
+  ShortText out;
+  if (x < 0) out += '-';
   if (d.exp >= -5 && d.exp <= 15) {
-    append_positional(out, d.digits, d.exp);
+    append_positional(out, d.view(), d.exp);
   } else {
-    append_mantissa(out, d.digits);
+    append_mantissa(out, d.view());
     append_exponent(out, d.exp, false);
   }
-  return out;
+  return out.str();
 }
 
 std::optional<double> parse_float_text(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -201,6 +202,23 @@ TEST(JsonValue, NumbersFromDoublesAndIntegers) {
       {Json::number_text("2.50"), "2.50"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.value.dump(), c.dumped);
+}
+
+TEST(JsonValue, NumbersFromDoublesReadBackAsTheirText) {
+  // A number made from a double reads back as its text reads: the same double, bit for bit.
+  const double xs[] = {0.1, -0.0, 0.0, 1e16, 1.5e-7, 0.30000000000000004, 2.2250738585072014e-308,
+                       4.9406564584124654e-324, -1.7976931348623157e308, 123456.789, 1.0 / 3.0, -5e-324};
+  for (double x : xs) {
+    Json v = Json::number(x);
+    Json reread = parse_ok(v.dump());
+    SCOPED_TRACE(v.dump());
+    EXPECT_EQ(std::bit_cast<uint64_t>(v.as_double()), std::bit_cast<uint64_t>(reread.as_double()));
+    EXPECT_EQ(std::bit_cast<uint64_t>(v.as_double()), std::bit_cast<uint64_t>(x));
+    EXPECT_EQ(v, reread);
+  }
+  // A number read from a text, or given its text, is read from that text.
+  EXPECT_EQ(Json::number_text("0.10").as_double(), 0.1);
+  EXPECT_TRUE(std::isnan(Json::string("0.1").as_double()));
 }
 
 TEST(JsonValue, ReadsNumberTextsAsDoublesAndIntegers) {

@@ -288,6 +288,46 @@ TEST(Conversions, ToVec) {
   EXPECT_EQ(value_to_vec(I(5)).error(), PyError::type("object is not iterable"));
 }
 
+TEST(Values, MadeOnOneThreadAndReleasedOnAnother) {
+  // Payloads and the limbs of big numbers are cached per thread: memory released on another
+  // thread, or after a thread has ended, must stay sound and keep its values apart.
+  auto make = [](int base) {
+    ValueVec made;
+    for (int i = 0; i < 300; ++i) {
+      made.push_back(Frac(base + i, 7));
+      made.push_back(Pow2(100 + static_cast<unsigned>(i)));
+      made.push_back(S(i % 2 ? "a text long enough to need its own block" : "short"));
+      made.push_back(L({I(i), F(i + 0.5)}));
+    }
+    return made;
+  };
+  auto expect_made = [](const ValueVec& made, int base) {
+    for (int i = 0; i < 300; ++i) {
+      EXPECT_EQ(value_repr(made[4 * i]), value_repr(Frac(base + i, 7)));
+      EXPECT_TRUE(value_eq(made[4 * i + 1], Pow2(100 + static_cast<unsigned>(i))));
+      EXPECT_EQ(made[4 * i + 3].items()[0].as_int(), i);
+    }
+  };
+  ValueVec first;
+  std::thread([&] { first = make(1); }).join();  // the thread's cache is gone
+  ValueVec second = make(1000);
+  std::thread([&] {
+    ValueVec drop = std::move(second);  // released into this thread's cache
+    ValueVec again = make(5000);        // and taken from it
+    expect_made(again, 5000);
+  }).join();
+  expect_made(first, 1);
+  ValueVec third = make(9000);
+  first.clear();
+  expect_made(third, 9000);
+  // A number grown through every block size, its limbs moved at each step.
+  mpz_class z = 3;
+  for (int i = 0; i < 12; ++i) z *= z;  // 3^4096
+  mpz_class expected;
+  mpz_powm_ui(expected.get_mpz_t(), mpz_class(3).get_mpz_t(), 4096, mpz_class(1000003).get_mpz_t());
+  EXPECT_EQ(mpz_class(z % 1000003), expected);
+}
+
 TEST(WorkBudget, CountsChargedOperationsPerThread) {
   std::thread([] {
     EXPECT_EQ(work_steps(), 0u);

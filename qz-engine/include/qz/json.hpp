@@ -60,6 +60,8 @@ class Json {
  private:
   Type type_ = Type::Null;
   bool b_ = false;
+  bool has_x_ = false;  // x_ is the value of the number text s_ (a number made from a double)
+  double x_ = 0.0;
   std::string s_;
   Array arr_;
   Object obj_;

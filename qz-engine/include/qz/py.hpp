@@ -39,6 +39,9 @@ struct Obj {
   Obj(const Obj&) = delete;
   Obj& operator=(const Obj&) = delete;
   virtual ~Obj() = default;
+  // Payloads come from a per-thread cache of small blocks (small_blocks.cpp).
+  static void* operator new(size_t n);
+  static void operator delete(void* p, size_t n) noexcept;
 };
 
 struct BigIntObj final : Obj {
