@@ -347,7 +347,7 @@ PyResult eval_function_text(const PyValue& text, const PyValue& x) {
   QZ_TRY(PyValue m, method(pattern, "match", {normal}));
   if (m.is_none()) return refuse(kFunctionCharsMessage);
   if (!x.is(ValueKind::Fraction)) {
-    QZ_CHECK(require_finite_inputs(dict_of({{"x", x}})));
+    QZ_CHECK(require_finite_inputs({{"x", x}}));
   }
   return eval_expression_text(text, dict_of({{"x", x}}), PyValue::str("x"));
 }

@@ -7,19 +7,24 @@ namespace corvane {
 
 using namespace qz;
 
+namespace {
+
+bool finite_number(const PyValue& v) {
+  if (v.is(ValueKind::Int) || v.is(ValueKind::BigInt)) return true;
+  return v.is(ValueKind::Float) && std::isfinite(v.as_float());  // never a bool
+}
+
+}  // namespace
+
 PyResult require_finite_inputs(const PyValue& values) {
-  for (const auto& [name, v] : DictEntries(values.entries())) {
-    bool ok;
-    if (v.is(ValueKind::Bool))
-      ok = false;
-    else if (v.is(ValueKind::Int) || v.is(ValueKind::BigInt))
-      ok = true;
-    else if (v.is(ValueKind::Float))
-      ok = std::isfinite(v.as_float());
-    else
-      ok = false;
-    if (!ok) return PyError::value(value_str(name) + " must be a finite number");
-  }
+  for (const auto& [name, v] : DictEntries(values.entries()))
+    if (!finite_number(v)) return PyError::value(value_str(name) + " must be a finite number");
+  return PyValue::none();
+}
+
+PyResult require_finite_inputs(std::initializer_list<std::pair<const char*, PyValue>> values) {
+  for (const auto& [name, v] : values)
+    if (!finite_number(v)) return PyError::value(std::string(name) + " must be a finite number");
   return PyValue::none();
 }
 

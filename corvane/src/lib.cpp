@@ -33,10 +33,19 @@ std::string quoted(std::string_view s) {
   return d.substr(6, d.size() - 7);
 }
 
-const std::unordered_map<std::string_view, const NativeRow*>& row_index() {
+// A row with the symbols of its inputs as strings, ready for looking up the arguments.
+struct IndexedRow {
+  const NativeRow* row;
+  std::vector<std::string> symbols;
+};
+
+const std::unordered_map<std::string_view, IndexedRow>& row_index() {
   static const auto index = [] {
-    std::unordered_map<std::string_view, const NativeRow*> m;
-    for (const NativeRow& r : native_rows()) m.emplace(r.key, &r);
+    std::unordered_map<std::string_view, IndexedRow> m;
+    for (const NativeRow& r : native_rows()) {
+      IndexedRow& e = m.emplace(r.key, IndexedRow{&r, {}}).first->second;
+      for (const InputSlot& slot : r.inputs) e.symbols.emplace_back(slot.symbol);
+    }
     return m;
   }();
   return index;
@@ -87,6 +96,7 @@ NativeOutcome run_check(PyResult result, const ArgMap& args, CheckBody body) {
   PyValue outputs = std::move(result).value();
   if (!outputs.is(ValueKind::Dict)) return {NativeOutcome::NoAnswer{}};
   NativeOutcome::Checked checked;
+  checked.entries.reserve(outputs.entries().size());
   for (const auto& [k, v] : outputs.entries()) checked.entries.emplace_back(value_str(k), value_to_json(v));
   DictEntries in;
   in.reserve(args.size());
@@ -109,11 +119,13 @@ NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
   const auto& index = row_index();
   auto it = index.find(key);
   if (it == index.end()) return {NativeOutcome::NoAnswer{}};
-  const NativeRow& row = *it->second;
+  const NativeRow& row = *it->second.row;
+  const std::vector<std::string>& symbols = it->second.symbols;
   ValueVec values;
   values.reserve(row.inputs.size());
-  for (const InputSlot& slot : row.inputs) {
-    auto a = args.find(slot.symbol);
+  for (size_t i = 0; i < row.inputs.size(); ++i) {
+    const InputSlot& slot = row.inputs[i];
+    auto a = args.find(symbols[i]);
     if (a != args.end()) {
       values.push_back(value_from_input(a->second));
     } else if (slot.make_default) {

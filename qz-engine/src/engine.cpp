@@ -15,6 +15,8 @@
 
 namespace qz {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -139,8 +141,8 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
     return make_outcome("INVALID_INPUT",
                         fill("'{}' is not an input of {}. It takes: {}.", {name, key, join(takes, ", ")}));
   }
-  bool number_road = spec->type.empty() || spec->type == "number";
-  if (!number_road && spec->type != "choice" && !proc.native)
+  bool number_road = spec->type.empty() || spec->type == "number"sv;
+  if (!number_road && spec->type != "choice"sv && !proc.native)
     return make_outcome("INVALID_INPUT", fill("{}: a {} input is not supported by this build.", {name, spec->type}));
   if (!number_road) {
     auto r = coerce_input(*spec, value);
@@ -153,7 +155,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
     return std::nullopt;
   }
   double si_value = 0;
-  auto kind_it = spec->kind == "number" ? pack.kinds.end() : pack.kinds.find(spec->kind);
+  auto kind_it = spec->kind == "number"sv ? pack.kinds.end() : pack.kinds.find(spec->kind);
   if (kind_it != pack.kinds.end()) {
     const QuantityKind& kind = kind_it->second;
     auto read = read_value_with_unit(value, kind.unit);
@@ -313,7 +315,7 @@ Outcome verify_answer(const Procedure& proc, std::vector<ValueEntry> values, dou
 }
 
 std::string kind_unit(const Pack& pack, std::string_view kind) {
-  if (kind == "number") return {};
+  if (kind == "number"sv) return {};
   auto it = pack.kinds.find(std::string(kind));
   return it == pack.kinds.end() ? std::string() : it->second.unit;
 }
@@ -478,6 +480,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   }
   ReadState st;
   st.numbers.reserve(proc->inputs.size());
+  st.args.reserve(proc->inputs.size());
   for (const auto& [name, value] : inputs) {
     if (auto stop = read_input(pack, *proc, key, name, value, st)) {
       out = std::move(*stop);
@@ -486,7 +489,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   }
   std::vector<std::string> missing, meanings;
   for (const InputSpec& in : proc->inputs) {
-    if (in.required && !st.args.count(in.symbol)) {
+    if (in.required && !st.args.contains(in.symbol)) {
       missing.push_back(in.symbol);
       meanings.push_back(in.meaning);
     }
@@ -500,7 +503,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   si.reserve(st.numbers.size());
   for (const auto& [s, x] : st.numbers) si.emplace_back(*s, x);
   for (const InputSpec& in : proc->inputs) {
-    if (in.kind != "integer") continue;
+    if (in.kind != "integer"sv) continue;
     const double* x = st.number(in.symbol);
     if (x == nullptr) continue;
     if (!(*x == std::trunc(*x))) {

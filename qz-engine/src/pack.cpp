@@ -3,6 +3,7 @@
 #include "qz/pack.hpp"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "engine_text.hpp"
 #include "qz/engine.hpp"
@@ -262,6 +263,12 @@ Res<Procedure> read_procedure(const Json& raw) {
 }
 
 }  // namespace
+
+const ArgValue& ArgMap::at(std::string_view symbol) const {
+  auto it = find(symbol);
+  if (it == end()) throw std::out_of_range("ArgMap::at: no input " + std::string(symbol));
+  return it->second;
+}
 
 Res<Pack> load_pack(std::string_view text) {
   auto parsed = json_parse(text);

@@ -228,11 +228,11 @@ PyResult value_enumerate(const PyValue& iterable, int64_t start) {
 }
 
 PyResult value_min_max(std::span<const PyValue> args, bool maximum) {
-  ValueVec candidates;
+  ValueVec collected;
+  std::span<const PyValue> candidates = args;
   if (args.size() == 1) {
-    QZ_TRY(candidates, value_to_vec(args[0]));
-  } else {
-    candidates.assign(args.begin(), args.end());
+    QZ_TRY(collected, value_to_vec(args[0]));
+    candidates = collected;
   }
   if (candidates.empty()) return PyError::value(maximum ? "max() arg is an empty sequence" : "min() arg is an empty sequence");
   size_t best = 0;

@@ -10,6 +10,10 @@ bool is_plain_num(const PyValue& v) {
   return v.is(ValueKind::Bool) || v.is(ValueKind::Int) || v.is(ValueKind::Float);
 }
 bool is_exact_big(const PyValue& v) { return v.is(ValueKind::BigInt) || v.is(ValueKind::Fraction); }
+// The double of a bool, int or float, as value_to_f64 gives it.
+double plain_double(const PyValue& v) {
+  return v.is(ValueKind::Float) ? v.as_float() : static_cast<double>(v.int_like());
+}
 
 Ordering order_of(int c) { return c < 0 ? Ordering::Less : c > 0 ? Ordering::Greater : Ordering::Equal; }
 
@@ -70,6 +74,11 @@ Res<POrdering> rational_compare(const PyValue& a, const PyValue& b) {
 }
 
 bool value_eq(const PyValue& a, const PyValue& b) {
+  // Two plain numbers: the last rule below, reached without passing the others.
+  if (is_plain_num(a) && is_plain_num(b)) {
+    if (a.is_int_like() && b.is_int_like()) return a.int_like() == b.int_like();
+    return plain_double(a) == plain_double(b);
+  }
   ValueKind ka = a.kind(), kb = b.kind();
   if (ka == ValueKind::None) return kb == ValueKind::None;
   if (ka == ValueKind::Str && kb == ValueKind::Str) return a.same_object(b) || a.text() == b.text();
@@ -166,7 +175,7 @@ Res<bool> value_lt(const PyValue& a, const PyValue& b) {
   if (a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) return mpf_compare(a, b) == Ordering::Less;
   bool ai = a.is_int_like(), bi = b.is_int_like();
   bool af = a.is(ValueKind::Float), bf = b.is(ValueKind::Float);
-  if ((ai && bf) || (af && (bi || bf))) return double_rule(a, b, false);
+  if ((ai && bf) || (af && (bi || bf))) return plain_double(a) < plain_double(b);
   QZ_TRY(Ordering o, value_order(a, b));
   return o == Ordering::Less;
 }
@@ -183,6 +192,8 @@ Res<bool> value_le(const PyValue& a, const PyValue& b) {
     bool a_small = a.is_int_like(), b_small = b.is_int_like();
     bool a_fm = a.is(ValueKind::Float) || a.is(ValueKind::Mpf);
     bool b_fm = b.is(ValueKind::Float) || b.is(ValueKind::Mpf);
+    if ((a_small || a.is(ValueKind::Float)) && (b_small || b.is(ValueKind::Float)) && !(a_small && b_small))
+      return plain_double(a) <= plain_double(b);
     if ((a_small && b_fm) || (a_fm && (b_small || b_fm))) return double_rule(a, b, true);
   }
   QZ_TRY(Ordering o, value_order(a, b));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "qz/pack.hpp"
@@ -210,6 +211,24 @@ TEST(LoadPack, RelationOrderNamingAMissingSymbolIsRefused) {
   std::string text = R"({"kinds": {}, "relations": [{"key": "r", "symbols": {"x": {}}, "order": ["x", "ghost"],
       "forms": {}, "residual_terms": [], "residual_bounded": []}]})";
   EXPECT_NE(load_error(text), "(loaded)");
+}
+
+TEST(ArgMap, KeepsFirstGivenOrderAndReplacesInPlace) {
+  ArgMap m{{"b", ArgValue::number(1)}, {"a", ArgValue::text("x")}, {"b", ArgValue::number(2)}};
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m.at("b"), ArgValue::number(1));  // a repeated symbol keeps its first value
+  EXPECT_FALSE(m.emplace("a", ArgValue::integer(3)).second);
+  EXPECT_TRUE(m.insert_or_assign("c", ArgValue::integer(4)).second);
+  EXPECT_FALSE(m.insert_or_assign("b", ArgValue::boolean(true)).second);
+  std::string order;
+  for (const auto& [symbol, value] : m) order += symbol;
+  EXPECT_EQ(order, "bac");
+  EXPECT_EQ(m.at("b"), ArgValue::boolean(true));
+  EXPECT_EQ(m.at("a"), ArgValue::text("x"));
+  EXPECT_EQ(m.count("c"), 1u);
+  EXPECT_EQ(m.find("bb"), m.end());
+  EXPECT_EQ(m.count(""), 0u);
+  EXPECT_THROW((void)m.at("d"), std::out_of_range);
 }
 
 }  // namespace

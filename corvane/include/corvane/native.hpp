@@ -53,6 +53,8 @@ void add_precalculus_rows(std::vector<NativeRow>& rows);   // vectors, polar for
 // ---- helpers shared by procedures and checks ----
 // None, or a Value error naming the first input that is not a finite real number.
 PyResult require_finite_inputs(const PyValue& values);
+// The same for named values in their order, without making the dict.
+PyResult require_finite_inputs(std::initializer_list<std::pair<const char*, PyValue>> values);
 // The Fraction of a number's shortest decimal text: 0.1 gives 1/10.
 PyResult to_exact_fraction(const PyValue& x);
 // |a - b| / max(1, |a|, |b|), over complex numbers.

@@ -39,7 +39,7 @@ PyResult inequality_answer(const char* first, const char* second, const PyValue&
 
 PyResult proc_abs_linear_inequality(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &c = args[2], &rel = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}, {"c", c}}));
   if (value_eq(a, I(0))) return refuse("a must not be 0 (no x inside the absolute value)");
   QZ_TRY(bool non_positive, value_le(c, I(0)));
   if (non_positive) return refuse("c must be positive (with c <= 0 the solution set is empty, a point or every x)");
@@ -55,7 +55,7 @@ PyResult proc_abs_linear_inequality(std::span<const PyValue> args) {
 
 PyResult proc_quadratic_inequality(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &c = args[2], &rel = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}, {"c", c}}));
   if (value_eq(a, I(0))) return refuse("a must not be 0 (not a quadratic)");
   QZ_TRY(PyValue bb, value_mul(b, b));
   QZ_TRY(PyValue four_a, value_mul(I(4), a));
@@ -100,7 +100,7 @@ PyResult proc_linear_system_3x3(std::span<const PyValue> args) {
 
 // The four inputs a, b, c, d, required finite, as the exact fractions of their decimal texts.
 Res<std::array<PyValue, 4>> exact_abcd(std::span<const PyValue> args) {
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", args[0]}, {"b", args[1]}, {"c", args[2]}, {"d", args[3]}})));
+  QZ_CHECK(require_finite_inputs({{"a", args[0]}, {"b", args[1]}, {"c", args[2]}, {"d", args[3]}}));
   std::array<PyValue, 4> out;
   for (size_t i = 0; i < 4; ++i) {
     QZ_TRY(out[i], to_exact_fraction(args[i]));
@@ -310,7 +310,7 @@ PyResult proc_factor_quadratic_integer(std::span<const PyValue> args) {
 
 PyResult proc_partial_fractions_linear(std::span<const PyValue> args) {
   const PyValue &p = args[0], &q = args[1], &r1 = args[2], &r2 = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"p", p}, {"q", q}, {"r1", r1}, {"r2", r2}})));
+  QZ_CHECK(require_finite_inputs({{"p", p}, {"q", q}, {"r1", r1}, {"r2", r2}}));
   if (value_eq(r1, r2)) return refuse("the two linear factors must be different (repeated factors need another form)");
   // Cover-up rule.
   auto numerator_over = [&](const PyValue& root, const PyValue& other) -> PyResult {
@@ -364,7 +364,7 @@ PyResult proc_polynomial_long_division(std::span<const PyValue> args) {
 PyResult proc_synthetic_division(std::span<const PyValue> args) {
   const PyValue& r = args[1];
   QZ_TRY(PyValue p, exact_coefficients(args[0]));
-  QZ_CHECK(require_finite_inputs(dict_of({{"r", r}})));
+  QZ_CHECK(require_finite_inputs({{"r", r}}));
   const ValueVec& pv = p.items();
   if (pv.size() < 2) return refuse("the dividend must have degree at least 1");
   QZ_TRY(PyValue rr, to_exact_fraction(r));
@@ -407,7 +407,7 @@ PyResult proc_rational_roots(std::span<const PyValue> args) {
 
 PyResult proc_infinite_geometric_series(std::span<const PyValue> args) {
   const PyValue &a = args[0], &r = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"r", r}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"r", r}}));
   QZ_TRY(PyValue size, value_abs(r));
   QZ_TRY(bool converges, value_lt(size, I(1)));
   if (!converges) return refuse("the series diverges unless |r| < 1");

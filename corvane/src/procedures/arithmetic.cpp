@@ -37,7 +37,7 @@ PyResult scaled_gap(const PyValue& v, const PyValue& q, const PyValue& v_again) 
 
 PyResult proc_what_percent(std::span<const PyValue> args) {
   const PyValue &part = args[0], &whole = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"part", part}, {"whole", whole}})));
+  QZ_CHECK(require_finite_inputs({{"part", part}, {"whole", whole}}));
   if (value_eq(whole, integer(0))) return refuse("the whole must not be 0");
   QZ_TRY(PyValue scaled, value_mul(integer(100), part));
   QZ_TRY(PyValue percent, value_truediv(scaled, whole));
@@ -56,7 +56,7 @@ PyResult check_what_percent(const PyValue& in, const PyValue& out) {
 
 PyResult proc_percent_of_what(std::span<const PyValue> args) {
   const PyValue &part = args[0], &p = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"part", part}, {"p", p}})));
+  QZ_CHECK(require_finite_inputs({{"part", part}, {"p", p}}));
   if (value_eq(p, integer(0))) return refuse("p must not be 0 (0% of every number is 0)");
   QZ_TRY(PyValue scaled, value_mul(part, integer(100)));
   QZ_TRY(PyValue whole, value_truediv(scaled, p));
@@ -74,7 +74,7 @@ PyResult check_percent_of_what(const PyValue& in, const PyValue& out) {
 
 PyResult proc_percent_of_number(std::span<const PyValue> args) {
   const PyValue &p = args[0], &x = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"p", p}, {"x", x}})));
+  QZ_CHECK(require_finite_inputs({{"p", p}, {"x", x}}));
   QZ_TRY(PyValue product, value_mul(p, x));
   QZ_TRY(PyValue result, value_truediv(product, integer(100)));
   return dict_of({{"result", result}});
@@ -103,7 +103,7 @@ Res<const char*> change_direction(const PyValue& old_value, const PyValue& new_v
 
 PyResult proc_percent_change(std::span<const PyValue> args) {
   const PyValue &old_value = args[0], &new_value = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"old", old_value}, {"new", new_value}})));
+  QZ_CHECK(require_finite_inputs({{"old", old_value}, {"new", new_value}}));
   QZ_TRY(bool not_positive, value_le(old_value, integer(0)));
   if (not_positive) return refuse("the original value must be positive (a percent change is measured from it)");
   QZ_TRY(PyValue change, value_sub(new_value, old_value));
@@ -227,7 +227,7 @@ PyResult significant_places(const PyValue& n, const PyValue& x) {
 
 PyResult proc_scientific_notation(std::span<const PyValue> args) {
   const PyValue& x = args[0];
-  QZ_CHECK(require_finite_inputs(dict_of({{"x", x}})));
+  QZ_CHECK(require_finite_inputs({{"x", x}}));
   if (value_eq(x, integer(0))) return refuse("0 has no scientific notation with a leading digit from 1 to 9");
   QZ_TRY(PyValue xe, to_exact_fraction(x));
   QZ_TRY(PyValue e, decimal_exponent(xe));
@@ -266,7 +266,7 @@ PyResult check_scientific_notation(const PyValue& in, const PyValue& out) {
 
 PyResult proc_round_significant_figures(std::span<const PyValue> args) {
   const PyValue& x = args[0];
-  QZ_CHECK(require_finite_inputs(dict_of({{"x", x}})));
+  QZ_CHECK(require_finite_inputs({{"x", x}}));
   QZ_TRY(PyValue n, value_int(args[1]));
   if (value_eq(x, integer(0))) return refuse("0 has no significant figures to round to");
   QZ_TRY(bool in_range, value_le(integer(1), n));
@@ -283,7 +283,7 @@ PyResult proc_round_significant_figures(std::span<const PyValue> args) {
 
 PyResult proc_round_decimal_places(std::span<const PyValue> args) {
   const PyValue& x = args[0];
-  QZ_CHECK(require_finite_inputs(dict_of({{"x", x}})));
+  QZ_CHECK(require_finite_inputs({{"x", x}}));
   QZ_TRY(PyValue n, value_int(args[1]));
   QZ_TRY(bool in_range, value_le(integer(-9), n));
   if (in_range) {

@@ -38,7 +38,7 @@ constexpr const char* kBaseMessage = "the base must be positive and not 1";
 
 PyResult proc_log_laws_combine(std::span<const PyValue> args) {
   const PyValue &u = args[0], &v = args[1], &p = args[2], &q = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"u", u}, {"v", v}, {"p", p}, {"q", q}})));
+  QZ_CHECK(require_finite_inputs({{"u", u}, {"v", v}, {"p", p}, {"q", q}}));
   QZ_TRY(PyValue pu, value_mul(p, u));
   QZ_TRY(PyValue qv, value_mul(q, v));
   QZ_TRY(PyValue value, value_add(pu, qv));
@@ -95,7 +95,7 @@ Res<std::optional<PyValue>> whole_logarithm(const PyValue& value, const PyValue&
 
 PyResult proc_log_evaluate(std::span<const PyValue> args) {
   const PyValue &b = args[0], &x = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"b", b}, {"x", x}})));
+  QZ_CHECK(require_finite_inputs({{"b", b}, {"x", x}}));
   QZ_TRY(bool base_bad, bad_base(b));
   if (base_bad) return refuse(kBaseMessage);
   QZ_TRY(bool x_bad, value_le(x, pyint(0)));
@@ -124,7 +124,7 @@ PyResult check_log_evaluate(const PyValue& in, const PyValue& out) {
 
 PyResult proc_log_equation_linear_argument(std::span<const PyValue> args) {
   const PyValue &b = args[0], &c = args[1], &d = args[2], &k = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"b", b}, {"c", c}, {"d", d}, {"k", k}})));
+  QZ_CHECK(require_finite_inputs({{"b", b}, {"c", c}, {"d", d}, {"k", k}}));
   QZ_TRY(bool base_bad, bad_base(b));
   if (base_bad) return refuse(kBaseMessage);
   if (value_eq(c, pyint(0))) return refuse("c must not be 0 (no x inside the logarithm)");
@@ -162,7 +162,7 @@ PyResult check_log_equation_linear_argument(const PyValue& in, const PyValue& ou
 
 PyResult proc_exponential_equation_general(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &c = args[2], &d = args[3], &k = args[4];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}, {"d", d}, {"k", k}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}, {"c", c}, {"d", d}, {"k", k}}));
   if (value_eq(a, pyint(0)) || value_eq(c, pyint(0))) return refuse("a and c must not be 0");
   QZ_TRY(bool base_bad, bad_base(b));
   if (base_bad) return refuse(kBaseMessage);
@@ -199,7 +199,7 @@ PyResult check_exponential_equation_general(const PyValue& in, const PyValue& ou
 
 PyResult proc_continuous_growth(std::span<const PyValue> args) {
   const PyValue &n0 = args[0], &k = args[1], &t = args[2];
-  QZ_CHECK(require_finite_inputs(dict_of({{"n0", n0}, {"k", k}, {"t", t}})));
+  QZ_CHECK(require_finite_inputs({{"n0", n0}, {"k", k}, {"t", t}}));
   QZ_TRY(PyValue kt, value_mul(k, t));
   QZ_TRY(PyValue kt_size, value_abs(kt));
   QZ_TRY(bool too_large, value_lt(pyint(700), kt_size));
@@ -223,7 +223,7 @@ PyResult check_continuous_growth(const PyValue& in, const PyValue& out) {
 
 PyResult proc_doubling_time_percent(std::span<const PyValue> args) {
   const PyValue& r = args[0];
-  QZ_CHECK(require_finite_inputs(dict_of({{"r", r}})));
+  QZ_CHECK(require_finite_inputs({{"r", r}}));
   QZ_TRY(bool not_growing, value_le(r, pyint(0)));
   if (not_growing) return refuse("the growth rate must be positive");
   QZ_TRY(PyValue ln2, ln(pyint(2)));
@@ -251,7 +251,7 @@ PyResult check_doubling_time_percent(const PyValue& in, const PyValue& out) {
 
 PyResult proc_half_life_remaining(std::span<const PyValue> args) {
   const PyValue &n0 = args[0], &half_life = args[1], &t = args[2];
-  QZ_CHECK(require_finite_inputs(dict_of({{"n0", n0}, {"half_life", half_life}, {"t", t}})));
+  QZ_CHECK(require_finite_inputs({{"n0", n0}, {"half_life", half_life}, {"t", t}}));
   QZ_TRY(bool no_amount, value_le(n0, pyint(0)));
   bool bad = no_amount;
   if (!bad) {

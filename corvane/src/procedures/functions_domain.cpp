@@ -74,7 +74,7 @@ Res<Domain> sqrt_linear_domain(const PyValue& a, const PyValue& b, const PyValue
 
 PyResult proc_domain_sqrt_over_linear(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &c = args[2], &d = args[3], &root_in_denominator = args[4];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}, {"d", d}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}, {"c", c}, {"d", d}}));
   if (value_eq(a, pyint(0))) return refuse("a must not be 0 (no x under the root)");
   if (value_eq(c, pyint(0)) && value_eq(d, pyint(0))) return refuse("the denominator is 0 for every x");
   QZ_TRY(Domain dom, sqrt_linear_domain(a, b, c, d, value_truth(root_in_denominator)));

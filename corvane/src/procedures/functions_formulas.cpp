@@ -126,7 +126,7 @@ Res<bool> left_piece(const PyValue& left_rel, const PyValue& x, const PyValue& c
 
 PyResult proc_piecewise_evaluate(std::span<const PyValue> args) {
   const PyValue &e1 = args[0], &left_rel = args[1], &c = args[2], &e2 = args[3], &x = args[4];
-  QZ_CHECK(require_finite_inputs(dict_of({{"c", c}, {"x", x}})));
+  QZ_CHECK(require_finite_inputs({{"c", c}, {"x", x}}));
   QZ_TRY(bool known, value_contains(PyValue::tuple({text("<"), text("<=")}), left_rel));
   if (!known) return refuse("the first piece must be for x < c or x <= c");
   QZ_TRY(bool left, left_piece(left_rel, x, c));

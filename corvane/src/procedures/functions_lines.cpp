@@ -15,7 +15,7 @@ bool is_zero(const PyValue& v) { return value_eq(v, pyint(0)); }
 
 PyResult proc_line_intercepts(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &c = args[2];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}, {"c", c}}));
   if (is_zero(a) || is_zero(b))
     return refuse("a and b must both be nonzero (otherwise the line is parallel to an axis and misses one of them)");
   QZ_TRY(PyValue x_intercept, value_truediv(c, a));
@@ -50,14 +50,14 @@ PyResult check_line_intercepts(const PyValue& in, const PyValue& out) {
 
 PyResult proc_inverse_linear_function(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &y = args[2];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}}));
   if (is_zero(a)) return refuse("a must not be 0 (a constant function has no inverse)");
   QZ_TRY(PyValue inv_slope, value_truediv(pyint(1), a));
   QZ_TRY(PyValue neg_b, value_neg(b));
   QZ_TRY(PyValue inv_intercept, value_truediv(neg_b, a));
   PyValue result = dict_of({{"inv_slope", inv_slope}, {"inv_intercept", inv_intercept}});
   if (!y.is_none()) {
-    QZ_CHECK(require_finite_inputs(dict_of({{"y", y}})));
+    QZ_CHECK(require_finite_inputs({{"y", y}}));
     QZ_TRY(PyValue rise, value_sub(y, b));
     QZ_TRY(PyValue value, value_truediv(rise, a));
     QZ_CHECK(value_setitem(result, text("value"), value));
@@ -94,7 +94,7 @@ PyResult check_inverse_linear_function(const PyValue& in, const PyValue& out) {
 
 PyResult proc_graph_transformation_point(std::span<const PyValue> args) {
   const PyValue &x0 = args[0], &y0 = args[1], &A = args[2], &B = args[3], &h = args[4], &k = args[5];
-  QZ_CHECK(require_finite_inputs(dict_of({{"x0", x0}, {"y0", y0}, {"A", A}, {"B", B}, {"h", h}, {"k", k}})));
+  QZ_CHECK(require_finite_inputs({{"x0", x0}, {"y0", y0}, {"A", A}, {"B", B}, {"h", h}, {"k", k}}));
   if (is_zero(A) || is_zero(B)) return refuse("A and B must not be 0 (the graph would collapse)");
   QZ_TRY(PyValue stretched, value_truediv(x0, B));
   QZ_TRY(PyValue x_new, value_add(stretched, h));
@@ -126,7 +126,7 @@ PyResult check_graph_transformation_point(const PyValue& in, const PyValue& out)
 
 PyResult proc_distance_point_to_line(std::span<const PyValue> args) {
   const PyValue &x0 = args[0], &y0 = args[1], &a = args[2], &b = args[3], &c = args[4];
-  QZ_CHECK(require_finite_inputs(dict_of({{"x0", x0}, {"y0", y0}, {"a", a}, {"b", b}, {"c", c}})));
+  QZ_CHECK(require_finite_inputs({{"x0", x0}, {"y0", y0}, {"a", a}, {"b", b}, {"c", c}}));
   if (is_zero(a) && is_zero(b)) return refuse("a and b must not both be 0 (that is not a line)");
   QZ_TRY(PyValue s, line_value(a, x0, b, y0, c));
   QZ_TRY(PyValue size, value_abs(s));

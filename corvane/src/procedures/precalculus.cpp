@@ -108,7 +108,7 @@ PyResult dict_get(const PyValue& dict, const char* key, const PyValue& fallback)
 
 PyResult proc_binomial_coefficient_term(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}}));
   QZ_TRY(PyValue n, value_int(args[2]));
   QZ_TRY(PyValue k, value_int(args[3]));
   const PyValue zero = PyValue::integer(0);

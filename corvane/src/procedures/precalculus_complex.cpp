@@ -60,7 +60,7 @@ PyResult snap_part(const PyValue& part, const PyValue& limit) {
 
 PyResult proc_complex_arithmetic(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &c = args[2], &d = args[3], &op = args[4];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}, {"d", d}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}, {"c", c}, {"d", d}}));
   QZ_TRY(PyValue z1, complex_of(a, b));
   QZ_TRY(PyValue z2, complex_of(c, d));
   (void)z1;
@@ -128,7 +128,7 @@ PyResult check_complex_arithmetic(const PyValue& inputs, const PyValue& outputs)
 
 PyResult proc_complex_modulus_argument(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}}));
   if (both_zero(a, b)) return refuse("0 has modulus 0 and no argument");
   QZ_TRY(PyValue r, math_hypot(a, b));
   QZ_TRY(PyValue t, acos_degrees(a, r));
@@ -228,7 +228,7 @@ PyResult exact_complex_power(PyValue x, PyValue y, PyValue n) {
 
 PyResult proc_de_moivre_power(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}}));
   QZ_TRY(PyValue n, value_int(args[2]));
   QZ_TRY(PyValue n_size, value_abs(n));
   QZ_TRY(bool too_big, value_lt(PyValue::integer(40), n_size));
@@ -344,7 +344,7 @@ PyValue round_root_part(const PyValue& modulus) {
 
 PyResult proc_complex_nth_roots(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}}));
   QZ_TRY(PyValue n, value_int(args[2]));
   QZ_TRY(bool from_two, value_le(PyValue::integer(2), n));
   bool in_range = from_two;

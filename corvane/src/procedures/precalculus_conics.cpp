@@ -79,7 +79,7 @@ Res<bool> is_horizontal(const PyValue& inputs) {
 
 PyResult proc_parabola_focus_directrix(std::span<const PyValue> args) {
   const PyValue &orientation = args[0], &m = args[1], &h = args[2], &k = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"m", m}, {"h", h}, {"k", k}})));
+  QZ_CHECK(require_finite_inputs({{"m", m}, {"h", h}, {"k", k}}));
   if (value_eq(m, int_value(0))) return refuse("m must not be 0 (no parabola)");
   QZ_TRY(bool known, value_contains(orientation_words(), orientation));
   if (!known) return refuse("orientation is vertical or horizontal");
@@ -144,7 +144,7 @@ PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& ou
 
 PyResult proc_ellipse_parameters(std::span<const PyValue> args) {
   const PyValue &h = args[0], &k = args[1], &A = args[2], &B = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"h", h}, {"k", k}, {"A", A}, {"B", B}})));
+  QZ_CHECK(require_finite_inputs({{"h", h}, {"k", k}, {"A", A}, {"B", B}}));
   QZ_TRY(bool not_positive, not_both_positive(A, B));
   if (not_positive) return refuse("both denominators must be positive");
   if (value_eq(A, B)) return refuse("equal denominators give a circle (no distinct foci)");
@@ -211,7 +211,7 @@ PyResult check_ellipse_parameters(const PyValue& inputs, const PyValue& outputs)
 
 PyResult proc_hyperbola_parameters(std::span<const PyValue> args) {
   const PyValue &h = args[0], &k = args[1], &A = args[2], &B = args[3], &orientation = args[4];
-  QZ_CHECK(require_finite_inputs(dict_of({{"h", h}, {"k", k}, {"A", A}, {"B", B}})));
+  QZ_CHECK(require_finite_inputs({{"h", h}, {"k", k}, {"A", A}, {"B", B}}));
   QZ_TRY(bool not_positive, not_both_positive(A, B));
   if (not_positive) return refuse("both denominators must be positive");
   QZ_TRY(bool known, value_contains(orientation_words(), orientation));

@@ -130,7 +130,7 @@ PyValue polar_to_rectangular_snap(const PyValue& r) {
 
 PyResult proc_vector_magnitude_direction(std::span<const PyValue> args) {
   const PyValue &x = args[0], &y = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"x", x}, {"y", y}})));
+  QZ_CHECK(require_finite_inputs({{"x", x}, {"y", y}}));
   if (both_zero(x, y)) return refuse("the zero vector has no direction");
   QZ_TRY(PyValue magnitude, math_hypot(x, y));
   QZ_TRY(PyValue direction, direction_angle_deg(x, y));
@@ -214,7 +214,7 @@ PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs) {
 
 PyResult proc_rectangular_to_polar(std::span<const PyValue> args) {
   const PyValue &x = args[0], &y = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"x", x}, {"y", y}})));
+  QZ_CHECK(require_finite_inputs({{"x", x}, {"y", y}}));
   if (both_zero(x, y)) return refuse("the origin has r = 0 and no defined angle");
   QZ_TRY(PyValue theta_deg, direction_angle_deg(x, y));
   QZ_TRY(PyValue r, math_hypot(x, y));
@@ -236,7 +236,7 @@ PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& output
 
 PyResult proc_polar_to_rectangular(std::span<const PyValue> args) {
   const PyValue &r = args[0], &theta = args[1], &unit = args[2];
-  QZ_CHECK(require_finite_inputs(dict_of({{"r", r}, {"theta", theta}})));
+  QZ_CHECK(require_finite_inputs({{"r", r}, {"theta", theta}}));
   QZ_TRY(bool known_unit, value_contains(angle_unit_words(), unit));
   if (!known_unit) return refuse("the angle unit is degrees or radians");
   PyValue t = theta;

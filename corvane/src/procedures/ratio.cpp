@@ -41,7 +41,7 @@ Res<std::string> part_key(int64_t i) {
 
 PyResult proc_ratio_split(std::span<const PyValue> args) {
   const PyValue &total = args[0], &a = args[1], &b = args[2], &c = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"total", total}, {"a", a}, {"b", b}})));
+  QZ_CHECK(require_finite_inputs({{"total", total}, {"a", a}, {"b", b}}));
   ValueVec terms{a, b};
   if (!value_is(c, PyValue::none())) terms.push_back(c);
   // All flags first, then the refusal: the comparison is made only for finite terms.
@@ -140,7 +140,7 @@ constexpr const char* kNonzeroRatioMessage =
 
 PyResult proc_proportion_solve(std::span<const PyValue> args) {
   const PyValue &p = args[0], &q = args[1], &r = args[2], &position = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"p", p}, {"q", q}, {"r", r}})));
+  QZ_CHECK(require_finite_inputs({{"p", p}, {"q", q}, {"r", r}}));
   QZ_TRY(PyValue slots, proportion_slots(p, q, r, position));
   const ValueVec s = slots.items();
   const PyValue &n1 = s[0], &d1 = s[1], &n2 = s[2], &d2 = s[3];
@@ -218,7 +218,7 @@ PyResult rate_miss(const PyValue& rate, const PyValue& n, const PyValue& c) {
 
 PyResult proc_unit_rate_compare(std::span<const PyValue> args) {
   const PyValue &n1 = args[0], &c1 = args[1], &n2 = args[2], &c2 = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"n1", n1}, {"c1", c1}})));
+  QZ_CHECK(require_finite_inputs({{"n1", n1}, {"c1", c1}}));
   QZ_TRY(bool bad_first, bad_offer(n1, c1));
   if (bad_first) return refuse(kRateRangeMessage);
   QZ_TRY(PyValue rate1, value_truediv(c1, n1));
@@ -227,7 +227,7 @@ PyResult proc_unit_rate_compare(std::span<const PyValue> args) {
   if (value_is(n2, none) && value_is(c2, none)) return result;
   if (value_is(n2, none) || value_is(c2, none))
     return refuse("the second offer needs both its quantity and its amount");
-  QZ_CHECK(require_finite_inputs(dict_of({{"n2", n2}, {"c2", c2}})));
+  QZ_CHECK(require_finite_inputs({{"n2", n2}, {"c2", c2}}));
   QZ_TRY(bool bad_second, bad_offer(n2, c2));
   if (bad_second) return refuse(kRateRangeMessage);
   QZ_TRY(PyValue rate2, value_truediv(c2, n2));

@@ -91,7 +91,7 @@ Res<Quadrant> quadrant_of(const PyValue& d) {
 
 PyResult proc_unit_circle_exact(std::span<const PyValue> args) {
   const PyValue& deg = args[0];
-  QZ_CHECK(require_finite_inputs(dict_of({{"deg", deg}})));
+  QZ_CHECK(require_finite_inputs({{"deg", deg}}));
   QZ_TRY(PyValue whole, value_int(deg));
   bool refused = !value_eq(deg, whole);
   if (!refused) {
@@ -221,7 +221,7 @@ PyResult complement(const PyValue& value, const PyValue& sign) {
 
 PyResult proc_trig_values_from_one(std::span<const PyValue> args) {
   const PyValue &func = args[0], &value = args[1], &quadrant = args[2];
-  QZ_CHECK(require_finite_inputs(dict_of({{"value", value}})));
+  QZ_CHECK(require_finite_inputs({{"value", value}}));
   QZ_TRY(PyValue q, value_int(quadrant));
   QZ_TRY(bool known, value_contains(trig_function_names(), func));
   if (known) {
@@ -366,7 +366,7 @@ Res<ValueVec> base_angles(const PyValue& func, const PyValue& k) {
 
 PyResult proc_trig_equation_interval(std::span<const PyValue> args) {
   const PyValue &func = args[0], &k = args[1], &unit = args[3];
-  QZ_CHECK(require_finite_inputs(dict_of({{"k", k}})));
+  QZ_CHECK(require_finite_inputs({{"k", k}}));
   QZ_TRY(PyValue n, value_int(args[2]));
   QZ_TRY(bool known, value_contains(trig_function_names(), func));
   if (known) {

@@ -81,7 +81,7 @@ Status require_sides_and_angle(const PyValue& x, const PyValue& y, const PyValue
 
 PyResult proc_law_of_sines_aas(std::span<const PyValue> args) {
   const PyValue &A = args[0], &B = args[1], &a = args[2];
-  QZ_CHECK(require_finite_inputs(dict_of({{"A", A}, {"B", B}, {"a", a}})));
+  QZ_CHECK(require_finite_inputs({{"A", A}, {"B", B}, {"a", a}}));
   QZ_TRY(bool bad, value_le(A, pyint(0)));
   if (!bad) {
     QZ_TRY(bad, value_le(B, pyint(0)));
@@ -126,7 +126,7 @@ PyResult check_law_of_sines_aas(const PyValue& in, const PyValue& out) {
 
 PyResult proc_law_of_sines_ssa(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &A = args[2];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"A", A}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}, {"A", A}}));
   QZ_CHECK(require_sides_and_angle(a, b, A));
   QZ_TRY(PyValue sA, sin_degrees(A));
   QZ_TRY(PyValue height, value_mul(b, sA));
@@ -274,7 +274,7 @@ PyResult check_law_of_sines_ssa(const PyValue& in, const PyValue& out) {
 // ---- law of cosines ----
 
 Status require_triangle_sides(const PyValue& a, const PyValue& b, const PyValue& c) {
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}, {"c", c}}));
   PyValue sides[] = {a, b, c};
   QZ_TRY(PyValue shortest, value_min_max(sides, false));
   QZ_TRY(bool bad, value_le(shortest, pyint(0)));
@@ -354,7 +354,7 @@ PyResult check_law_of_cosines_sss(const PyValue& in, const PyValue& out) {
 
 PyResult proc_law_of_cosines_sas(std::span<const PyValue> args) {
   const PyValue &b = args[0], &c = args[1], &A = args[2];
-  QZ_CHECK(require_finite_inputs(dict_of({{"b", b}, {"c", c}, {"A", A}})));
+  QZ_CHECK(require_finite_inputs({{"b", b}, {"c", c}, {"A", A}}));
   QZ_CHECK(require_sides_and_angle(b, c, A));
   QZ_TRY(PyValue bb, value_mul(b, b));
   QZ_TRY(PyValue cc, value_mul(c, c));

@@ -82,7 +82,7 @@ PyResult exact_pi_text(const PyValue& frac) {
 
 PyResult proc_deg_to_rad(std::span<const PyValue> args) {
   const PyValue& deg = args[0];
-  QZ_CHECK(require_finite_inputs(dict_of({{"deg", deg}})));
+  QZ_CHECK(require_finite_inputs({{"deg", deg}}));
   QZ_TRY(PyValue exact_deg, to_exact_fraction(deg));
   QZ_TRY(PyValue frac, value_truediv(exact_deg, pyint(180)));
   QZ_TRY(PyValue exact, exact_pi_text(frac));
@@ -142,7 +142,7 @@ PyResult check_deg_to_rad(const PyValue& in, const PyValue& out) {
 
 PyResult proc_rad_to_deg(std::span<const PyValue> args) {
   const PyValue& rad = args[0];
-  QZ_CHECK(require_finite_inputs(dict_of({{"rad", rad}})));
+  QZ_CHECK(require_finite_inputs({{"rad", rad}}));
   QZ_TRY(PyValue product, value_mul(rad, pyint(180)));
   QZ_TRY(PyValue d, value_truediv(product, num(kPi)));
   QZ_TRY(PyValue r, value_round(d, 9));
@@ -179,7 +179,7 @@ PyResult right_angle_term(const PyValue& first, const PyValue& second) {
 
 PyResult proc_right_triangle_legs(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}}));
   QZ_TRY(bool a_bad, value_le(a, pyint(0)));
   bool bad = a_bad;
   if (!bad) {
@@ -224,7 +224,7 @@ PyResult check_right_triangle_legs(const PyValue& in, const PyValue& out) {
 
 PyResult proc_right_triangle_leg_hypotenuse(std::span<const PyValue> args) {
   const PyValue &a = args[0], &c = args[1];
-  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"c", c}})));
+  QZ_CHECK(require_finite_inputs({{"a", a}, {"c", c}}));
   QZ_TRY(bool ok, strictly_between(pyint(0), a, c));
   if (!ok) return refuse("the leg must be positive and shorter than the hypotenuse");
   QZ_TRY(PyValue ratio, value_truediv(a, c));
@@ -263,7 +263,7 @@ PyResult check_right_triangle_leg_hypotenuse(const PyValue& in, const PyValue& o
 
 PyResult proc_right_triangle_angle_side(std::span<const PyValue> args) {
   const PyValue &A = args[0], &side = args[1], &which = args[2];
-  QZ_CHECK(require_finite_inputs(dict_of({{"A", A}, {"side", side}})));
+  QZ_CHECK(require_finite_inputs({{"A", A}, {"side", side}}));
   QZ_TRY(bool acute, strictly_between(pyint(0), A, pyint(90)));
   if (!acute) return refuse("the acute angle must be between 0 and 90 degrees");
   QZ_TRY(bool side_bad, value_le(side, pyint(0)));

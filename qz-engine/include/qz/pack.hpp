@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,7 +123,59 @@ struct Relation {
   bool dimensions_consistent = false;
 };
 
-using ArgMap = std::unordered_map<std::string, ArgValue>;
+// The coerced inputs of a native procedure by symbol, in the order first given. A
+// procedure takes a handful of inputs, so they are kept in a vector searched in order.
+class ArgMap {
+ public:
+  using value_type = std::pair<std::string, ArgValue>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  ArgMap() = default;
+  // A repeated symbol keeps its first value.
+  ArgMap(std::initializer_list<value_type> entries) {
+    for (const value_type& e : entries) emplace(e.first, e.second);
+  }
+
+  iterator find(std::string_view symbol) {
+    auto it = entries_.begin();
+    while (it != entries_.end() && it->first != symbol) ++it;
+    return it;
+  }
+  const_iterator find(std::string_view symbol) const { return const_cast<ArgMap*>(this)->find(symbol); }
+  size_t count(std::string_view symbol) const { return find(symbol) != end() ? 1 : 0; }
+  bool contains(std::string_view symbol) const { return find(symbol) != end(); }
+  const ArgValue& at(std::string_view symbol) const;  // std::out_of_range when absent
+  // Adds the value unless the symbol is present.
+  template <class K, class V>
+  std::pair<iterator, bool> emplace(K&& symbol, V&& value) {
+    auto it = find(symbol);
+    if (it != end()) return {it, false};
+    entries_.emplace_back(std::forward<K>(symbol), std::forward<V>(value));
+    return {entries_.end() - 1, true};
+  }
+  // Replaces the value of a present symbol in its place, else adds it.
+  std::pair<iterator, bool> insert_or_assign(const std::string& symbol, ArgValue value) {
+    auto it = find(symbol);
+    if (it != end()) {
+      it->second = std::move(value);
+      return {it, false};
+    }
+    entries_.emplace_back(symbol, std::move(value));
+    return {entries_.end() - 1, true};
+  }
+  void reserve(size_t n) { entries_.reserve(n); }
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+ private:
+  std::vector<value_type> entries_;
+};
 
 // What the native dispatcher gives for one capability.
 struct NativeOutcome {
