@@ -1,5 +1,6 @@
 // ==, <, <=, the three-way order and identity.
 #include <cmath>
+#include <optional>
 
 #include "qz/py.hpp"
 
@@ -54,23 +55,43 @@ bool set_is_subset(const PyValue& a, const PyValue& b) {
 Res<POrdering> rational_compare(const PyValue& a, const PyValue& b) {
   if (b.is(ValueKind::Float) && std::isinf(b.as_float())) return POrdering(b.as_float() > 0 ? Ordering::Less : Ordering::Greater);
   if (a.is(ValueKind::Float) && std::isinf(a.as_float())) return POrdering(a.as_float() > 0 ? Ordering::Greater : Ordering::Less);
-  bool nan = false;
-  auto read = [&nan](const PyValue& v) -> Res<mpq_class> {
-    if (v.is(ValueKind::Float)) {
-      if (std::isnan(v.as_float())) {
-        nan = true;
-        return mpq_class(0);
-      }
-      return float_to_rational(v.as_float());
+  // Each side is read in place where it can be: a Fraction as it is, an int as n/1, a
+  // finite float as its exact dyadic value; a NaN makes the pair unordered, another
+  // kind is refused (the left side is looked at first).
+  enum class Side { Frac, Small, Big, Dyadic, NaN };
+  auto side = [](const PyValue& v) -> std::optional<Side> {
+    switch (v.kind()) {
+      case ValueKind::Fraction: return Side::Frac;
+      case ValueKind::Bool:
+      case ValueKind::Int: return Side::Small;
+      case ValueKind::BigInt: return Side::Big;
+      case ValueKind::Float: return std::isnan(v.as_float()) ? Side::NaN : Side::Dyadic;
+      default: return std::nullopt;
     }
-    auto q = value_to_rational(v);
-    if (!q) return PyError::type("unsupported operand for <");
-    return *q;
   };
-  QZ_TRY(mpq_class x, read(a));
-  QZ_TRY(mpq_class y, read(b));
-  if (nan) return POrdering();
-  return POrdering(order_of(cmp(x, y)));
+  auto sa = side(a);
+  if (!sa) return PyError::type("unsupported operand for <");
+  auto sb = side(b);
+  if (!sb) return PyError::type("unsupported operand for <");
+  if (*sa == Side::NaN || *sb == Side::NaN) return POrdering();
+  std::optional<mpq_class> ta, tb;
+  auto view = [](const PyValue& v, Side s, std::optional<mpq_class>& tmp) -> mpq_srcptr {
+    switch (s) {
+      case Side::Frac: return v.frac().get_mpq_t();
+      case Side::Big: tmp.emplace(v.bigint()); break;
+      case Side::Dyadic: tmp.emplace(); mpq_set_d(tmp->get_mpq_t(), v.as_float()); break;
+      default: tmp.emplace(static_cast<long>(v.int_like()));
+    }
+    return tmp->get_mpq_t();
+  };
+  // A Fraction against an int needs no second rational.
+  if (*sa == Side::Frac && *sb == Side::Small)
+    return POrdering(order_of(mpq_cmp_si(a.frac().get_mpq_t(), static_cast<long>(b.int_like()), 1)));
+  if (*sa == Side::Small && *sb == Side::Frac) {
+    int c = mpq_cmp_si(b.frac().get_mpq_t(), static_cast<long>(a.int_like()), 1);
+    return POrdering(c > 0 ? Ordering::Less : c < 0 ? Ordering::Greater : Ordering::Equal);
+  }
+  return POrdering(order_of(mpq_cmp(view(a, *sa, ta), view(b, *sb, tb))));
 }
 
 bool value_eq(const PyValue& a, const PyValue& b) {

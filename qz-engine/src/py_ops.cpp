@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "fraction_payload.hpp"
 #include "qz/py.hpp"
 #include "qz/pymath.hpp"
 #include "qz/utf8.hpp"
@@ -84,25 +85,26 @@ std::optional<RatPair> fraction_operands(const PyValue& a, const PyValue& b) {
 OptResult fraction_arith(const PyValue& a, const PyValue& b, char op) {
   if (!a.is(ValueKind::Fraction) && !b.is(ValueKind::Fraction)) return std::nullopt;
   if (!rational_kind(a) || !rational_kind(b)) return std::nullopt;
-  mpq_class ta, tb;
-  auto view = [](const PyValue& v, mpq_class& tmp) -> const mpq_class& {
-    if (v.is(ValueKind::Fraction)) return v.frac();
-    if (v.is(ValueKind::BigInt)) tmp = v.bigint();
-    else tmp = static_cast<long>(v.int_like());
-    return tmp;
+  std::optional<mpq_class> ta, tb;  // made only for an integer operand
+  auto view = [](const PyValue& v, std::optional<mpq_class>& tmp) -> mpq_srcptr {
+    if (v.is(ValueKind::Fraction)) return v.frac().get_mpq_t();
+    if (v.is(ValueKind::BigInt))
+      tmp.emplace(v.bigint());
+    else
+      tmp.emplace(static_cast<long>(v.int_like()));
+    return tmp->get_mpq_t();
   };
-  const mpq_class& x = view(a, ta);
-  const mpq_class& y = view(b, tb);
-  mpq_class r;
-  switch (op) {
-    case '+': mpq_add(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t()); break;
-    case '-': mpq_sub(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t()); break;
-    case '*': mpq_mul(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t()); break;
-    default:
-      if (sgn(y) == 0) return PyResult(PyError::zero_division());
-      mpq_div(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t());
-  }
-  return PyResult(PyValue::fraction(std::move(r)));
+  mpq_srcptr x = view(a, ta);
+  mpq_srcptr y = view(b, tb);
+  if (op == '/' && mpq_sgn(y) == 0) return PyResult(PyError::zero_division());
+  return PyResult(make_fraction([&](mpq_ptr r) {
+    switch (op) {
+      case '+': mpq_add(r, x, y); break;
+      case '-': mpq_sub(r, x, y); break;
+      case '*': mpq_mul(r, x, y); break;
+      default: mpq_div(r, x, y);
+    }
+  }));
 }
 
 std::optional<FloatPair> fraction_float_operands(const PyValue& a, const PyValue& b) {
@@ -580,17 +582,24 @@ PyResult bigint_pow(const mpz_class& x, uint64_t n) {
 
 PyResult fraction_pow_int(const mpq_class& r, int64_t e) {
   if (e < -kMaxExactPower || e > kMaxExactPower) return PyError::unsupported("an exact power beyond 100000");
-  mpq_class base = r;
-  if (e < 0) {
-    if (r == 0) return PyError::zero_division();
-    mpq_inv(base.get_mpq_t(), r.get_mpq_t());
-  }
+  if (e < 0 && sgn(r) == 0) return PyError::zero_division();
   unsigned long k = static_cast<unsigned long>(e < 0 ? -e : e);
   // Powers of coprime numerator and denominator stay coprime: already in lowest terms.
-  mpq_class out;
-  mpz_pow_ui(out.get_num_mpz_t(), base.get_num_mpz_t(), k);
-  mpz_pow_ui(out.get_den_mpz_t(), base.get_den_mpz_t(), k);
-  return value_new_fraction(std::move(out));
+  return make_fraction([&](mpq_ptr out) {
+    mpz_srcptr num = r.get_num_mpz_t(), den = r.get_den_mpz_t();
+    if (e >= 0) {
+      mpz_pow_ui(mpq_numref(out), num, k);
+      mpz_pow_ui(mpq_denref(out), den, k);
+      return;
+    }
+    // The inverse, its sign moved to the numerator.
+    mpz_pow_ui(mpq_numref(out), den, k);
+    mpz_pow_ui(mpq_denref(out), num, k);
+    if (mpz_sgn(mpq_denref(out)) < 0) {
+      mpz_neg(mpq_denref(out), mpq_denref(out));
+      mpz_neg(mpq_numref(out), mpq_numref(out));
+    }
+  });
 }
 
 Res<int64_t> fraction_exponent_i64(const mpq_class& r) {
@@ -610,7 +619,7 @@ PyResult value_neg(const PyValue& x) {
     case ValueKind::BigInt: return value_from_bigint(-x.bigint());
     case ValueKind::Float: return PyValue::flt(-x.as_float());
     case ValueKind::Complex: return PyValue::complex(-x.re(), -x.im());
-    case ValueKind::Fraction: return value_new_fraction(-x.frac());
+    case ValueKind::Fraction: return make_fraction([&](mpq_ptr r) { mpq_neg(r, x.frac().get_mpq_t()); });
     case ValueKind::Expr:
     case ValueKind::Poly: return sym_negate(x);
     case ValueKind::Mpf: return mpf_neg(x);
@@ -634,7 +643,7 @@ PyResult value_abs(const PyValue& x) {
       if (std::isinf(m)) return PyError::overflow();
       return PyValue::flt(m);
     }
-    case ValueKind::Fraction: return value_new_fraction(abs(x.frac()));
+    case ValueKind::Fraction: return make_fraction([&](mpq_ptr r) { mpq_abs(r, x.frac().get_mpq_t()); });
     case ValueKind::Mpf: return mpf_abs(x);
     default: return type_error("abs");
   }

@@ -180,9 +180,12 @@ double bigint_to_double(const mpz_class& z) {
 double rational_to_double(const mpq_class& q) {
   if (mpz_cmp_ui(q.get_den_mpz_t(), 1) == 0) return bigint_to_double(q.get_num());
   if (sgn(q) == 0) return 0.0;
-  // Far outside the double range: decide by magnitudes alone.
   long nb = static_cast<long>(mpz_sizeinbase(q.get_num_mpz_t(), 2));
   long db = static_cast<long>(mpz_sizeinbase(q.get_den_mpz_t(), 2));
+  // Both exact as doubles: one correctly rounded division, far from overflow and subnormals.
+  if (nb <= 53 && db <= 53)
+    return static_cast<double>(mpz_get_si(q.get_num_mpz_t())) / static_cast<double>(mpz_get_si(q.get_den_mpz_t()));
+  // Far outside the double range: decide by magnitudes alone.
   if (nb - db > 1100) return sgn(q) < 0 ? -HUGE_VAL : HUGE_VAL;
   if (db - nb > 1100) return sgn(q) < 0 ? -0.0 : 0.0;
   DoubleRange range;

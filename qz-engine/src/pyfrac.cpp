@@ -1,8 +1,12 @@
 // Fraction(...) and the reader of Fraction texts.
 #include <algorithm>
+#include <numeric>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "fraction_payload.hpp"
 #include "qz/num.hpp"
 #include "qz/py.hpp"
 
@@ -49,7 +53,25 @@ mpz_class power_of_ten(unsigned long k) {
 
 }  // namespace
 
-Res<mpq_class> fraction_from_str(std::string_view text) {
+namespace {
+
+// 10^k for k <= 19, the largest power of ten below 2^64.
+uint64_t small_power_of_ten(size_t k) {
+  uint64_t p = 1;
+  while (k-- > 0) p *= 10;
+  return p;
+}
+
+// The digits, at most 19 of them, as a machine integer.
+uint64_t small_digits_value(std::string_view a, std::string_view b) {
+  uint64_t v = 0;
+  for (char c : a) v = v * 10 + static_cast<unsigned>(c - '0');
+  for (char c : b) v = v * 10 + static_cast<unsigned>(c - '0');
+  return v;
+}
+
+// Reads a Fraction text into `out` (in lowest terms).
+Status read_fraction_text(std::string_view text, mpq_ptr out) {
   auto invalid = [&] { return PyError::value("Invalid literal for Fraction: " + str_repr(text)); };
   std::string_view rest = trim_white_space(text);
   bool negative = false;
@@ -57,14 +79,14 @@ Res<mpq_class> fraction_from_str(std::string_view text) {
     negative = rest[0] == '-';
     rest.remove_prefix(1);
   }
-  mpq_class out;
   if (size_t slash = rest.find('/'); slash != std::string_view::npos) {
     std::string_view num = rest.substr(0, slash), den = rest.substr(slash + 1);
     if (!all_digits(num) || !all_digits(den)) return invalid();
     mpz_class d = digits_value(std::string(den));
     if (d == 0) return PyError::zero_division();
-    out = mpq_class(digits_value(std::string(num)), d);
-    out.canonicalize();
+    mpz_set(mpq_denref(out), d.get_mpz_t());
+    mpz_set(mpq_numref(out), digits_value(std::string(num)).get_mpz_t());
+    mpq_canonicalize(out);
   } else {
     std::string_view mantissa = rest, exponent_text;
     bool has_exponent = false;
@@ -91,41 +113,77 @@ Res<mpq_class> fraction_from_str(std::string_view text) {
     if (k < -kMaxDecimalScale || k > kMaxDecimalScale) {
       return PyError::unsupported("a decimal exponent beyond 100000");
     }
-    mpz_class m = digits_value(std::string(int_digits) + std::string(frac_digits));
-    if (k >= 0) {
-      out = mpq_class(m * power_of_ten(static_cast<unsigned long>(k)));
+    if (int_digits.size() + frac_digits.size() <= 19 && k >= -19 && k <= 0) {
+      // m / 10^-k in machine words, reduced by their gcd.
+      uint64_t m = small_digits_value(int_digits, frac_digits);
+      uint64_t p = small_power_of_ten(static_cast<size_t>(-k));
+      uint64_t g = std::gcd(m, p);
+      mpz_set_ui(mpq_numref(out), m / g);
+      mpz_set_ui(mpq_denref(out), p / g);
     } else {
-      out = mpq_class(m, power_of_ten(static_cast<unsigned long>(-k)));
-      out.canonicalize();
+      mpz_class m = digits_value(std::string(int_digits) + std::string(frac_digits));
+      if (k >= 0) {
+        mpz_class scaled = m * power_of_ten(static_cast<unsigned long>(k));
+        mpq_set_z(out, scaled.get_mpz_t());
+      } else {
+        mpz_set(mpq_numref(out), m.get_mpz_t());
+        mpz_set(mpq_denref(out), power_of_ten(static_cast<unsigned long>(-k)).get_mpz_t());
+        mpq_canonicalize(out);
+      }
     }
   }
-  if (negative) out = -out;
+  if (negative) mpq_neg(out, out);
+  return ok_status();
+}
+
+}  // namespace
+
+Res<mpq_class> fraction_from_str(std::string_view text) {
+  mpq_class out;
+  QZ_CHECK(read_fraction_text(text, out.get_mpq_t()));
   return out;
 }
+
+namespace {
+
+bool rational_kind(const PyValue& v) { return v.is_integer() || v.is(ValueKind::Fraction); }
+
+// The rational of an int, big int or Fraction: the Fraction's own, or n/1 made in `tmp`.
+mpq_srcptr rational_view(const PyValue& v, std::optional<mpq_class>& tmp) {
+  if (v.is(ValueKind::Fraction)) return v.frac().get_mpq_t();
+  if (v.is(ValueKind::BigInt))
+    tmp.emplace(v.bigint());
+  else
+    tmp.emplace(static_cast<long>(v.int_like()));
+  return tmp->get_mpq_t();
+}
+
+}  // namespace
 
 PyResult value_fraction(std::span<const PyValue> args) {
   if (args.empty()) return PyError::type("Fraction() missing an argument");
   if (args.size() == 2) {
-    auto n = value_to_rational(args[0]);
-    if (!n) return PyError::type("unsupported operand for Fraction");
-    auto d = value_to_rational(args[1]);
-    if (!d) return PyError::type("unsupported operand for Fraction");
-    if (*d == 0) return PyError::zero_division();
-    return value_new_fraction(*n / *d);
+    if (!rational_kind(args[0]) || !rational_kind(args[1])) return PyError::type("unsupported operand for Fraction");
+    std::optional<mpq_class> tn, td;
+    mpq_srcptr n = rational_view(args[0], tn);
+    mpq_srcptr d = rational_view(args[1], td);
+    if (mpq_sgn(d) == 0) return PyError::zero_division();
+    return make_fraction([&](mpq_ptr r) { mpq_div(r, n, d); });
   }
   const PyValue& x = args[0];
   if (x.is(ValueKind::Float)) {
-    QZ_TRY(mpq_class q, float_to_rational(x.as_float()));
-    return value_new_fraction(std::move(q));
+    double f = x.as_float();
+    if (!std::isfinite(f)) return std::move(float_to_rational(f)).error();
+    return make_fraction([&](mpq_ptr r) { mpq_set_d(r, f); });  // exact: a dyadic rational
   }
   if (x.is(ValueKind::Str)) {
-    QZ_TRY(mpq_class q, fraction_from_str(x.text()));
-    return value_new_fraction(std::move(q));
+    PyValue v = make_fraction([](mpq_ptr) {});
+    QZ_CHECK(read_fraction_text(x.text(), v.payload<FractionObj>().q.get_mpq_t()));
+    return v;
   }
-  if (x.is_integer() || x.is(ValueKind::Fraction)) {
-    auto q = value_to_rational(x);
-    if (q) return value_new_fraction(std::move(*q));
-  }
+  if (x.is(ValueKind::Fraction)) return make_fraction([&](mpq_ptr r) { mpq_set(r, x.frac().get_mpq_t()); });
+  if (x.is(ValueKind::BigInt)) return make_fraction([&](mpq_ptr r) { mpq_set_z(r, x.bigint().get_mpz_t()); });
+  if (x.is_int_like()) return make_fraction([&](mpq_ptr r) { mpq_set_si(r, static_cast<long>(x.int_like()), 1); });
   return PyError::type("argument should be a string or a Rational instance");
 }
 

@@ -7,7 +7,6 @@
 // thread (it joins that thread's cache) and a cache is drained with free().
 // Sanitizer builds use the general allocator, so that freed payloads stay poisoned.
 #include <gmp.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +63,7 @@ inline size_t class_size(size_t c) { return (c + 1) * kGrain; }
 
 // nullptr when out of memory.
 inline void* take(size_t n) {
-  if (kCache && n <= kLargest) {
+  if (kCache && n <= kLargest) [[likely]] {
     size_t c = class_of(n);
     if (FreeBlock* b = cache.head[c]) {
       cache.head[c] = b->next;
@@ -78,9 +77,9 @@ inline void* take(size_t n) {
 
 // p came from take(n), or is at least a malloc block of n bytes.
 inline void give(void* p, size_t n) {
-  if (kCache && n <= kLargest && !cache.closed) {
+  if (kCache && n <= kLargest && !cache.closed) [[likely]] {
     size_t c = class_of(n);
-    if (cache.count[c] < kKeep) {
+    if (cache.count[c] < kKeep) [[likely]] {
       if (!cache.registered) {
         cache.registered = true;
         (void)&drain;  // constructs the drain of this thread
@@ -96,8 +95,8 @@ inline void give(void* p, size_t n) {
 }
 
 // ---- GMP's memory functions ----
-// A block made before these were installed came from plain malloc with its exact size:
-// it joins the cache only when it is as large as the blocks of its class.
+// Installed before any other initialiser of the program runs, so every block GMP
+// hands back was made by gmp_take (or by gmp_resize) with the size it gives.
 
 [[noreturn]] void gmp_out_of_memory(size_t n) {
   std::fprintf(stderr, "GNU MP: Cannot allocate memory (size=%zu)\n", n);
@@ -110,14 +109,7 @@ void* gmp_take(size_t n) {
   return p;
 }
 
-bool full_class_block(void* p, size_t n) { return !kCache || n > kLargest || malloc_usable_size(p) >= class_size(class_of(n)); }
-
-void gmp_give(void* p, size_t n) {
-  if (full_class_block(p, n))
-    give(p, n);
-  else
-    std::free(p);
-}
+void gmp_give(void* p, size_t n) { give(p, n); }
 
 void* gmp_resize(void* p, size_t old_n, size_t new_n) {
   if (!kCache || (old_n > kLargest && new_n > kLargest)) {
@@ -125,15 +117,13 @@ void* gmp_resize(void* p, size_t old_n, size_t new_n) {
     if (q == nullptr) gmp_out_of_memory(new_n);
     return q;
   }
-  if (old_n <= kLargest && new_n <= kLargest && class_of(old_n) == class_of(new_n) && full_class_block(p, old_n))
-    return p;
+  if (old_n <= kLargest && new_n <= kLargest && class_of(old_n) == class_of(new_n)) return p;
   void* q = gmp_take(new_n);
   std::memcpy(q, p, old_n < new_n ? old_n : new_n);
   gmp_give(p, old_n);
   return q;
 }
 
-// Before the program's other initialisers, so that almost every GMP block is ours.
 __attribute__((constructor(101))) void install_gmp_memory() {
   if (kCache) mp_set_memory_functions(gmp_take, gmp_resize, gmp_give);
 }

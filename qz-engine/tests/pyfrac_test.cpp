@@ -21,6 +21,10 @@ TEST(FractionText, ReadsRatiosAndDecimals) {
       {"1.25", "5/4"}, {".5", "1/2"}, {"5.", "5"}, {"1e3", "1000"}, {"1E-3", "1/1000"},
       {"2.5e-1", "1/4"}, {"-0.125", "-1/8"}, {"+.5e+1", "5"}, {"000.000", "0"},
       {"1.50", "3/2"}, {"0e-99999", "0"}, {"12345678901234567890.5", "24691357802469135781/2"},
+      // Around nineteen digits and nineteen decimal places.
+      {"9999999999999999999", "9999999999999999999"}, {"99999999.99999999999", "9999999999999999999/100000000000"},
+      {"0.0000000000000000001", "1/10000000000000000000"}, {"0.00000000000000000025", "1/4000000000000000000"},
+      {"-18446744073709551616.0", "-18446744073709551616"}, {"1.5e19", "15000000000000000000"},
   };
   for (const auto& c : cases) {
     auto got = fraction_from_str(c.text);
@@ -147,6 +151,11 @@ TEST(FractionArithmetic, KindsOfResults) {
       {value_mod(Q("7/2"), I(2)), Q("3/2")},
       {value_floordiv(Pow2(70), Q("1/2")), Pow2(71)},
       {value_pow(Q("2/3"), I(-2)), Q("9/4")},
+      {value_pow(Q("-2/3"), I(-3)), Q("-27/8")},
+      {value_pow(Q("-2/3"), I(-2)), Q("9/4")},
+      {value_pow(Q("-2/3"), I(3)), Q("-8/27")},
+      {value_pow(Q("-1/2"), I(0)), Q("1")},
+      {value_pow(Q("0"), I(-1)), PyError::zero_division()},
       {value_pow(Q("4"), F(0.5)), F(2.0)},
       {value_neg(Q("1/2")), Q("-1/2")},
       {value_abs(Q("-1/2")), Q("1/2")},
@@ -160,6 +169,45 @@ TEST(FractionArithmetic, KindsOfResults) {
   ASSERT_TRUE(whole);
   EXPECT_TRUE(whole->is(ValueKind::Fraction));
   EXPECT_EQ(value_str(*whole), "3");
+}
+
+TEST(FractionArithmetic, ComparisonsAndFloatsOfMixedKinds) {
+  struct Order { PyValue a, b; Res<Ordering> want; } orders[] = {
+      {Q("1/3"), I(1), Ordering::Less},
+      {I(1), Q("1/3"), Ordering::Greater},
+      {Q("2"), I(2), Ordering::Equal},
+      {B(true), Q("1/2"), Ordering::Greater},
+      {Q("1/3"), F(0.5), Ordering::Less},
+      {F(0.1), Q("1/10"), Ordering::Greater},  // the float is a little above 1/10
+      {Pow2(70), Q("1/2"), Ordering::Greater},
+      {Q("-1/2"), Pow2(70), Ordering::Less},
+      {Q("1/2"), F(-kInf), Ordering::Greater},
+      {F(kNaN), Q("1/2"), PyError::unsupported("nan")},
+      {Q("1/2"), S("a"), PyError::type("unsupported operand for <")},
+      {S("a"), Q("1/2"), PyError::type("unsupported operand for <")},
+  };
+  for (const auto& c : orders) {
+    SCOPED_TRACE(value_repr(c.a) + " vs " + value_repr(c.b));
+    Res<Ordering> got = value_order(c.a, c.b);
+    ASSERT_EQ(got.ok(), c.want.ok());
+    if (got) EXPECT_EQ(*got, *c.want);
+    else EXPECT_EQ(got.error(), c.want.error());
+  }
+  EXPECT_TRUE(value_eq(Q("1/2"), F(0.5)));
+  EXPECT_FALSE(value_eq(Q("1/3"), F(1.0 / 3.0)));
+  // Floats of Fractions, both parts near 53 bits: correctly rounded, ties to even.
+  auto big = [](int bits, long plus) { return mpz_class(pow2z(bits) + plus); };
+  struct ToFloat { PyValue q; double want; } floats[] = {
+      {PyValue::fraction(mpq_class(big(53, -1), big(53, -3))), 1.0000000000000002},
+      {PyValue::fraction(mpq_class(big(53, 1), 2)), 4503599627370496.0},
+      {PyValue::fraction(mpq_class(-big(53, -1), 3)), -3002399751580330.5},
+      {PyValue::fraction(mpq_class(mpz_class(1), big(53, -1))), 1.1102230246251568e-16},
+      {PyValue::fraction(mpq_class(big(60, 1), big(53, -1))), 128.00000000000003},
+  };
+  for (const auto& c : floats) {
+    SCOPED_TRACE(value_repr(c.q));
+    EXPECT_EQ(value_to_f64(c.q).value(), c.want);
+  }
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ struct BigIntObj final : Obj {
 };
 struct FractionObj final : Obj {
   mpq_class q;
+  FractionObj() = default;  // 0, to be set in place
   explicit FractionObj(mpq_class v) : q(std::move(v)) {}
 };
 struct StrObj final : Obj {
