@@ -15,6 +15,8 @@
 #include "qz/pyre.hpp"
 #include "qz/utf8.hpp"
 
+#include <string_view>
+
 namespace corvane {
 
 using namespace qz;
@@ -35,8 +37,18 @@ PyResult method(const PyValue& receiver, const char* name, std::initializer_list
   return call_method(receiver, name, std::span<const PyValue>(args.begin(), args.size()));
 }
 
-PyResult replace_all(const PyValue& s, const char* old_text, const char* new_text) {
-  return method(s, "replace", {PyValue::str(old_text), PyValue::str(new_text)});
+// str.replace(old_text, new_text) of a str, old_text not empty: every occurrence, left to right.
+void replace_all(std::string& s, std::string_view old_text, std::string_view new_text) {
+  size_t at = s.find(old_text);
+  if (at == std::string::npos) return;
+  std::string out;
+  size_t from = 0;
+  for (; at != std::string::npos; from = at + old_text.size(), at = s.find(old_text, from)) {
+    out.append(s, from, at - from);
+    out += new_text;
+  }
+  out.append(s, from);
+  s = std::move(out);
 }
 
 PyResult regex_sub(const std::string& pattern, const std::string& replacement, const PyValue& s) {
@@ -45,6 +57,21 @@ PyResult regex_sub(const std::string& pattern, const std::string& replacement, c
 }
 
 PyResult compile_pattern(const char* pattern) { return re_call("compile", PyValue::str(pattern), {}); }
+
+// re.sub(pattern, replacement, s) with a pattern compiled once per thread; s is a str.
+struct Substitution {
+  PyResult pattern;
+  PyValue replacement;
+  Substitution(const char* pattern_text, const char* replacement_text)
+      : pattern(compile_pattern(pattern_text)), replacement(PyValue::str(replacement_text)) {}
+  PyResult apply(const PyValue& s) const {
+    if (!pattern) return pattern.error();
+    return re_sub(pattern->payload<RePattern>(), replacement, s, 0);
+  }
+};
+
+// text.strip() of a str.
+PyResult strip(const PyValue& text) { return str_method(text.text(), "strip", {}); }
 
 PyResult expression_token_pattern() {
   thread_local const PyResult compiled = compile_pattern(kTokenPattern);
@@ -154,27 +181,26 @@ std::optional<int64_t> operator_precedence(const Token& t) {
 
 Res<std::vector<Token>> tokenize(const PyValue& s) {
   QZ_TRY(PyValue pattern, expression_token_pattern());
+  const RePattern& token_pattern = pattern.payload<RePattern>();
   const std::string& text = s.text();
   std::vector<size_t> offsets;  // byte offset of each character
   for (size_t i = 0; i < text.size(); utf8_next(text, i)) offsets.push_back(i);
   const int64_t length = static_cast<int64_t>(offsets.size());
   std::vector<Token> tokens;
+  ReCaptures caps;
   int64_t p = 0;
   while (p < length) {
-    QZ_TRY(PyValue m, method(pattern, "match", {s, PyValue::integer(p)}));
+    // pattern.match(s, p): its end and its first group that took part.
+    QZ_TRY(bool found, re_match_captures(token_pattern, "match", text, p, std::nullopt, caps));
     int64_t end = p;
-    if (!m.is_none()) {
-      QZ_TRY(PyValue e, method(m, "end"));
-      end = e.as_int();
-    }
+    if (found) end = static_cast<int64_t>(utf8_count(std::string_view(text).substr(0, caps[0].end)));
     if (end == p) {
       QZ_TRY(PyValue ahead, value_slice(s, p, p + 10));
       return PyError::value(std::string("cannot read the expression at ") + value_repr(ahead));
     }
-    for (int g = 1; g <= 3; ++g) {
-      QZ_TRY(PyValue group, method(m, "group", {PyValue::integer(g)}));
-      if (group.is_none()) continue;
-      tokens.push_back({g == 1 ? TokenKind::Num : g == 2 ? TokenKind::Name : TokenKind::Op, std::move(group)});
+    for (uint32_t g = 1; g <= 3; ++g) {
+      if (!caps[g].present) continue;
+      tokens.push_back({g == 1 ? TokenKind::Num : g == 2 ? TokenKind::Name : TokenKind::Op, re_group_text(text, caps, g)});
       break;
     }
     p = end;
@@ -300,35 +326,39 @@ class Parser {
 
 // The lower-cased text with the evaluator's spellings and implicit products made explicit.
 PyResult prepare_text(const PyValue& text, const PyValue& variable) {
-  QZ_TRY(PyValue s, normalize_expression_text(text));
-  QZ_TRY(s, method(s, "lower"));
+  QZ_TRY(PyValue normal, normalize_expression_text(text));
+  std::string t = str_lower(normal.text());
   static constexpr std::pair<const char*, const char*> kSpellings[] = {
       {"^", "**"}, {"[", "("}, {"]", ")"}, {" divided by ", "/"}};
-  for (const auto& [from, to] : kSpellings) {
-    QZ_TRY(s, replace_all(s, from, to));
+  for (const auto& [from, to] : kSpellings) replace_all(t, from, to);
+  thread_local const Substitution kSubstitutions[] = {
+      {R"(\bsqrt\s*(\d+(?:\.\d+)?))", R"(sqrt(\1))"},
+      {R"((\d)\s*(?=[a-z(]))", R"(\1*)"},
+      {R"(\)\s*(?=[a-z0-9(]))", ")*"},
+  };
+  PyValue s = PyValue::str(std::move(t));
+  for (const Substitution& sub : kSubstitutions) {
+    QZ_TRY(s, sub.apply(s));
   }
-  QZ_TRY(s, regex_sub(R"(\bsqrt\s*(\d+(?:\.\d+)?))", R"(sqrt(\1))", s));
-  QZ_TRY(s, regex_sub(R"((\d)\s*(?=[a-z(]))", R"(\1*)", s));
-  QZ_TRY(s, regex_sub(R"(\)\s*(?=[a-z0-9(]))", ")*", s));
   if (variable.is(ValueKind::Str) && !variable.text().empty()) {
     const std::string& v = variable.text();
     QZ_TRY(s, regex_sub(R"(\b)" + v + R"(\s*(?=\())", v + "*", s));
   }
-  return method(s, "strip");
+  return strip(s);
 }
 
 }  // namespace
 
 PyResult normalize_expression_text(const PyValue& text) {
-  QZ_TRY(PyValue s, method(text, "strip"));
+  QZ_TRY(PyValue stripped, method(text, "strip"));
+  std::string t = stripped.text();
   static constexpr std::pair<const char*, const char*> kSigns[] = {
       {"\u2212", "-"},    {"\u2013", "-"},  {"\u00d7", "*"},  {"\u00b7", "*"},  {"\u00f7", " divided by "},
       {"\u03c0", "pi"},   {"\u221a", "sqrt"}, {"\u2264", "<="}, {"\u2265", ">="}, {"\u00b0", " degrees"}};
-  for (const auto& [from, to] : kSigns) {
-    QZ_TRY(s, replace_all(s, from, to));
-  }
-  QZ_TRY(s, regex_sub(R"(\s+)", " ", s));
-  return method(s, "strip");
+  for (const auto& [from, to] : kSigns) replace_all(t, from, to);
+  thread_local const Substitution kSpaces(R"(\s+)", " ");
+  QZ_TRY(PyValue s, kSpaces.apply(PyValue::str(std::move(t))));
+  return strip(s);
 }
 
 PyResult eval_expression_text(const PyValue& text, const PyValue& names, const PyValue& variable) {

@@ -202,13 +202,13 @@ Res<std::string> translate_pattern(std::string_view pat, int64_t flags) {
   return out;
 }
 
-Res<ReCode> re_compile_variant(std::string_view text) {
+Res<ReCode> re_compile_variant(std::string_view text, uint32_t options) {
   int err = 0;
   PCRE2_SIZE offset = 0;
   pcre2_compile_context* ctx = pcre2_compile_context_create(nullptr);
   pcre2_set_newline(ctx, PCRE2_NEWLINE_LF);
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), PCRE2_UTF | PCRE2_UCP,
-                                   &err, &offset, ctx);
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                                   PCRE2_UTF | PCRE2_UCP | options, &err, &offset, ctx);
   pcre2_compile_context_free(ctx);
   if (!code) return re_error_text(engine_message(err));
   // Without machine code (an unsupported platform) the interpreter serves the same matches.
@@ -255,10 +255,12 @@ PyResult re_compile(std::string_view pattern, int64_t flags) {
 
   auto* p = new RePattern;
   PyValue value = PyValue::from_obj(ValueKind::Pattern, p);  // frees p on a failure below
-  QZ_TRY(p->search, re_compile_variant(prefix + t));
+  p->search_text = prefix + t;
+  p->end_anchored_text = prefix + "(?:" + t + ")\\z";
+  QZ_TRY(p->search, re_compile_variant(p->search_text));
   QZ_TRY(p->match, re_compile_variant(prefix + "\\A(?:" + t + ")"));
   QZ_TRY(p->fullmatch, re_compile_variant(prefix + "\\A(?:" + t + ")\\z"));
-  QZ_TRY(p->end_anchored, re_compile_variant(prefix + "(?:" + t + ")\\z"));
+  QZ_TRY(p->end_anchored, re_compile_variant(p->end_anchored_text));
   p->groups = capture_count(p->search.get());
   p->group_names = re_group_names(p->search.get());
   p->pattern = pattern;

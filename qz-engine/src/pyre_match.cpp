@@ -82,30 +82,52 @@ std::pair<size_t, size_t> re_char_window(std::string_view text, int64_t pos, std
   return {start, end};
 }
 
-PyResult re_match_entry(const RePattern& p, std::string_view op, const PyValue& subject, int64_t pos,
-                        std::optional<int64_t> endpos) {
-  std::string_view text = subject.text();
+namespace {
+
+// The variant compiled anchored at the starting offset, made on first use; null when the
+// engine refuses it (the caller then anchors at match time).
+const pcre2_code* sticky_code(const RePattern& p, bool to_end) {
+  ReCode& code = to_end ? p.sticky_end_anchored : p.sticky;
+  if (!code) {
+    auto compiled = re_compile_variant(to_end ? p.end_anchored_text : p.search_text, PCRE2_ANCHORED);
+    if (!compiled) return nullptr;
+    code = std::move(*compiled);
+  }
+  return code.get();
+}
+
+}  // namespace
+
+Res<bool> re_match_captures(const RePattern& p, std::string_view op, std::string_view text, int64_t pos,
+                            std::optional<int64_t> endpos, ReCaptures& out) {
   QZ_CHECK(require_utf8(text, "the subject"));
   auto [start, end] = re_char_window(text, pos, endpos);
-  if (end < start) return PyValue::none();
+  if (end < start) return false;
   // Past the start of the text \A cannot serve, so match and fullmatch anchor the
   // search at the start byte instead.
   const pcre2_code* code;
   uint32_t options = 0;
   if (op == "search") {
     code = p.search.get();
-  } else if (op == "match") {
-    code = start == 0 ? p.match.get() : p.search.get();
-    if (start > 0) options = PCRE2_ANCHORED;
-  } else if (op == "fullmatch") {
-    code = start == 0 ? p.fullmatch.get() : p.end_anchored.get();
-    if (start > 0) options = PCRE2_ANCHORED;
+  } else if (op == "match" || op == "fullmatch") {
+    bool full = op == "fullmatch";
+    code = start == 0 ? (full ? p.fullmatch.get() : p.match.get()) : sticky_code(p, full);
+    if (code == nullptr) {
+      code = full ? p.end_anchored.get() : p.search.get();
+      options = PCRE2_ANCHORED;
+    }
   } else {
     return PyError::unsupported("re." + std::string(op));
   }
+  QZ_TRY(bool found, engine_search(code, text, end, start, options, p.groups, out));
+  return found && (op == "search" || out[0].start == start);
+}
+
+PyResult re_match_entry(const RePattern& p, std::string_view op, const PyValue& subject, int64_t pos,
+                        std::optional<int64_t> endpos) {
   ReCaptures caps;
-  QZ_TRY(bool found, engine_search(code, text, end, start, options, p.groups, caps));
-  if (!found || (op != "search" && caps[0].start != start)) return PyValue::none();
+  QZ_TRY(bool found, re_match_captures(p, op, subject.text(), pos, endpos, caps));
+  if (!found) return PyValue::none();
   return re_match_from_captures(p, subject, std::move(caps));
 }
 

@@ -1,10 +1,19 @@
 #include "qz/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qz {
 
 bool utf8_valid(std::string_view s) {
   size_t i = 0, n = s.size();
   while (i < n) {
+    // Eight ASCII bytes at a time.
+    uint64_t word;
+    if (i + 8 <= n && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) { ++i; continue; }
     int len;

@@ -43,6 +43,14 @@ struct RePattern final : Obj {
   std::string pattern;  // as the caller gave it
   int64_t flags = 0;
   uint32_t groups = 0;  // capture groups, group 0 not counted
+  // The engine texts of search and end_anchored, and the same two compiled anchored at
+  // the starting offset (match and fullmatch from a position past the start), made on
+  // first use: the engine runs them as machine code, which it cannot do for an anchoring
+  // asked for at match time. A pattern never leaves its thread.
+  std::string search_text;
+  std::string end_anchored_text;
+  mutable ReCode sticky;
+  mutable ReCode sticky_end_anchored;
 };
 
 // One group of a capture set: a byte range of the subject, or absent.
@@ -65,7 +73,8 @@ struct ReMatch final : Obj {
 PyResult re_compile(std::string_view pattern, int64_t flags = 0);
 // Python's pattern syntax in the engine's dialect.
 Res<std::string> translate_pattern(std::string_view pattern, int64_t flags);
-Res<ReCode> re_compile_variant(std::string_view text);
+// options: the engine's compile options besides UTF and UCP (PCRE2_ANCHORED).
+Res<ReCode> re_compile_variant(std::string_view text, uint32_t options = 0);
 ReGroupNames re_group_names(const pcre2_real_code_8* code);
 // Stores a re.Pattern value under (pattern, flags), replacing an entry with that key.
 void re_cache_insert(std::string_view pattern, int64_t flags, const PyValue& compiled);
@@ -76,6 +85,10 @@ std::pair<size_t, size_t> re_char_window(std::string_view text, int64_t pos, std
 // op is "search", "match" or "fullmatch"; a re.Match value or None.
 PyResult re_match_entry(const RePattern& p, std::string_view op, const PyValue& subject, int64_t pos,
                         std::optional<int64_t> endpos);
+// The same search without making the match: its captures in `out` (byte spans of text),
+// or false where re_match_entry gives None.
+Res<bool> re_match_captures(const RePattern& p, std::string_view op, std::string_view text, int64_t pos,
+                            std::optional<int64_t> endpos, ReCaptures& out);
 // Every successive match over the whole text.
 Res<std::vector<ReCaptures>> re_collect_matches(const RePattern& p, std::string_view text);
 PyResult re_findall(const RePattern& p, std::string_view text, int64_t pos, std::optional<int64_t> endpos);
