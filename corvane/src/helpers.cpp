@@ -1,5 +1,9 @@
 // Helpers shared by the procedures and checks of every capability family.
 #include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "corvane/native.hpp"
 
@@ -49,10 +53,24 @@ PyResult rel_diff(const PyValue& a, const PyValue& b) {
   return value_truediv(d, m);
 }
 
+PyValue key_str(std::string_view name) {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  // A str is never changed in place, so one value per name serves every dict of the thread.
+  thread_local std::unordered_map<std::string, PyValue, Hash, std::equal_to<>> keys;
+  auto it = keys.find(name);
+  if (it != keys.end()) return it->second;
+  PyValue v = value_new_str(name);
+  if (keys.size() < 4096) keys.emplace(std::string(name), v);
+  return v;
+}
+
 PyValue dict_of(std::initializer_list<std::pair<const char*, PyValue>> entries) {
   DictEntries out;
   out.reserve(entries.size());
-  for (const auto& [k, v] : entries) out.emplace_back(PyValue::str(k), v);
+  for (const auto& [k, v] : entries) out.emplace_back(key_str(k), v);
   return PyValue::dict(std::move(out));
 }
 

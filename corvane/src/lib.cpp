@@ -100,7 +100,7 @@ NativeOutcome run_check(PyResult result, const ArgMap& args, CheckBody body) {
   for (const auto& [k, v] : outputs.entries()) checked.entries.emplace_back(value_str(k), value_to_json(v));
   DictEntries in;
   in.reserve(args.size());
-  for (const auto& [symbol, arg] : args) in.emplace_back(PyValue::str(symbol), value_from_input(arg));
+  for (const auto& [symbol, arg] : args) in.emplace_back(key_str(symbol), value_from_input(arg));
   PyValue inputs = PyValue::dict(std::move(in));
   double residual = std::numeric_limits<double>::quiet_NaN();
   PyResult r = body(inputs, outputs);
@@ -121,20 +121,28 @@ NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
   if (it == index.end()) return {NativeOutcome::NoAnswer{}};
   const NativeRow& row = *it->second.row;
   const std::vector<std::string>& symbols = it->second.symbols;
-  ValueVec values;
-  values.reserve(row.inputs.size());
-  for (size_t i = 0; i < row.inputs.size(); ++i) {
+  // The arguments in call order; a procedure takes a handful, kept on the stack.
+  constexpr size_t kOnStack = 8;
+  PyValue on_stack[kOnStack];
+  ValueVec on_heap;
+  const size_t n = row.inputs.size();
+  PyValue* values = on_stack;
+  if (n > kOnStack) {
+    on_heap.resize(n);
+    values = on_heap.data();
+  }
+  for (size_t i = 0; i < n; ++i) {
     const InputSlot& slot = row.inputs[i];
     auto a = args.find(symbols[i]);
     if (a != args.end()) {
-      values.push_back(value_from_input(a->second));
+      values[i] = value_from_input(a->second);
     } else if (slot.make_default) {
-      values.push_back(slot.make_default());
+      values[i] = slot.make_default();
     } else {
       return {NativeOutcome::NoAnswer{}};
     }
   }
-  PyResult result = row.proc(values);
+  PyResult result = row.proc(std::span<const PyValue>(values, n));
   return run_check(std::move(result), args, row.check);
 }
 

@@ -1,6 +1,8 @@
 // Coercion of raw inputs: JSON shapes a program sends and texts a person types.
 #include "qz/coerce.hpp"
 
+#include <algorithm>
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 #include <unicode/unistr.h>
@@ -44,6 +46,13 @@ std::string remove_chars(std::string_view s, std::string_view chars) {
 }
 
 std::string unicode_lower(std::string_view s) {
+  // ASCII text: only A to Z change, as in the root locale's full mapping.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
       .toLower(icu::Locale::getRoot())

@@ -109,18 +109,19 @@ double equation_residual(const Procedure& proc, const SymbolValues& si, const st
 }
 
 struct ReadState {
-  // The numbers in the order first given; a later value of the same input replaces the earlier one.
-  std::vector<std::pair<const std::string*, double>> numbers;
+  // The numbers in SI units, in the order first given; a later value of the same input
+  // replaces the earlier one.
+  SiList numbers;
   ArgMap args;
 
   const double* number(const std::string& symbol) const {
     for (const auto& [s, x] : numbers)
-      if (*s == symbol) return &x;
+      if (s == symbol) return &x;
     return nullptr;
   }
   SymbolValues symbol_values() const {
     SymbolValues env;
-    for (const auto& [s, x] : numbers) env.emplace(*s, x);
+    for (const auto& [s, x] : numbers) env.emplace(s, x);
     return env;
   }
 };
@@ -174,13 +175,13 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
   }
   bool seen = false;
   for (auto& [s, x] : st.numbers) {
-    if (*s == spec->symbol) {
+    if (s == spec->symbol) {
       x = si_value;
       seen = true;
       break;
     }
   }
-  if (!seen) st.numbers.emplace_back(&spec->symbol, si_value);
+  if (!seen) st.numbers.emplace_back(spec->symbol, si_value);
   st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
   return std::nullopt;
 }
@@ -499,15 +500,12 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
                                            {key, join(missing, ", "), join(meanings, "; "), proc->structured_example}));
     return;
   }
-  SiList si;
-  si.reserve(st.numbers.size());
-  for (const auto& [s, x] : st.numbers) si.emplace_back(*s, x);
   for (const InputSpec& in : proc->inputs) {
     if (in.kind != "integer"sv) continue;
     const double* x = st.number(in.symbol);
     if (x == nullptr) continue;
     if (!(*x == std::trunc(*x))) {
-      out = invalid_input_outcome(*proc, si, in.symbol + " must be a whole number");
+      out = invalid_input_outcome(*proc, st.numbers, in.symbol + " must be a whole number");
       return;
     }
   }
@@ -516,15 +514,15 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   if (!proc->conditions.empty() || !proc->native) env = st.symbol_values();
   for (const Condition& c : proc->conditions) {
     if (!condition_holds(c, *env)) {
-      out = invalid_input_outcome(*proc, si, fill("the condition {} does not hold for these inputs", {c.text}));
+      out = invalid_input_outcome(*proc, st.numbers, fill("the condition {} does not hold for these inputs", {c.text}));
       return;
     }
   }
   if (proc->native) {
-    solve_native(out, pack, *proc, st.args, std::move(si));
+    solve_native(out, pack, *proc, st.args, std::move(st.numbers));
     return;
   }
-  out = solve_formulas(pack, *proc, *env, si);
+  out = solve_formulas(pack, *proc, *env, st.numbers);
 }
 
 }  // namespace qz

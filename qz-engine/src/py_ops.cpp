@@ -687,10 +687,16 @@ PyResult value_slice(const PyValue& seq, std::optional<int64_t> start, std::opti
     size_t to = from + utf8_offset(t.substr(from), static_cast<size_t>(e - s));
     return PyValue::str(std::string(t.substr(from, to - from)));
   }
+  if (seq.is(ValueKind::List) || seq.is(ValueKind::Tuple)) {
+    const ValueVec& items = seq.items();
+    auto [s, e] = bounds(static_cast<int64_t>(items.size()));
+    ValueVec out(items.begin() + s, items.begin() + e);
+    if (seq.is(ValueKind::Tuple)) return PyValue::tuple(std::move(out));
+    return PyValue::list(std::move(out));
+  }
   QZ_TRY(ValueVec items, value_to_vec(seq));
   auto [s, e] = bounds(static_cast<int64_t>(items.size()));
   ValueVec out(std::make_move_iterator(items.begin() + s), std::make_move_iterator(items.begin() + e));
-  if (seq.is(ValueKind::Tuple)) return PyValue::tuple(std::move(out));
   return PyValue::list(std::move(out));
 }
 

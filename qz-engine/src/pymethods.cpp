@@ -57,7 +57,13 @@ PyResult number_method(const PyValue& x, std::string_view name) {
 
 PyResult sequence_search(const PyValue& seq, std::string_view name, Args args) {
   if (args.empty()) return missing(name);
-  QZ_TRY(ValueVec items, value_to_vec(seq));
+  // A list or tuple is searched in place: comparing never changes it.
+  const bool in_place = seq.is(ValueKind::List) || seq.is(ValueKind::Tuple);
+  ValueVec collected;
+  if (!in_place) {
+    QZ_TRY(collected, value_to_vec(seq));
+  }
+  const ValueVec& items = in_place ? seq.items() : collected;
   if (name == "count") {
     size_t n = 0;
     for (const PyValue& e : items) n += value_eq(e, args[0]) ? 1 : 0;

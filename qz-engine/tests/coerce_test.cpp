@@ -104,6 +104,12 @@ TEST(CoerceInput, Choice) {
   InputSpec sigma = spec("choice");
   sigma.choices = {"\u03C3\u03BF\u03C6\u03CC\u03C2"};
   check(sigma, {{text("\u03A3\u039F\u03A6\u038C\u03A3"), ArgValue::text("\u03C3\u03BF\u03C6\u03CC\u03C2")}}, {});
+  // ASCII and other letters lower-case alike: the Kelvin sign is a k, the Angstrom sign an \u00E5.
+  InputSpec kelvin = spec("choice");
+  kelvin.choices = {"k", "\u00C5"};
+  check(kelvin,
+        {{text("\u212A"), ArgValue::text("k")}, {text("K"), ArgValue::text("k")}, {text("\u212B "), ArgValue::text("\u00C5")}},
+        {{text("\u00E4"), "x: one of k, \u00C5; got '\u00E4'"}});
   check(spec("choice"), {}, {{text("a"), "x: one of ; got 'a'"}});
 }
 

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,8 @@ PyResult to_exact_fraction(const PyValue& x);
 PyResult rel_diff(const PyValue& a, const PyValue& b);
 
 // Small conveniences for writing procedures.
+// A str for a dict key (an input or output name), shared by the dicts of this thread.
+PyValue key_str(std::string_view name);
 PyValue dict_of(std::initializer_list<std::pair<const char*, PyValue>> entries);
 PyResult item(const PyValue& dict, const char* key);
 inline PyValue num(double x) { return PyValue::flt(x); }
