@@ -1,9 +1,7 @@
 // Helpers shared by the procedures and checks of every capability family.
 #include <cmath>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "corvane/native.hpp"
 
@@ -54,17 +52,26 @@ PyResult rel_diff(const PyValue& a, const PyValue& b) {
 }
 
 PyValue key_str(std::string_view name) {
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  // A str is never changed in place, so one value per name serves every dict of the
+  // thread. The names are few and short: a small open table, hashed with FNV-1a.
+  struct Slot {
+    std::string text;
+    PyValue value;  // None: free
   };
-  // A str is never changed in place, so one value per name serves every dict of the thread.
-  thread_local std::unordered_map<std::string, PyValue, Hash, std::equal_to<>> keys;
-  auto it = keys.find(name);
-  if (it != keys.end()) return it->second;
-  PyValue v = value_new_str(name);
-  if (keys.size() < 4096) keys.emplace(std::string(name), v);
-  return v;
+  constexpr size_t kSlots = 512;
+  thread_local Slot slots[kSlots];
+  uint64_t h = 14695981039346656037ull;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  for (size_t probe = 0, i = h % kSlots; probe < 8; ++probe, i = (i + 1) % kSlots) {
+    Slot& slot = slots[i];
+    if (slot.value.is_none()) {
+      slot.text = name;
+      slot.value = value_new_str(name);
+      return slot.value;
+    }
+    if (slot.text == name) return slot.value;
+  }
+  return value_new_str(name);  // a crowded neighbourhood: not kept
 }
 
 PyValue dict_of(std::initializer_list<std::pair<const char*, PyValue>> entries) {

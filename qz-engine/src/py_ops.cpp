@@ -85,6 +85,13 @@ std::optional<RatPair> fraction_operands(const PyValue& a, const PyValue& b) {
 OptResult fraction_arith(const PyValue& a, const PyValue& b, char op) {
   if (!a.is(ValueKind::Fraction) && !b.is(ValueKind::Fraction)) return std::nullopt;
   if (!rational_kind(a) || !rational_kind(b)) return std::nullopt;
+  if (auto sx = small_rational(a)) {
+    if (auto sy = small_rational(b)) {
+      if (op == '/' && sy->n == 0) return PyResult(PyError::zero_division());
+      if (auto r = small_rational_op(*sx, *sy, op))
+        return PyResult(make_fraction([&](mpq_ptr q) { set_small_rational(q, *r); }));
+    }
+  }
   std::optional<mpq_class> ta, tb;  // made only for an integer operand
   auto view = [](const PyValue& v, std::optional<mpq_class>& tmp) -> mpq_srcptr {
     if (v.is(ValueKind::Fraction)) return v.frac().get_mpq_t();

@@ -164,6 +164,13 @@ PyResult value_fraction(std::span<const PyValue> args) {
   if (args.empty()) return PyError::type("Fraction() missing an argument");
   if (args.size() == 2) {
     if (!rational_kind(args[0]) || !rational_kind(args[1])) return PyError::type("unsupported operand for Fraction");
+    if (auto sn = small_rational(args[0])) {
+      if (auto sd = small_rational(args[1])) {
+        if (sd->n == 0) return PyError::zero_division();
+        if (auto r = small_rational_op(*sn, *sd, '/'))
+          return make_fraction([&](mpq_ptr q) { set_small_rational(q, *r); });
+      }
+    }
     std::optional<mpq_class> tn, td;
     mpq_srcptr n = rational_view(args[0], tn);
     mpq_srcptr d = rational_view(args[1], td);

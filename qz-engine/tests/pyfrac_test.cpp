@@ -210,5 +210,43 @@ TEST(FractionArithmetic, ComparisonsAndFloatsOfMixedKinds) {
   }
 }
 
+TEST(FractionArithmetic, ExactAroundSixtyFourBits) {
+  // Parts and intermediate products on both sides of 64 bits: each result is the
+  // rational GMP computes, in lowest terms.
+  const mpz_class big = pow2z(62) + 1, max64("9223372036854775807"), min64("-9223372036854775808");
+  const mpq_class values[] = {
+      mpq_class(0), mpq_class(1, 3), mpq_class(-7, 6), mpq_class(big, 3), mpq_class(-big, 5),
+      mpq_class(max64), mpq_class(min64), mpq_class(1, max64), mpq_class(max64 - 1, max64),
+      mpq_class(pow2z(70) + 1, 3), mpq_class(6, 4) /* canonicalised below */};
+  // The same value and the same two integers of its lowest terms.
+  auto same = [](const PyResult& got, const mpq_class& want) -> ::testing::AssertionResult {
+    PyValue w = PyValue::fraction(want);
+    if (!gives(got, w)) return gives(got, w);
+    if (got->frac().get_num() != want.get_num() || got->frac().get_den() != want.get_den())
+      return ::testing::AssertionFailure() << "not in lowest terms: " << describe(got);
+    return ::testing::AssertionSuccess();
+  };
+  for (mpq_class a : values) {
+    a.canonicalize();
+    for (mpq_class b : values) {
+      b.canonicalize();
+      PyValue x = PyValue::fraction(a), y = PyValue::fraction(b);
+      SCOPED_TRACE(a.get_str() + " and " + b.get_str());
+      EXPECT_TRUE(same(value_add(x, y), a + b));
+      EXPECT_TRUE(same(value_sub(x, y), a - b));
+      EXPECT_TRUE(same(value_mul(x, y), a * b));
+      if (sgn(b) == 0) {
+        EXPECT_TRUE(matches(value_truediv(x, y), PyError::zero_division()));
+        continue;
+      }
+      EXPECT_TRUE(same(value_truediv(x, y), a / b));
+      if (a.get_den() == 1 && b.get_den() == 1 && mpz_fits_slong_p(a.get_num_mpz_t()) && mpz_fits_slong_p(b.get_num_mpz_t())) {
+        PyValue parts[] = {PyValue::integer(a.get_num().get_si()), PyValue::integer(b.get_num().get_si())};
+        EXPECT_TRUE(same(value_fraction(parts), a / b));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qz
