@@ -32,7 +32,8 @@ PyResult require_finite_inputs(std::initializer_list<std::pair<const char*, PyVa
 
 PyResult to_exact_fraction(const PyValue& x) {
   QZ_TRY(PyValue f, value_float(x));
-  PyValue t = PyValue::str(value_repr(f));
+  if (std::isfinite(f.as_float())) return fraction_of_float_repr(f.as_float());
+  PyValue t = PyValue::str(value_repr(f));  // "inf" or "nan": refused by Fraction's reader
   return value_fraction(std::span<const PyValue>(&t, 1));
 }
 

@@ -138,6 +138,36 @@ Status read_fraction_text(std::string_view text, mpq_ptr out) {
 
 }  // namespace
 
+PyValue fraction_of_float_repr(double x) {
+  if (x == 0) return make_fraction([](mpq_ptr) {});
+  // |x| = D × 10^m with D the integer of the shortest digits (at most 17 of them).
+  DecimalDigits digits = shortest_digits(x);
+  uint64_t d = 0;
+  for (char c : digits.digits) d = d * 10 + static_cast<unsigned>(c - '0');
+  int64_t m = static_cast<int64_t>(digits.exp) - static_cast<int64_t>(digits.digits.size()) + 1;
+  int64_t sign = x < 0 ? -1 : 1;
+  if (m < 0 && m >= -19) {
+    uint64_t p = small_power_of_ten(static_cast<size_t>(-m));
+    uint64_t g = std::gcd(d, p);
+    return make_fraction([&](mpq_ptr q) {
+      mpz_set_ui(mpq_numref(q), d / g);
+      mpz_set_ui(mpq_denref(q), p / g);
+      if (sign < 0) mpq_neg(q, q);
+    });
+  }
+  return make_fraction([&](mpq_ptr q) {
+    mpz_set_ui(mpq_numref(q), d);
+    mpz_class p = power_of_ten(static_cast<unsigned long>(m < 0 ? -m : m));
+    if (m >= 0) {
+      mpz_mul(mpq_numref(q), mpq_numref(q), p.get_mpz_t());
+    } else {
+      mpz_set(mpq_denref(q), p.get_mpz_t());
+      mpq_canonicalize(q);
+    }
+    if (sign < 0) mpq_neg(q, q);
+  });
+}
+
 Res<mpq_class> fraction_from_str(std::string_view text) {
   mpq_class out;
   QZ_CHECK(read_fraction_text(text, out.get_mpq_t()));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "op_testing.hpp"
+#include "qz/num.hpp"
 
 namespace qz {
 namespace {
@@ -245,6 +246,21 @@ TEST(FractionArithmetic, ExactAroundSixtyFourBits) {
         EXPECT_TRUE(same(value_fraction(parts), a / b));
       }
     }
+  }
+}
+
+TEST(FractionOfFloatRepr, IsTheFractionOfTheShortestText) {
+  const double xs[] = {0.1,     -0.0,     0.0,   1e-5,   1.5e16,  1e300, 5e-324, -123456.789, 0.30000000000000004,
+                       1e22,    1e23,     2.5,   -7.0,   1e-19,   1.2345e-15, 1e-20, 1.7976931348623157e308,
+                       4.56e-3, 99999.99, 1e15,  1e16,   -2.2250738585072014e-308};
+  for (double x : xs) {
+    SCOPED_TRACE(float_repr(x));
+    auto want = fraction_from_str(float_repr(x));
+    ASSERT_TRUE(want);
+    PyValue got = fraction_of_float_repr(x);
+    ASSERT_TRUE(got.is(ValueKind::Fraction));
+    EXPECT_EQ(got.frac().get_num(), want->get_num());
+    EXPECT_EQ(got.frac().get_den(), want->get_den());
   }
 }
 

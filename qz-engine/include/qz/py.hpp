@@ -282,6 +282,8 @@ Status value_setitem(const PyValue& container, const PyValue& key, PyValue value
 // ---- fractions ----
 PyResult value_fraction(std::span<const PyValue> args);
 Res<mpq_class> fraction_from_str(std::string_view text);
+// Fraction(repr(x)) for a finite x, without the text: the decimal value of its shortest digits.
+PyValue fraction_of_float_repr(double x);
 
 // ---- services of other modules that the core calls ----
 // multiprecision floats (pympf)
