@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "corvane/native.hpp"
+#include "qz/pack.hpp"
 
 namespace corvane {
 
@@ -70,7 +71,7 @@ PyValue key_str(std::string_view name) {
       slot.value = value_new_str(name);
       return slot.value;
     }
-    if (slot.text == name) return slot.value;
+    if (same_text(slot.text, name)) return slot.value;
   }
   return value_new_str(name);  // a crowded neighbourhood: not kept
 }
@@ -87,7 +88,7 @@ PyResult item(const PyValue& dict, const char* key) {
   if (dict.is(ValueKind::Dict)) {
     std::string_view k(key);
     for (const auto& [name, v] : dict.entries())
-      if (name.is(ValueKind::Str) && name.text() == k) return v;
+      if (name.is(ValueKind::Str) && same_text(name.text(), k)) return v;
   }
   return value_getitem(dict, PyValue::str(key));
 }

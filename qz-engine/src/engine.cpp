@@ -38,7 +38,7 @@ std::optional<double> json_finite(const Json& j) {
 
 const OutputSpec* find_output(const Procedure& p, std::string_view symbol) {
   for (const OutputSpec& o : p.outputs)
-    if (o.symbol == symbol) return &o;
+    if (same_text(o.symbol, symbol)) return &o;
   return nullptr;
 }
 
@@ -116,7 +116,7 @@ struct ReadState {
 
   const double* number(const std::string& symbol) const {
     for (const auto& [s, x] : numbers)
-      if (s == symbol) return &x;
+      if (same_text(s, symbol)) return &x;
     return nullptr;
   }
   SymbolValues symbol_values() const {
@@ -131,7 +131,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
                                   const InputValue& value, ReadState& st) {
   const InputSpec* spec = nullptr;
   for (const InputSpec& in : proc.inputs) {
-    if (in.symbol == name) {
+    if (same_text(in.symbol, name)) {
       spec = &in;
       break;
     }
@@ -175,7 +175,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
   }
   bool seen = false;
   for (auto& [s, x] : st.numbers) {
-    if (s == spec->symbol) {
+    if (same_text(s, spec->symbol)) {
       x = si_value;
       seen = true;
       break;
@@ -201,7 +201,7 @@ void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> va
   o.values.clear();
   if (accepted) {
     for (const ValueEntry& e : values) {
-      if (e.symbol == proc.primary) {
+      if (same_text(e.symbol, proc.primary)) {
         o.value = json_finite(e.value);
         break;
       }

@@ -178,7 +178,6 @@ struct NamedFn {
   std::string_view name;
   F fn;
 };
-// Sorted by name for the binary search.
 constexpr std::array<NamedFn<Fn>, 32> kFunctions = {{
     {"acos", Fn::Acos},       {"acosh", Fn::Acosh},   {"asin", Fn::Asin},   {"asinh", Fn::Asinh},
     {"atan", Fn::Atan},       {"atanh", Fn::Atanh},   {"ceil", Fn::Ceil},   {"cos", Fn::Cos},
@@ -190,13 +189,18 @@ constexpr std::array<NamedFn<Fn>, 32> kFunctions = {{
     {"sqrt", Fn::Sqrt},       {"tan", Fn::Tan},       {"tanh", Fn::Tanh},   {"trunc", Fn::Trunc},
 }};
 
-// The function of a name in a table sorted by name.
+// The function of a name. The names are short: each is compared in place, its length
+// and first letter first, which is quicker than a binary search calling memcmp.
 template <class F, size_t N>
 std::optional<F> find_by_name(const std::array<NamedFn<F>, N>& table, std::string_view name) {
-  auto it = std::lower_bound(table.begin(), table.end(), name,
-                             [](const NamedFn<F>& e, std::string_view n) { return e.name < n; });
-  if (it == table.end() || it->name != name) return std::nullopt;
-  return it->fn;
+  if (name.empty()) return std::nullopt;
+  for (const NamedFn<F>& e : table) {
+    if (e.name.size() != name.size() || e.name[0] != name[0]) continue;
+    size_t i = 1;
+    while (i < name.size() && e.name[i] == name[i]) ++i;
+    if (i == name.size()) return e.fn;
+  }
+  return std::nullopt;
 }
 
 bool is_rounding(std::optional<Fn> fn) {
@@ -721,7 +725,6 @@ enum class CFn : uint8_t {
   Acos, Acosh, Asin, Asinh, Atan, Atanh, Cos, Cosh, Exp, Isfinite, Isnan, Log, Log10, Phase,
   Polar, Sin, Sinh, Sqrt, Tan, Tanh
 };
-// Sorted by name for the binary search.
 constexpr std::array<NamedFn<CFn>, 20> kComplexFunctions = {{
     {"acos", CFn::Acos}, {"acosh", CFn::Acosh}, {"asin", CFn::Asin},         {"asinh", CFn::Asinh},
     {"atan", CFn::Atan}, {"atanh", CFn::Atanh}, {"cos", CFn::Cos},           {"cosh", CFn::Cosh},

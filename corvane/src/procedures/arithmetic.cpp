@@ -175,7 +175,11 @@ PyResult check_order_of_operations(const PyValue& in, const PyValue& out) {
 
 // ---- rounding and scientific notation ----
 
-PyValue ten() { return exact(10); }
+// Fraction(10), made once per thread: a Fraction is never changed in place.
+const PyValue& ten() {
+  thread_local const PyValue value = exact(10);
+  return value;
+}
 
 int64_t decimal_length(const PyValue& integer_value) { return static_cast<int64_t>(value_str(integer_value).size()); }
 

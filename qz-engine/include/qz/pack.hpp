@@ -123,6 +123,15 @@ struct Relation {
   bool dimensions_consistent = false;
 };
 
+// Equal texts, compared in place: the names and keys compared on every request are a few
+// bytes long, too short to be worth a call to memcmp.
+inline bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The coerced inputs of a native procedure by symbol, in the order first given. A
 // procedure takes a handful of inputs, so they are kept in a vector searched in order.
 class ArgMap {
@@ -139,7 +148,7 @@ class ArgMap {
 
   iterator find(std::string_view symbol) {
     auto it = entries_.begin();
-    while (it != entries_.end() && it->first != symbol) ++it;
+    while (it != entries_.end() && !same_text(it->first, symbol)) ++it;
     return it;
   }
   const_iterator find(std::string_view symbol) const { return const_cast<ArgMap*>(this)->find(symbol); }
