@@ -187,7 +187,7 @@ Res<Ordering> value_order(const PyValue& a, const PyValue& b) {
 }
 
 Res<bool> value_lt(const PyValue& a, const PyValue& b) {
-  QZ_CHECK(work_step());
+  if (!take_work_step()) return PyError::unsupported("work limit");
   bool sa = a.is(ValueKind::Set), sb = b.is(ValueKind::Set);
   if (sa || sb) {
     if (!(sa && sb)) return PyError::type("unsupported operand for <");
@@ -202,7 +202,7 @@ Res<bool> value_lt(const PyValue& a, const PyValue& b) {
 }
 
 Res<bool> value_le(const PyValue& a, const PyValue& b) {
-  QZ_CHECK(work_step());
+  if (!take_work_step()) return PyError::unsupported("work limit");
   bool sa = a.is(ValueKind::Set), sb = b.is(ValueKind::Set);
   if (sa || sb) {
     if (!(sa && sb)) return PyError::type("unsupported operand for <=");

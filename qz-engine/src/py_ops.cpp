@@ -363,7 +363,7 @@ inline double small_to_double(const PyValue& v) {
 }
 
 PyResult value_add(const PyValue& a, const PyValue& b) {
-  QZ_CHECK(work_step());
+  if (!take_work_step()) return PyError::unsupported("work limit");
   if (a.is(ValueKind::Int) && b.is(ValueKind::Int)) {
     int64_t r;
     if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
@@ -374,21 +374,29 @@ PyResult value_add(const PyValue& a, const PyValue& b) {
 }
 
 PyResult value_sub(const PyValue& a, const PyValue& b) {
-  QZ_CHECK(work_step());
+  if (!take_work_step()) return PyError::unsupported("work limit");
+  if (a.is(ValueKind::Int) && b.is(ValueKind::Int)) {
+    int64_t r;
+    if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
+  }
   if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
     return PyValue::flt(small_to_double(a) - small_to_double(b));
   return arith(a, b, Arith::Sub);
 }
 
 PyResult value_mul(const PyValue& a, const PyValue& b) {
-  QZ_CHECK(work_step());
+  if (!take_work_step()) return PyError::unsupported("work limit");
+  if (a.is(ValueKind::Int) && b.is(ValueKind::Int)) {
+    int64_t r;
+    if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
+  }
   if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
     return PyValue::flt(small_to_double(a) * small_to_double(b));
   return arith(a, b, Arith::Mul);
 }
 
 PyResult value_truediv(const PyValue& a, const PyValue& b) {
-  QZ_CHECK(work_step());
+  if (!take_work_step()) return PyError::unsupported("work limit");
   if (small_number(a) && small_number(b)) {
     double y = small_to_double(b);
     if (y == 0.0) return PyError::zero_division();

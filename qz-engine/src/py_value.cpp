@@ -137,12 +137,7 @@ WorkBudget& work_budget() {
 }
 
 Status work_step() {
-  WorkBudget& b = work_budget();
-  ++b.steps;
-  if (b.steps > b.limit) {
-    b.interrupted = true;
-    return PyError::unsupported("work limit");
-  }
+  if (!take_work_step()) return PyError::unsupported("work limit");
   return ok_status();
 }
 

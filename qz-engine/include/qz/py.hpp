@@ -184,6 +184,16 @@ inline uint64_t& work_steps() { return work_budget().steps; }
 inline uint64_t& work_limit() { return work_budget().limit; }
 inline bool& work_interrupted() { return work_budget().interrupted; }
 Status work_step();
+// work_step() for the operators' hot paths: the step is charged, and past the limit the
+// budget is marked interrupted and false comes back (the caller fails with "work limit").
+inline bool take_work_step() {
+  WorkBudget& b = work_budget();
+  if (++b.steps > b.limit) {
+    b.interrupted = true;
+    return false;
+  }
+  return true;
+}
 // Restores the limit on every path out of a scope that lowered it.
 class WorkLimitGuard {
  public:
