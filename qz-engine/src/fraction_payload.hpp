@@ -18,6 +18,16 @@ PyValue make_fraction(Fill&& fill) {
   return PyValue::from_obj(ValueKind::Fraction, o);
 }
 
+// The rational of an int, big int or Fraction: the Fraction's own, or n/1 made in `tmp`.
+inline mpq_srcptr rational_view(const PyValue& v, std::optional<mpq_class>& tmp) {
+  if (v.is(ValueKind::Fraction)) return v.frac().get_mpq_t();
+  if (v.is(ValueKind::BigInt))
+    tmp.emplace(v.bigint());
+  else
+    tmp.emplace(static_cast<long>(v.int_like()));
+  return tmp->get_mpq_t();
+}
+
 // A rational whose parts fit in 64 bits: n/d with d > 0, in lowest terms.
 struct SmallRational {
   int64_t n;

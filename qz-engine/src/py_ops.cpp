@@ -93,16 +93,8 @@ OptResult fraction_arith(const PyValue& a, const PyValue& b, char op) {
     }
   }
   std::optional<mpq_class> ta, tb;  // made only for an integer operand
-  auto view = [](const PyValue& v, std::optional<mpq_class>& tmp) -> mpq_srcptr {
-    if (v.is(ValueKind::Fraction)) return v.frac().get_mpq_t();
-    if (v.is(ValueKind::BigInt))
-      tmp.emplace(v.bigint());
-    else
-      tmp.emplace(static_cast<long>(v.int_like()));
-    return tmp->get_mpq_t();
-  };
-  mpq_srcptr x = view(a, ta);
-  mpq_srcptr y = view(b, tb);
+  mpq_srcptr x = rational_view(a, ta);
+  mpq_srcptr y = rational_view(b, tb);
   if (op == '/' && mpq_sgn(y) == 0) return PyResult(PyError::zero_division());
   return PyResult(make_fraction([&](mpq_ptr r) {
     switch (op) {

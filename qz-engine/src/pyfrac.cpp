@@ -178,16 +178,6 @@ namespace {
 
 bool rational_kind(const PyValue& v) { return v.is_integer() || v.is(ValueKind::Fraction); }
 
-// The rational of an int, big int or Fraction: the Fraction's own, or n/1 made in `tmp`.
-mpq_srcptr rational_view(const PyValue& v, std::optional<mpq_class>& tmp) {
-  if (v.is(ValueKind::Fraction)) return v.frac().get_mpq_t();
-  if (v.is(ValueKind::BigInt))
-    tmp.emplace(v.bigint());
-  else
-    tmp.emplace(static_cast<long>(v.int_like()));
-  return tmp->get_mpq_t();
-}
-
 }  // namespace
 
 PyResult value_fraction(std::span<const PyValue> args) {
