@@ -45,12 +45,17 @@ std::string remove_chars(std::string_view s, std::string_view chars) {
   return out;
 }
 
+bool all_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string unicode_lower(std::string_view s) {
   // ASCII text: only A to Z change, as in the root locale's full mapping.
-  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (all_ascii(s)) {
     std::string out(s);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : out) c = ascii_lower(c);
     return out;
   }
   std::string out;
@@ -329,8 +334,16 @@ Res<ArgValue> coerce_boolean(const InputSpec& spec, const InputValue& v) {
 
 Res<ArgValue> coerce_choice(const InputSpec& spec, const InputValue& v) {
   std::string t = unicode_lower(trim_white_space(value_plain_text(v)));
+  // unicode_lower(c) == t, without making the lower-cased text of an ASCII choice.
+  auto same_lowered = [&t](const std::string& c) {
+    if (!all_ascii(c)) return unicode_lower(c) == t;
+    if (c.size() != t.size()) return false;
+    for (size_t i = 0; i < c.size(); ++i)
+      if (ascii_lower(c[i]) != t[i]) return false;
+    return true;
+  };
   for (const std::string& c : spec.choices)
-    if (unicode_lower(c) == t) return ArgValue::text(c);
+    if (same_lowered(c)) return ArgValue::text(c);
   return message(fill("{}: one of {}; got {}", {spec.symbol, join(spec.choices, ", "), input_value_text(v)}));
 }
 
