@@ -592,6 +592,27 @@ PyResult fraction_pow_int(const mpq_class& r, int64_t e) {
   if (e < 0 && sgn(r) == 0) return PyError::zero_division();
   unsigned long k = static_cast<unsigned long>(e < 0 ? -e : e);
   // Powers of coprime numerator and denominator stay coprime: already in lowest terms.
+  if (mpz_fits_slong_p(r.get_num_mpz_t()) && mpz_fits_slong_p(r.get_den_mpz_t())) {
+    // Both powers in machine words when they fit.
+    auto power = [k](int64_t base) -> std::optional<int64_t> {
+      int64_t p = 1;
+      for (unsigned long i = 0; i < k; ++i)
+        if (__builtin_mul_overflow(p, base, &p)) return std::nullopt;
+      return p;
+    };
+    int64_t num = mpz_get_si(r.get_num_mpz_t()), den = mpz_get_si(r.get_den_mpz_t());
+    if (k <= 64) {
+      auto pn = power(e >= 0 ? num : den), pd = power(e >= 0 ? den : num);
+      if (pn && pd && *pd != INT64_MIN) {
+        int64_t n = *pn, d = *pd;
+        if (d < 0) {  // the inverse of a negative number: its sign moves to the numerator (n > 0 here)
+          n = -n;
+          d = -d;
+        }
+        return make_fraction([&](mpq_ptr out) { set_small_rational(out, SmallRational{n, d}); });
+      }
+    }
+  }
   return make_fraction([&](mpq_ptr out) {
     mpz_srcptr num = r.get_num_mpz_t(), den = r.get_den_mpz_t();
     if (e >= 0) {

@@ -178,6 +178,7 @@ struct NamedFn {
   std::string_view name;
   F fn;
 };
+// Sorted by name, for find_by_name.
 constexpr std::array<NamedFn<Fn>, 32> kFunctions = {{
     {"acos", Fn::Acos},       {"acosh", Fn::Acosh},   {"asin", Fn::Asin},   {"asinh", Fn::Asinh},
     {"atan", Fn::Atan},       {"atanh", Fn::Atanh},   {"ceil", Fn::Ceil},   {"cos", Fn::Cos},
@@ -189,16 +190,25 @@ constexpr std::array<NamedFn<Fn>, 32> kFunctions = {{
     {"sqrt", Fn::Sqrt},       {"tan", Fn::Tan},       {"tanh", Fn::Tanh},   {"trunc", Fn::Trunc},
 }};
 
-// The function of a name. The names are short: each is compared in place, its length
-// and first letter first, which is quicker than a binary search calling memcmp.
+template <class F, size_t N>
+constexpr bool sorted_by_name(const std::array<NamedFn<F>, N>& table) {
+  return std::is_sorted(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+}
+static_assert(sorted_by_name(kFunctions));
+
+// The function of a name in a table sorted by name: the names with its first letter are
+// found by that letter alone, then compared in place (they are a few bytes long, too
+// short to be worth a call to memcmp).
 template <class F, size_t N>
 std::optional<F> find_by_name(const std::array<NamedFn<F>, N>& table, std::string_view name) {
   if (name.empty()) return std::nullopt;
-  for (const NamedFn<F>& e : table) {
-    if (e.name.size() != name.size() || e.name[0] != name[0]) continue;
+  auto it = std::lower_bound(table.begin(), table.end(), name[0],
+                             [](const NamedFn<F>& e, char c) { return e.name[0] < c; });
+  for (; it != table.end() && it->name[0] == name[0]; ++it) {
+    if (it->name.size() != name.size()) continue;
     size_t i = 1;
-    while (i < name.size() && e.name[i] == name[i]) ++i;
-    if (i == name.size()) return e.fn;
+    while (i < name.size() && it->name[i] == name[i]) ++i;
+    if (i == name.size()) return it->fn;
   }
   return std::nullopt;
 }
@@ -732,6 +742,7 @@ constexpr std::array<NamedFn<CFn>, 20> kComplexFunctions = {{
     {"log10", CFn::Log10}, {"phase", CFn::Phase}, {"polar", CFn::Polar},     {"sin", CFn::Sin},
     {"sinh", CFn::Sinh}, {"sqrt", CFn::Sqrt},   {"tan", CFn::Tan},           {"tanh", CFn::Tanh},
 }};
+static_assert(sorted_by_name(kComplexFunctions));
 
 }  // namespace
 

@@ -249,6 +249,30 @@ TEST(FractionArithmetic, ExactAroundSixtyFourBits) {
   }
 }
 
+TEST(FractionArithmetic, IntegerPowersAroundSixtyFourBits) {
+  const mpq_class bases[] = {mpq_class(-2), mpq_class(2), mpq_class(-3, 2), mpq_class(7, 3), mpq_class(1),
+                             mpq_class(-1), mpq_class(0), mpq_class(pow2z(62) + 1, 3), mpq_class(-1, 5)};
+  const long exponents[] = {-65, -64, -63, -40, -1, 0, 1, 2, 39, 40, 62, 63, 64, 65};
+  for (const mpq_class& b : bases) {
+    for (long e : exponents) {
+      SCOPED_TRACE(b.get_str() + " ** " + std::to_string(e));
+      PyResult got = value_pow(PyValue::fraction(b), PyValue::integer(e));
+      if (sgn(b) == 0 && e < 0) {
+        EXPECT_TRUE(matches(got, PyError::zero_division()));
+        continue;
+      }
+      unsigned long k = static_cast<unsigned long>(e < 0 ? -e : e);
+      mpq_class want;
+      mpz_pow_ui(want.get_num_mpz_t(), b.get_num_mpz_t(), k);
+      mpz_pow_ui(want.get_den_mpz_t(), b.get_den_mpz_t(), k);
+      if (e < 0) want = 1 / want;
+      ASSERT_TRUE(got && got->is(ValueKind::Fraction)) << describe(got);
+      EXPECT_EQ(got->frac().get_num(), want.get_num());
+      EXPECT_EQ(got->frac().get_den(), want.get_den());
+    }
+  }
+}
+
 TEST(FractionOfFloatRepr, IsTheFractionOfTheShortestText) {
   const double xs[] = {0.1,     -0.0,     0.0,   1e-5,   1.5e16,  1e300, 5e-324, -123456.789, 0.30000000000000004,
                        1e22,    1e23,     2.5,   -7.0,   1e-19,   1.2345e-15, 1e-20, 1.7976931348623157e308,
