@@ -27,7 +27,9 @@ Json Json::number_text(std::string text) {
 Json Json::number(double x) {
   if (!std::isfinite(x)) return Json();
   // The shortest text reads back as x exactly, so as_double need not parse it.
-  Json j = number_text(json_float_text(x));
+  Json j;
+  j.type_ = Type::Number;
+  j.s_ = json_float_text(x);
   j.has_x_ = true;
   j.x_ = x;
   return j;
