@@ -107,6 +107,14 @@ struct FigureContext {
   InputPairs request_inputs;
 };
 
+// The context of an answer; nothing when the answer has no output entries.
+std::optional<FigureContext> build_figure_context(const Pack& pack, std::string_view key, const Outcome& answer,
+                                                  const InputPairs& request_inputs);
+// The key with every "_" replaced by "-", for ids and slugs.
+std::string figure_key_of(std::string_view key);
+// " Your inputs: a = 1, b = 2." for the first 8 inputs; empty without inputs.
+std::string inputs_note(const InputPairs& inputs);
+
 const FigureInput* find_figure_input(const FigureContext& ctx, std::string_view symbol);
 // Meaning when not empty, else the symbol.
 std::string input_label(const FigureInput& input);
