@@ -1,0 +1,129 @@
+// Drawing of figure bodies: plot primitives, the bar, line and heat-map charts, truth tables and
+// Karnaugh maps, and the figure builders that read an answer already computed (network, plane,
+// complex roots, series, value chart, keyed-value bars) or evaluate it again (two-input grid).
+// Every operation here returns SVG element text for the 520 by 340 figure document, or a plain
+// value; none of them fails. Every user-derived text is escaped by `xml_escape`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qz {
+
+// ---- plot primitives ----
+
+// One axis: data values min..max drawn from pixel_from to pixel_to (an x scale 96 to 504, a y scale
+// 278 to 44). Callers keep max > min, both finite, and min > 0 on a logarithmic scale.
+struct PlotScale {
+  double min = 0;
+  double max = 1;
+  double pixel_from = 0;
+  double pixel_to = 1;
+  bool log = false;
+};
+
+// The drawing coordinate of v on the scale; nothing is clipped.
+double map_to_pixel(const PlotScale& scale, double v);
+
+// One point of a curve; an absent point breaks the curve.
+struct PathPoint {
+  bool present = false;
+  double x = 0;
+  double y = 0;
+};
+
+struct LegendItem {
+  std::string label;
+  std::string swatch_class;  // e.g. "qzp-b2"
+};
+
+// Appends the ticks, frame, axis labels and note line; a missing scale draws no ticks on that axis.
+void draw_axes(std::string& body, const std::optional<PlotScale>& x, const std::optional<PlotScale>& y,
+               std::string_view x_label, std::string_view y_label, std::string_view note);
+std::vector<double> tick_values(const PlotScale& scale);
+// Path data for the "d" attribute; the empty text when no point can be drawn.
+std::string svg_path_data(const std::vector<PathPoint>& points, const PlotScale& x, const PlotScale& y);
+// Appends at most four legend items, the last one rightmost.
+void legend_entry(std::string& body, const std::vector<LegendItem>& items);
+// Appends the note line when the note is not empty.
+void figure_note(std::string& body, std::string_view note);
+// "&", "<", ">" and the double quote become entities; control characters are removed and
+// ill-formed UTF-8 becomes U+FFFD, so that the text is always well-formed in an SVG document.
+std::string xml_escape(std::string_view text);
+// More than n characters: ".." and the last n - 2 characters (n at least 2).
+std::string shorten_left(std::string_view text, size_t n);
+// The first character lower-cased by its full Unicode mapping, the rest unchanged.
+std::string lowercase_first(std::string_view text);
+
+// Range rules, applied by builders before they make a scale.
+void widen_degenerate_range(double& lo, double& hi);
+void add_range_margin(double& lo, double& hi);
+void widen_log_range(double& lo, double& hi);
+struct PlotView {
+  double x_lo = 0;
+  double x_hi = 1;
+  double y_lo = 0;
+  double y_hi = 1;
+};
+// Ranges around the data in which x and y units have the same length on screen.
+PlotView equal_aspect_view(double xmin, double xmax, double ymin, double ymax);
+
+// ---- charts ----
+
+struct BarSeries {
+  std::string name;
+  std::vector<std::optional<double>> values;  // one per category; absent draws no bar
+};
+
+// The body of a bar chart; empty when there is no category or no present value.
+std::string bar_chart(const std::vector<std::string>& categories, const std::vector<BarSeries>& series,
+                      const std::vector<size_t>& highlighted, std::string_view x_label, std::string_view y_label,
+                      std::string_view note);
+
+struct LineSeries {
+  std::string name;
+  std::vector<PathPoint> points;
+};
+
+// Samples of the shaded background: consecutive samples with one label form a band.
+struct BandSample {
+  double x = 0;
+  std::optional<std::string> label;
+};
+
+struct ChartMarker {
+  bool present = false;
+  double x = 0;
+  double y = 0;
+};
+
+// The body of a line chart; its clip path carries the id placeholder "CLIPID".
+std::string line_chart(const std::vector<LineSeries>& series, const std::vector<BandSample>& bands, double x_from,
+                       double x_to, std::string_view x_label, std::string_view y_label, const ChartMarker& marker,
+                       std::string_view marker_label, std::string_view note, bool discrete_x, bool allow_log_x);
+
+// A grid of shaded cells, one per entry (row by row), with row and column labels.
+std::string heat_map(const std::vector<std::vector<double>>& rows, const std::vector<std::string>& row_labels,
+                     const std::vector<std::string>& column_labels, std::string_view note);
+
+// ---- truth tables and Karnaugh maps ----
+
+struct TruthColumn {
+  std::string name;
+  std::vector<std::optional<double>> values;  // by row number; rows beyond the end are absent
+};
+
+// Row r gives variable j the bit (r >> (n - 1 - j)) & 1: the first variable is the most significant.
+std::string draw_truth_table(const std::vector<std::string>& names, const std::vector<TruthColumn>& columns,
+                             bool highlight, uint64_t highlighted_row, std::string_view note);
+std::string draw_karnaugh_map(const std::vector<std::string>& names, const std::vector<std::optional<double>>& values,
+                              bool highlight, uint64_t highlighted_row, std::string_view note);
+// `width` characters "0"/"1", the most significant of the width bits first.
+std::string gray_code_bits(uint64_t value, unsigned width);
+
+}  // namespace qz
