@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "plot_text.hpp"
+#include "qz/figures_core.hpp"
 #include "qz/num.hpp"
 #include "qz/plot.hpp"
 
@@ -11,7 +12,6 @@ namespace qz {
 using plot_detail::f1;
 using plot_detail::f2;
 using plot_detail::num;
-using plot_detail::truncate_chars;
 
 namespace {
 

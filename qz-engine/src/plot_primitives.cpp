@@ -6,7 +6,7 @@
 #include "plot_text.hpp"
 #include "qz/num.hpp"
 #include "qz/plot.hpp"
-#include "qz/pymethods.hpp"
+#include "qz/figures_core.hpp"
 
 namespace qz {
 
@@ -54,48 +54,6 @@ std::vector<double> log_ticks(const PlotScale& s) {
   return out;
 }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-// Decodes one scalar value strictly; ill-formed input gives U+FFFD and consumes one byte.
-char32_t decode_strict(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
-    ++i;
-    return c;
-  }
-  int n = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 1, cp = c & 0x1F, min = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 2, cp = c & 0x0F, min = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 3, cp = c & 0x07, min = 0x10000;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + static_cast<size_t>(n) >= s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= n; ++k) {
-    unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-    if ((d & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += static_cast<size_t>(n) + 1;
-  return cp;
-}
-
 }  // namespace
 
 double map_to_pixel(const PlotScale& s, double v) {
@@ -129,11 +87,11 @@ void draw_axes(std::string& body, const std::optional<PlotScale>& x, const std::
   body += "<rect class=\"qzp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
   if (!x_label.empty()) {
     body += "<text class=\"qzp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" +
-            xml_escape(plot_detail::truncate_chars(x_label, 62)) + "</text>";
+            xml_escape(truncate_chars(x_label, 62)) + "</text>";
   }
   if (!y_label.empty()) {
     body += "<text class=\"qzp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">" +
-            xml_escape(plot_detail::truncate_chars(y_label, 34)) + "</text>";
+            xml_escape(truncate_chars(y_label, 34)) + "</text>";
   }
   figure_note(body, note);
 }
@@ -168,7 +126,7 @@ void legend_entry(std::string& body, const std::vector<LegendItem>& items) {
   int drawn = 0;
   for (auto it = items.rbegin(); it != items.rend() && drawn < 4; ++it) {
     if (it->label.empty()) continue;
-    std::string label = plot_detail::truncate_chars(it->label, 22);
+    std::string label = truncate_chars(it->label, 22);
     double c = static_cast<double>(plot_detail::char_count(label));
     x = x - (c * 7 + 22);
     body += "<rect class=\"" + it->swatch_class + "\" x=\"" + f1(x) + "\" y=\"28\" width=\"12\" height=\"10\"/>";
@@ -182,35 +140,11 @@ void figure_note(std::string& body, std::string_view note) {
   body += "<text class=\"qzp-mt\" x=\"96\" y=\"20\">" + xml_escape(note) + "</text>";
 }
 
-std::string xml_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    char32_t c = decode_strict(text, i);
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (!is_control(c) && c != 0xFFFE && c != 0xFFFF) utf8_append(out, c);
-    }
-  }
-  return out;
-}
-
 std::string shorten_left(std::string_view text, size_t n) {
   size_t count = plot_detail::char_count(text);
   if (count <= n) return std::string(text);
   size_t keep = n >= 2 ? n - 2 : 0;
   return ".." + std::string(text.substr(utf8_offset(text, count - keep)));
-}
-
-std::string lowercase_first(std::string_view text) {
-  if (text.empty()) return std::string();
-  size_t i = 0;
-  utf8_next(text, i);
-  return str_lower(text.substr(0, i)) + std::string(text.substr(i));
 }
 
 void widen_degenerate_range(double& lo, double& hi) {

@@ -208,47 +208,12 @@ TEST(FigureNote, OnlyANonEmptyNoteIsWrittenAndItIsNotShortened) {
   EXPECT_EQ(body, "<text class=\"qzp-mt\" x=\"96\" y=\"20\">" + note + "</text>");
 }
 
-TEST(XmlEscape, EscapesMarkupAndDropsWhatWouldBreakTheDocument) {
-  struct Case { std::string in, out; } cases[] = {
-      {"a<b & 'd'", "a&lt;b &amp; 'd'"},
-      {"say \"hi\"", "say &quot;hi&quot;"},
-      {"&amp;", "&amp;amp;"},
-      {"x > y", "x &gt; y"},
-      {"tab\there\nline\x01\x1f\x7f", "tabhereline"},
-      {"c1\xc2\x85" "end", "c1end"},
-      {"bad\xff" "byte", "bad\xef\xbf\xbd" "byte"},
-      {"cut\xe2\x82", "cut\xef\xbf\xbd\xef\xbf\xbd"},
-      {"surrogate\xed\xa0\x80", "surrogate\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
-      {"Grüße ✓ 𝑥", "Grüße ✓ 𝑥"},
-      {std::string("nul\0x", 5), "nulx"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(xml_escape(c.in), c.out) << c.in;
-    std::string doc = "<text>" + xml_escape(c.in) + "</text>";
-    EXPECT_TRUE(parse_svg(doc).has_value()) << c.in;
-  }
-}
-
 TEST(ShortenLeft, KeepsTheEndBehindTwoDots) {
   EXPECT_EQ(shorten_left("abcdefgh", 6), "..efgh");
   EXPECT_EQ(shorten_left("abcdefgh", 8), "abcdefgh");
   EXPECT_EQ(shorten_left("abcdefgh", 20), "abcdefgh");
   EXPECT_EQ(shorten_left("äöüßéè", 4), "..éè");
   EXPECT_EQ(shorten_left("abc", 2), "..");
-}
-
-TEST(LowercaseFirst, LowersTheFirstCharacterByItsFullMapping) {
-  struct Case { const char* in; const char* out; } cases[] = {
-      {"Speed of light", "speed of light"},
-      {"NASA", "nASA"},
-      {"Ärger", "ärger"},
-      {"\xc4\xb0stanbul", "i\xcc\x87stanbul"},  // U+0130 lowers to i and a combining dot
-      {"\xce\xa3x", "\xcf\x83x"},               // a capital sigma at the start is not final
-      {"1st", "1st"},
-      {"\xc2\xb5m", "\xc2\xb5m"},               // micro sign stays
-      {"a", "a"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(lowercase_first(c.in), c.out) << c.in;
 }
 
 TEST(RangeRules, WidenMarginLogAndEqualAspect) {

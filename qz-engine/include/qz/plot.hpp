@@ -2,7 +2,7 @@
 // Karnaugh maps, and the figure builders that read an answer already computed (network, plane,
 // complex roots, series, value chart, keyed-value bars) or evaluate it again (two-input grid).
 // Every operation here returns SVG element text for the 520 by 340 figure document, or a plain
-// value; none of them fails. Every user-derived text is escaped by `xml_escape`.
+// value; none of them fails. Every user-derived text is escaped by `xml_escape` (qz/figures_core.hpp).
 #pragma once
 
 #include <cstddef>
@@ -52,13 +52,8 @@ std::string svg_path_data(const std::vector<PathPoint>& points, const PlotScale&
 void legend_entry(std::string& body, const std::vector<LegendItem>& items);
 // Appends the note line when the note is not empty.
 void figure_note(std::string& body, std::string_view note);
-// "&", "<", ">" and the double quote become entities; control characters are removed and
-// ill-formed UTF-8 becomes U+FFFD, so that the text is always well-formed in an SVG document.
-std::string xml_escape(std::string_view text);
 // More than n characters: ".." and the last n - 2 characters (n at least 2).
 std::string shorten_left(std::string_view text, size_t n);
-// The first character lower-cased by its full Unicode mapping, the rest unchanged.
-std::string lowercase_first(std::string_view text);
 
 // Range rules, applied by builders before they make a scale.
 void widen_degenerate_range(double& lo, double& hi);
