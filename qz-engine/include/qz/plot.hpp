@@ -5,6 +5,7 @@
 // value; none of them fails. Every user-derived text is escaped by `xml_escape` (qz/figures_core.hpp).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "qz/figures_core.hpp"
+#include "qz/json.hpp"
+#include "qz/lib.hpp"
 
 namespace qz {
 
@@ -120,5 +125,79 @@ std::string draw_karnaugh_map(const std::vector<std::string>& names, const std::
                               bool highlight, uint64_t highlighted_row, std::string_view note);
 // `width` characters "0"/"1", the most significant of the width bits first.
 std::string gray_code_bits(uint64_t value, unsigned width);
+
+// ---- varied inputs: the range and samples of a swept number ----
+
+// The range explored around the candidate's value, within its bounds.
+std::pair<double, double> varied_input_range(const SweepCandidate& input);
+// Sample values in that range (count at least 2); the user's value always among them.
+std::vector<double> input_sample_values(const SweepCandidate& input, size_t count);
+// The indices 0 to n - 1, both ends first and then midpoints breadth-first, so that a sweep
+// cut short still covers the whole range.
+std::vector<size_t> bisection_order(size_t n);
+
+// ---- genotype texts such as "AaBb" ----
+
+struct GenotypeInput {
+  std::string name;
+  std::string text;                          // trimmed
+  std::vector<std::pair<char, char>> pairs;  // one per gene, as written
+};
+
+std::vector<GenotypeInput> genotype_inputs(const InputPairs& request_inputs, const std::vector<FigureInput>& inputs);
+// The first letter of every pair, lower-cased: "AaBb" gives "ab".
+std::string gene_letters(const std::vector<std::pair<char, char>>& pairs);
+// Dominant, mixed and recessive genotypes of one gene: "Aa" gives AA, Aa, aa.
+std::array<std::string, 3> gene_genotypes(char a, char b);
+// The pairs written out, pair k replaced by `text`.
+std::string genotype_with_gene(const std::vector<std::pair<char, char>>& pairs, std::optional<size_t> k,
+                               std::string_view text);
+
+// ---- word and prefix inputs ----
+
+// (name, text) of the text inputs that are words: 3 to 400 letters or blanks; at most `limit`.
+std::vector<std::pair<std::string, std::string>> letter_text_inputs(const InputPairs& request_inputs,
+                                                                    const std::vector<FigureInput>& inputs,
+                                                                    size_t limit);
+// Ascending prefix lengths from 1 to n (n at least 1), at most `count` of them, n always last.
+std::vector<size_t> prefix_lengths(size_t n, size_t count);
+// The prefix of each length, longer ones shown as ".." and their last 4 characters.
+std::vector<std::string> prefix_labels(const std::vector<size_t>& lengths, std::string_view text);
+
+// ---- figure builders ----
+
+// A graph of the edges of an input or of the answer.
+std::optional<FigureSketch> network_figure(const FigureContext& context);
+// Points of a two-column matrix input, or the two-entry vectors drawn from the origin.
+std::optional<FigureSketch> plane_figure(const FigureContext& context);
+// Rows of 1 to 40 finite numbers each, all as long as the first, 1 to 40 rows; else none.
+std::optional<std::vector<std::vector<double>>> json_matrix(const Json& value);
+// The complex outputs as points, traced while `varied` (when given) runs over its range.
+std::optional<FigureSketch> complex_roots_figure(FigureBudget& budget, const FigureContext& context,
+                                                 const SweepCandidate* varied);
+// The numeric list outputs, against each other or by position.
+std::optional<FigureSketch> series_figure(const FigureContext& context);
+// "X, as computed" for a label starting with "the ", else "The computed x".
+std::string computed_phrase(std::string_view label);
+// One numeric list output of 2 to 400 finite numbers.
+struct NumericSeries {
+  const AnswerEntry* output = nullptr;
+  std::vector<double> values;
+};
+// Up to three series of the list (the reference among them) that can share a chart with the reference.
+std::vector<const NumericSeries*> companion_series(const std::vector<NumericSeries>& series,
+                                                   const NumericSeries& reference);
+// One bar per numeric output of the largest group of one unit; none below `minimum` bars.
+std::optional<FigureSketch> value_chart(const FigureContext& context, size_t minimum);
+// One bar per numeric member of the first object output of `minimum` to 30 members.
+std::optional<FigureSketch> keyed_value_bars(const FigureContext& context, size_t minimum);
+// The worded output `first.shading_output` over a grid of the two inputs around the user's values.
+std::optional<FigureSketch> grid_heat_map(FigureBudget& budget, const FigureContext& context,
+                                          const SweepCandidate& first, const SweepCandidate& second);
+// At most k of the values, evenly spread, the first and the last among them (k at least 2).
+std::vector<double> thin_samples(const std::vector<double>& values, size_t k);
+// The short text of the first output with that symbol; none for no symbol or no such output.
+std::optional<std::string> output_category_of(const std::vector<AnswerEntry>& outputs,
+                                              const std::optional<std::string>& symbol);
 
 }  // namespace qz
