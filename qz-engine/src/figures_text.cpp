@@ -45,6 +45,45 @@ std::string map_case(char32_t c, bool upper) {
 
 bool has_prop(char32_t c, UProperty p) { return u_hasBinaryProperty(static_cast<UChar32>(c), p) != 0; }
 
+// One scalar value decoded strictly; an ill-formed sequence gives U+FFFD and consumes one byte.
+char32_t decode_strict(std::string_view s, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  size_t n = 0;
+  char32_t cp = 0, min = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 1, cp = c & 0x1F, min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 2, cp = c & 0x0F, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 3, cp = c & 0x07, min = 0x10000;
+  } else {
+    ++i;
+    return 0xFFFD;
+  }
+  if (i + n >= s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  for (size_t k = 1; k <= n; ++k) {
+    unsigned char d = static_cast<unsigned char>(s[i + k]);
+    if ((d & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += n + 1;
+  return cp;
+}
+
 std::string first_mapped(std::string_view text, bool upper) {
   if (text.empty()) return std::string();
   size_t i = 0;
@@ -164,19 +203,15 @@ std::string xml_escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    size_t start = i;
-    char32_t c = utf8_next(text, i);
+    char32_t c = decode_strict(text, i);
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       default:
-        // Control characters (which XML 1.0 mostly forbids) are left out.
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE ||
-            c == 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
-          break;
-        out.append(text.substr(start, i - start));
+        // Control characters (which XML 1.0 mostly forbids) and noncharacters are left out.
+        if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && c != 0xFFFE && c != 0xFFFF) utf8_append(out, c);
     }
   }
   return out;

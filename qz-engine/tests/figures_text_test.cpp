@@ -110,7 +110,11 @@ TEST(FigureText, ReadNumberWithUnit) {
 
 TEST(FigureText, XmlEscapeDropsControlCharacters) {
   EXPECT_EQ(xml_escape("a<b & 'd' \"e\" >"), "a&lt;b &amp; 'd' &quot;e&quot; &gt;");
-  EXPECT_EQ(xml_escape(std::string("a\x01\x1b[0m\x7f\xc2\x85z\tq\n", 13)), "a[0mz\tq\n");
+  EXPECT_EQ(xml_escape(std::string("a\x00\x01\x1b[0m\x7f\xc2\x85z\tq\n\r", 15)), "a[0mzq");
+  // Ill-formed UTF-8: each bad byte becomes U+FFFD.
+  EXPECT_EQ(xml_escape("x\xff\xc3y\xe2\x82"), "x\uFFFD\uFFFDy\uFFFD\uFFFD");
+  EXPECT_EQ(xml_escape("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate
+  EXPECT_EQ(xml_escape("\xef\xbf\xbe!"), "!");                // U+FFFE
   EXPECT_EQ(xml_escape("\u00e9\u2192"), "\u00e9\u2192");
 }
 

@@ -78,8 +78,8 @@ std::string lowercase_first_char(std::string_view text);
 std::optional<std::string> figure_input_text(const InputValue& value);
 // "3 kg" gives (3, "kg"); an expression such as "5 * 2" gives nothing.
 std::optional<std::pair<double, std::string>> read_number_with_unit(std::string_view text);
-// Replaces &, <, > and the double quote; control characters other than tab, line feed
-// and carriage return are dropped, so no user text can break the document.
+// Replaces &, <, > and the double quote; control characters are dropped and ill-formed
+// UTF-8 becomes U+FFFD, so no user text can break the document.
 std::string xml_escape(std::string_view text);
 
 // ---------------------------------------------------------------- declared inputs

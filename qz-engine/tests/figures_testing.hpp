@@ -1,0 +1,179 @@
+// A small package for the figure tests: native capabilities answered by a hook written in
+// C++, whose cost in counted runtime steps the tests choose.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "qz/figures_core.hpp"
+#include "qz/py.hpp"
+
+namespace qz::figtest {
+
+inline Json parse(const std::string& text) {
+  auto r = json_parse(text);
+  if (auto* e = std::get_if<JsonError>(&r)) ADD_FAILURE() << text << ": " << e->message;
+  return std::holds_alternative<Json>(r) ? std::get<Json>(r) : Json();
+}
+
+inline InputPairs inputs_of(const std::string& json_object) {
+  InputPairs out;
+  Json obj = parse(json_object);
+  for (const auto& [k, v] : obj.members()) out.emplace_back(k, json_to_input(v));
+  return out;
+}
+
+inline const char* const kFigurePackage = R"PKG({
+ "kinds": {"number": {"unit": "1"}, "length": {"unit": "m", "dim": ["0", "1"]}},
+ "relations": [],
+ "procedures": [
+  {"key": "lin", "name": "Linear", "primary": "y", "native": true,
+   "inputs": [{"symbol": "x", "kind": "length", "meaning": "the length", "type": "number", "min": -100, "max": 100},
+              {"symbol": "k", "kind": "number", "meaning": "the count", "type": "integer", "min": 0, "max": 60},
+              {"symbol": "mode", "kind": "number", "meaning": "Speed mode", "type": "choice",
+               "choices": ["Fast", "slow", "same"], "required": false},
+              {"symbol": "flag", "kind": "number", "meaning": "", "type": "boolean", "required": false}],
+   "outputs": [{"symbol": "y", "kind": "length", "meaning": "the scaled length"},
+               {"symbol": "y2", "kind": "length", "meaning": "twice the scaled length"},
+               {"symbol": "size", "kind": "number", "meaning": "how big it is"}]},
+  {"key": "flat", "name": "Flat", "primary": "c", "native": true,
+   "inputs": [{"symbol": "x", "kind": "number", "meaning": "ignored", "type": "number"}],
+   "outputs": [{"symbol": "c", "kind": "number", "meaning": "a constant"}]},
+  {"key": "words", "name": "Words", "primary": "n", "native": true,
+   "inputs": [{"symbol": "t", "kind": "number", "meaning": "the text", "type": "text"},
+              {"symbol": "u", "kind": "number", "meaning": "second text", "type": "text", "required": false}],
+   "outputs": [{"symbol": "n", "kind": "number", "meaning": "letters counted"},
+               {"symbol": "rot", "kind": "number", "meaning": "the text shifted"}]},
+  {"key": "vec", "name": "Vector", "primary": "s", "native": true,
+   "inputs": [{"symbol": "v", "kind": "number", "meaning": "the values", "type": "vector"},
+              {"symbol": "m", "kind": "number", "meaning": "the matrix", "type": "matrix", "required": false},
+              {"symbol": "g", "kind": "number", "meaning": "the graph", "type": "edges", "required": false},
+              {"symbol": "node", "kind": "number", "meaning": "a node", "type": "number", "required": false}],
+   "outputs": [{"symbol": "s", "kind": "number", "meaning": "the sum"},
+               {"symbol": "mat", "kind": "number", "meaning": "the doubled matrix"}]}
+ ]})PKG";
+
+// Steps each answer of the hook costs; the tests move it.
+inline uint64_t& hook_cost() {
+  static thread_local uint64_t cost = 100;
+  return cost;
+}
+
+inline bool spend(uint64_t steps) {
+  for (uint64_t i = 0; i < steps; ++i)
+    if (!work_step()) return false;
+  return true;
+}
+
+inline double number_arg(const ArgMap& args, const char* name, double dflt) {
+  auto it = args.find(name);
+  if (it == args.end()) return dflt;
+  if (it->second.type() == ArgValue::Type::Integer) return static_cast<double>(it->second.as_integer());
+  if (it->second.type() == ArgValue::Type::Number) return it->second.as_number();
+  return dflt;
+}
+
+inline std::string text_arg(const ArgMap& args, const char* name) {
+  auto it = args.find(name);
+  return it != args.end() && it->second.type() == ArgValue::Type::Text ? it->second.as_text() : std::string();
+}
+
+inline NativeOutcome answer(std::vector<std::pair<std::string, Json>> entries) {
+  NativeOutcome::Checked c;
+  c.entries = std::move(entries);
+  return NativeOutcome{c};
+}
+
+inline NativeOutcome refuse(std::string why) { return NativeOutcome{NativeOutcome::Refused{std::move(why)}}; }
+
+inline NativeOutcome figure_hook(const std::string& key, const ArgMap& args) {
+  if (!spend(hook_cost())) return NativeOutcome{NativeOutcome::NoAnswer{}};
+  if (key == "lin") {
+    double x = number_arg(args, "x", 0);
+    double k = number_arg(args, "k", 1);
+    std::string mode = text_arg(args, "mode");
+    auto flag = args.find("flag");
+    bool on = flag != args.end() && flag->second.type() == ArgValue::Type::Boolean && flag->second.as_boolean();
+    if (x < 0) return refuse("x must not be negative");
+    double y = x * k * (mode == "slow" ? 2 : 1) + (on ? 1 : 0);
+    return answer({{"y", Json::number(y)}, {"y2", Json::number(2 * y)},
+                   {"size", Json::string(y > 10 ? "big" : "small")}});
+  }
+  if (key == "flat") return answer({{"c", Json::number(int64_t{7})}});
+  if (key == "words") {
+    std::string t = text_arg(args, "t") + text_arg(args, "u");
+    int64_t n = 0;
+    std::string rot;
+    for (char c : t) {
+      if (std::isalpha(static_cast<unsigned char>(c))) {
+        ++n;
+        char base = std::isupper(static_cast<unsigned char>(c)) ? 'A' : 'a';
+        rot += static_cast<char>(base + (c - base + 3) % 26);
+      } else {
+        rot += c;
+      }
+    }
+    return answer({{"n", Json::number(n)}, {"rot", Json::string(rot)}});
+  }
+  if (key == "vec") {
+    double s = 0;
+    auto v = args.find("v");
+    if (v != args.end() && v->second.type() == ArgValue::Type::Vector)
+      for (double x : v->second.as_vector()) s += x;
+    Json mat = Json::array();
+    auto m = args.find("m");
+    if (m != args.end() && m->second.type() == ArgValue::Type::Matrix)
+      for (const auto& row : m->second.as_matrix()) {
+        Json r = Json::array();
+        for (double x : row) r.push(Json::number(2 * x));
+        mat.push(std::move(r));
+      }
+    return answer({{"s", Json::number(s)}, {"mat", std::move(mat)}});
+  }
+  return NativeOutcome{NativeOutcome::NoAnswer{}};
+}
+
+inline Pack figure_pack(NativeHook hook = figure_hook) {
+  auto r = load_pack(kFigurePackage);
+  if (!r) ADD_FAILURE() << r.error().message;
+  Pack p = r ? std::move(*r) : Pack();
+  p.native = std::move(hook);
+  return p;
+}
+
+inline const Pack& shared_pack() {
+  static const Pack p = figure_pack();
+  return p;
+}
+
+// A clock the test moves by hand.
+inline FigureBudget::Clock::time_point& fake_now() {
+  static thread_local FigureBudget::Clock::time_point t{};
+  return t;
+}
+inline FigureBudget::Clock::time_point read_fake_now() { return fake_now(); }
+
+inline void advance_micros(int64_t us) { fake_now() += std::chrono::microseconds(us); }
+
+// A budget on the fake clock, started now.
+inline FigureBudget fake_clock_budget(const Pack& pack, std::string key, std::optional<uint64_t> budget = std::nullopt,
+                                      std::optional<double> ms = std::nullopt) {
+  FigureBudget b = make_figure_budget(pack, std::move(key), std::nullopt, budget, ms);
+  b.now = &read_fake_now;
+  b.start = fake_now();
+  return b;
+}
+
+inline Outcome solved(const Pack& pack, const std::string& key, const std::string& inputs) {
+  Outcome o;
+  solve(o, pack, key, inputs_of(inputs), std::nullopt);
+  EXPECT_EQ(o.outcome, "SOLVED") << o.message;
+  return o;
+}
+
+}  // namespace qz::figtest
