@@ -139,13 +139,16 @@ struct Ranking {
   std::vector<SweepCandidate> ranked;
 };
 
-Ranking rank(const Pack& pack, const std::string& key, const std::string& inputs, std::optional<uint64_t> budget_field = {}) {
+// Ranks the candidates of the request; with `only`, just the candidate of that input.
+Ranking rank(const Pack& pack, const std::string& key, const std::string& inputs,
+             std::optional<uint64_t> budget_field = {}, const char* only = nullptr) {
   Outcome answer = solved(pack, key, inputs);
   Ranking r;
   r.ctx = *build_figure_context(pack, key, answer, inputs_of(inputs));
   FigureBudget budget = fake_clock_budget(pack, key, budget_field);
   budget.answer_work = 2000;
   auto cands = build_sweep_candidates(r.ctx.request_inputs, r.ctx, budget);
+  if (only) std::erase_if(cands, [only](const SweepCandidate& c) { return c.symbol != only; });
   r.ranked = rank_sweep_candidates(std::move(cands), r.ctx, budget);
   return r;
 }
@@ -153,7 +156,7 @@ Ranking rank(const Pack& pack, const std::string& key, const std::string& inputs
 TEST(SweepRanking, IntegerProbesThenTheNeighbourhoodScan) {
   Recorder rec("k");
   // With x = 0 nothing depends on k: every set is tried and the candidate is dropped.
-  Ranking r = rank(rec.pack, "lin", R"({"x": 0, "k": 12})");
+  Ranking r = rank(rec.pack, "lin", R"({"x": 0, "k": 12})", {}, "k");
   rec.seen.erase(rec.seen.begin());  // the solve of the answer itself
   EXPECT_TRUE(r.ranked.empty());
   EXPECT_EQ(rec.seen, (std::vector<double>{7, 17, 11, 13, 10, 14, 9, 15, 8, 16, 6, 18,
@@ -162,7 +165,7 @@ TEST(SweepRanking, IntegerProbesThenTheNeighbourhoodScan) {
 
 TEST(SweepRanking, IntegerProbesStayInsideTheDeclaredRange) {
   Recorder rec("k");
-  Ranking r = rank(rec.pack, "lin", R"({"x": 0, "k": 2})");
+  Ranking r = rank(rec.pack, "lin", R"({"x": 0, "k": 2})", {}, "k");
   rec.seen.erase(rec.seen.begin());
   // Range [0, 6]: 2 itself and the values below 0 are skipped; no scan below 10.
   EXPECT_EQ(rec.seen, (std::vector<double>{1, 3, 1, 3, 0, 4, 5, 6}));
