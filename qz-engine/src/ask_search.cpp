@@ -95,6 +95,7 @@ TermList expand_term(std::string_view word, const std::vector<std::string>& voca
     size_t gap = v40.size() > w40.size() ? v40.size() - w40.size() : w40.size() - v40.size();
     if (gap > limit) continue;
     size_t d = bounded_distance(w40, v40, limit);
+    if (d > limit) continue;
     if (d <= 1) {
       out.push_back({v, 0.65f});
     } else if (d == 2) {
