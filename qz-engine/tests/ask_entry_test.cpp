@@ -1,0 +1,254 @@
+// The ask entry and the question reader's answer object.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "qz/ask.hpp"
+
+namespace qz {
+namespace {
+
+// what_percent and percent_of answer through a native hook; twin_a and twin_b read alike;
+// the documented questions include a refusal, two readings of one question, and an entry
+// without outcome.
+const char* const kShop = R"PKG({
+ "model": "shop-entry", "version": "2",
+ "kinds": {"number": {"unit": "1"}},
+ "relations": [],
+ "procedures": [
+  {"key": "what_percent", "name": "Percentage of a whole", "native": true, "primary": "percent",
+   "topic": "arithmetic", "keywords": ["percent"], "templates": ["What percent of 80 is 20?"],
+   "inputs": [{"symbol": "part", "kind": "number", "meaning": "the part", "type": "number"},
+              {"symbol": "whole", "kind": "number", "meaning": "the whole", "type": "number"}],
+   "outputs": [{"symbol": "percent", "kind": "number", "meaning": "the percentage"},
+               {"symbol": "ratio", "kind": "number", "meaning": "the quotient as a fraction"}]},
+  {"key": "percent_of", "name": "Percent of a number", "native": true, "primary": "part", "topic": "arithmetic",
+   "keywords": ["percent"],
+   "inputs": [{"symbol": "rate", "kind": "number", "meaning": "the percentage rate", "type": "number"},
+              {"symbol": "whole", "kind": "number", "meaning": "the whole", "type": "number"}],
+   "outputs": [{"symbol": "part", "kind": "number", "meaning": "the part"}]},
+  {"key": "twin_a", "name": "Twin gadget", "native": true, "primary": "y", "topic": "tools",
+   "inputs": [{"symbol": "x", "kind": "number", "meaning": "the input", "type": "number"}],
+   "outputs": [{"symbol": "y", "kind": "number", "meaning": "the gadget output"}]},
+  {"key": "twin_b", "name": "Twin gadget", "native": true, "primary": "y", "topic": "tools",
+   "inputs": [{"symbol": "x", "kind": "number", "meaning": "the input", "type": "number"}],
+   "outputs": [{"symbol": "y", "kind": "number", "meaning": "the gadget output"}]}
+ ],
+ "forms": [
+  {"q": "What percent of 80 is 20?", "key": "what_percent", "outcome": "SOLVED", "inputs": {"whole": 80, "part": 20}},
+  {"q": "What percent of 0 is 5?", "outcome": "INVALID_INPUT"},
+  {"q": "Odd question 7.", "key": "twin_a", "outcome": "SOLVED", "inputs": {"x": 7}},
+  {"q": "Odd question 7.", "key": "twin_a", "outcome": "SOLVED", "inputs": {"x": 7.5}, "checks": []},
+  {"q": "Blank question."}
+ ]})PKG";
+
+NativeOutcome shop_hook(const std::string& key, const ArgMap& args) {
+  NativeOutcome::Checked c;
+  if (key == "what_percent") {
+    double part = args.at("part").as_number(), whole = args.at("whole").as_number();
+    c.entries = {{"percent", Json::number(part / whole * 100)}, {"ratio", Json::number(part / whole)}};
+  } else if (key == "percent_of") {
+    c.entries = {{"part", Json::number(args.at("rate").as_number() * args.at("whole").as_number() / 100)}};
+  } else {
+    c.entries = {{"y", Json::number(args.at("x").as_number() * 2)}};
+  }
+  return {c};
+}
+
+std::unique_ptr<Pack> load(const std::string& text) {
+  auto r = load_pack(text);
+  if (!r) ADD_FAILURE() << r.error().message;
+  auto p = std::make_unique<Pack>(r ? std::move(*r) : Pack());
+  p->native = shop_hook;
+  return p;
+}
+
+const Pack& shop() {
+  static const std::unique_ptr<Pack> p = load(kShop);
+  return *p;
+}
+
+std::string keys_of(const Json& obj) {
+  std::string out;
+  for (const auto& [k, v] : obj.members()) out += k + " ";
+  return out;
+}
+
+std::string text(const Json& obj, const char* key) {
+  const Json* v = obj.find(key);
+  return v && v->is_string() ? v->text() : (v ? v->dump() : "<absent>");
+}
+
+TEST(AnswerObject, OutcomeObjectAndLabels) {
+  EXPECT_EQ(outcome_object("INVALID_INPUT", "x").dump(),
+            R"({"outcome":"INVALID_INPUT","capability":null,"inputs":{},"target":null,"message":"x"})");
+  EXPECT_EQ(capability_label(shop(), "percent_of"), std::make_pair(std::string("Percent of a number"), std::string("procedure")));
+  EXPECT_EQ(capability_label(shop(), "nothing"), std::make_pair(std::string(), std::string()));
+  EXPECT_EQ(alternatives_list(shop(), {"twin_b", "zz"}).dump(),
+            R"([{"capability":"twin_b","name":"Twin gadget"},{"capability":"zz","name":""}])");
+}
+
+TEST(AnswerObject, CompleteReadingIsSolved) {
+  QuestionReading r;
+  r.capability = "what_percent";
+  r.inputs = {{"part", InputValue::flt(20)}, {"whole", InputValue::integer(80)}, {"part", InputValue::flt(30)}};
+  r.target = "ratio";
+  Json out = answer_reading(shop(), r, "reader", {});
+  EXPECT_EQ(keys_of(out), "capability name kind inputs target request reading outcome message answer ");
+  EXPECT_EQ(text(out, "kind"), "procedure");
+  EXPECT_EQ(out.find("inputs")->dump(), R"({"part":30.0,"whole":80})");  // a repeated symbol keeps its place
+  EXPECT_EQ(text(out, "target"), "ratio");
+  EXPECT_EQ(out.find("request")->dump(), R"({"key":"what_percent","inputs":{"part":30.0,"whole":80},"target":null})");
+  EXPECT_EQ(text(out, "outcome"), "SOLVED");
+  EXPECT_EQ(text(out, "message"), "Percentage of a whole.");
+  const Json& answer = *out.find("answer");
+  EXPECT_EQ(text(answer, "outcome"), "SOLVED");
+  EXPECT_EQ(text(answer, "message"), "");
+  EXPECT_EQ(answer.find("value")->as_double(), 37.5);  // solved for the primary output: no target was passed
+  EXPECT_EQ(text(answer, "solved_for"), "percent");
+
+  QuestionReading bare;
+  bare.capability = "nothing";
+  Json unknown = answer_reading(shop(), bare, "form", {"twin_a"});
+  EXPECT_EQ(keys_of(unknown), "capability name kind inputs target request reading alternatives outcome message answer ");
+  EXPECT_EQ(unknown.find("inputs")->dump(), "{}");
+  EXPECT_EQ(unknown.find("request")->find("inputs")->dump(), "{}");
+  EXPECT_EQ(text(unknown, "name"), "");
+  EXPECT_EQ(text(unknown, "outcome"), "INVALID_INPUT");
+  EXPECT_EQ(text(unknown, "message"), text(*unknown.find("answer"), "message"));
+}
+
+TEST(AnswerObject, IncompleteReadingNeedsInput) {
+  QuestionReading r;
+  r.capability = "percent_of";
+  r.needs = {"a", "b"};
+  r.unread = 2;
+  r.doubt = {"a note"};
+  Json out = answer_reading(shop(), r, "reader", {});
+  EXPECT_EQ(keys_of(out), "capability name kind inputs target request reading outcome needs message ");
+  EXPECT_EQ(text(out, "outcome"), "NEEDS_INPUT");
+  EXPECT_EQ(out.find("needs")->dump(), R"(["a","b"])");
+  EXPECT_EQ(text(out, "message"),
+            "This looks like Percent of a number, but the question could not be read completely (it needs: a, b; 2 stated "
+            "value(s) could not be placed; a note). Check the inputs and solve it from the form.");
+  QuestionReading doubtful;
+  doubtful.capability = "percent_of";
+  doubtful.doubt = {"only this"};
+  Json d = answer_reading(shop(), doubtful, "reader", {});
+  EXPECT_EQ(d.find("needs")->dump(), "[]");
+  EXPECT_EQ(text(d, "message"),
+            "This looks like Percent of a number, but the question could not be read completely (only this). Check the "
+            "inputs and solve it from the form.");
+}
+
+TEST(AskEntry, LimitsOnTheText) {
+  const Pack& p = shop();
+  std::string at_limit(1999, ' ');
+  at_limit = "\u00E9" + at_limit;  // one character of two bytes
+  EXPECT_EQ(text(ask_question(p, at_limit), "outcome"), "UNRECOGNIZED_FORMAT");
+  Json over = ask_question(p, at_limit + "x");
+  EXPECT_EQ(text(over, "outcome"), "INVALID_INPUT");
+  EXPECT_EQ(text(over, "message"), "The question is longer than 2000 characters.");
+  EXPECT_EQ(keys_of(over), "outcome capability inputs target message ");
+
+  std::string tokens;
+  for (int i = 0; i < 399; ++i) tokens += "x ";
+  EXPECT_NE(text(ask_question(p, tokens), "message"), "The question is too long to read.");
+  EXPECT_EQ(text(ask_question(p, tokens + "x"), "message"), "The question is too long to read.");
+  for (const char* blank : {"", "  \t "}) {
+    Json r = ask_question(p, blank);
+    EXPECT_EQ(text(r, "outcome"), "UNRECOGNIZED_FORMAT");
+    EXPECT_EQ(text(r, "message"), "Type a question, e.g. one of the documented examples.");
+  }
+  Json none = ask_question(p, "zzz qqq");
+  EXPECT_EQ(text(none, "outcome"), "UNRECOGNIZED_FORMAT");
+  EXPECT_EQ(text(none, "message"),
+            "No capability of this model matches these words. Search the capabilities or use one of the documented "
+            "examples.");
+}
+
+TEST(AskEntry, DocumentedQuestions) {
+  const Pack& p = shop();
+  Json r = ask_question(p, "Please what percent of 50 is 10?");
+  EXPECT_EQ(text(r, "reading"), "form");
+  EXPECT_EQ(text(r, "capability"), "what_percent");
+  EXPECT_EQ(r.find("inputs")->dump(), R"({"whole":50,"part":10})");
+  EXPECT_EQ(text(r, "target"), "percent");  // asked output of the procedure; the entry names none
+  EXPECT_EQ(text(r, "outcome"), "SOLVED");
+  EXPECT_EQ(r.find("answer")->find("value")->as_double(), 20.0);
+
+  Json refused = ask_question(p, "What percent of 0 is 5?");
+  EXPECT_EQ(keys_of(refused), "outcome capability inputs target message alternatives reading ");
+  EXPECT_EQ(text(refused, "outcome"), "AMBIGUOUS");  // it also matches the template of what_percent
+  EXPECT_EQ(refused.find("alternatives")->dump(),
+            R"([{"capability":"what_percent","name":"Percentage of a whole"}])");
+
+  Json odd = ask_question(p, "Odd question 7.");  // read as 7 by one template, fixed at 7.5 by the other
+  EXPECT_EQ(text(odd, "outcome"), "AMBIGUOUS");
+  EXPECT_EQ(text(odd, "message"),
+            "This question matches documented questions of different capabilities, or reads its values differently: "
+            "choose one.");
+  EXPECT_EQ(odd.find("alternatives")->dump(), R"([{"capability":"twin_a","name":"Twin gadget"}])");
+  EXPECT_EQ(text(odd, "reading"), "form");
+
+  Json blank = ask_question(p, "Blank question?");
+  EXPECT_EQ(keys_of(blank), "outcome capability inputs target message reading ");
+  EXPECT_EQ(text(blank, "outcome"), "UNRECOGNIZED_FORMAT");
+  EXPECT_EQ(text(blank, "message"),
+            "This documented question is not answered by the package: see the capability's guide for what it computes.");
+}
+
+TEST(AskEntry, OnlyTheFirstSeventeenMatchesCount) {
+  std::string forms;
+  for (int i = 0; i < 17; ++i) forms += R"({"q": "Gadget 3.", "key": "twin_a", "outcome": "SOLVED", "inputs": {"x": 3}},)";
+  std::string text17 = kShop;
+  text17.replace(text17.find(R"( "forms": [)"), 11, " \"forms\": [" + forms);
+  std::string text18 = text17;
+  text18.replace(text18.find(R"( "forms": [)"), 11,
+                 R"( "forms": [{"q": "Gadget 3.", "key": "twin_b", "outcome": "SOLVED", "inputs": {"x": 3}},)");
+  text17.replace(text17.find("\"Blank question.\"}"), 18,
+                 R"("Blank question."}, {"q": "Gadget 3.", "key": "twin_b", "outcome": "SOLVED", "inputs": {"x": 3}})");
+  auto later = load(text17);  // twin_b's template is the 18th match
+  auto first = load(text18);  // twin_b's template is the 1st
+  EXPECT_EQ(text(ask_question(*later, "Gadget 5."), "capability"), "twin_a");
+  EXPECT_EQ(text(ask_question(*first, "Gadget 5."), "outcome"), "AMBIGUOUS");
+}
+
+TEST(AskEntry, ReaderDecisions) {
+  const Pack& p = shop();
+  Json solved = ask_question(p, "What percentage is the part 20 of the whole 80?");
+  EXPECT_EQ(text(solved, "reading"), "reader");
+  EXPECT_EQ(text(solved, "capability"), "what_percent");
+  EXPECT_EQ(text(solved, "outcome"), "SOLVED") << solved.dump();
+
+  Json twins = ask_question(p, "What is the gadget output when x = 3?");
+  EXPECT_EQ(text(twins, "outcome"), "AMBIGUOUS") << twins.dump();
+  EXPECT_EQ(text(twins, "message"), "This question can be read by several capabilities (twin_a, twin_b): choose one.");
+  EXPECT_EQ(twins.find("alternatives")->dump(), R"([{"capability":"twin_b","name":"Twin gadget"}])");
+  EXPECT_EQ(twins.find("answer"), nullptr);
+
+  Json negated = ask_question(p, "What percentage is the part 20 of the whole 80, or not?");
+  EXPECT_EQ(text(negated, "outcome"), "NEEDS_INPUT");
+  EXPECT_NE(text(negated, "message").find("the word 'not' changes the meaning in a way this reader does not read"),
+            std::string::npos);
+  struct Case {
+    const char* question;
+    const char* word;  // the first negation word, the only one noted
+  } cases[] = {{"What percentage is the part 20 of the whole 80 without rounding, not more?", "without"},
+               {"Can't you find what percentage is the part 20 of the whole 80?", "cant"},
+               {"Turn anti-clockwise: what percentage is the part 20 of the whole 80?", "clockwise"}};
+  for (const Case& c : cases) {
+    Json r = ask_question(p, c.question);
+    EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT") << c.question;
+    std::string message = text(r, "message");
+    std::string note = std::string("the word '") + c.word + "' changes the meaning in a way this reader does not read";
+    EXPECT_NE(message.find(note), std::string::npos) << message;
+    EXPECT_EQ(message.find("changes the meaning"), message.rfind("changes the meaning")) << message;
+  }
+}
+
+}  // namespace
+}  // namespace qz
