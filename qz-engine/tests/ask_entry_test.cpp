@@ -1,6 +1,8 @@
 // The ask entry and the question reader's answer object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -248,6 +250,142 @@ TEST(AskEntry, ReaderDecisions) {
     EXPECT_NE(message.find(note), std::string::npos) << message;
     EXPECT_EQ(message.find("changes the meaning"), message.rfind("changes the meaning")) << message;
   }
+}
+
+// Twelve capabilities that the words "gadget widget" find first, none of which reads x,
+// and a thirteenth, found less well, that reads the question completely.
+std::string gadgets(int others) {
+  std::string procs;
+  for (int i = 1; i <= others; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "g%02d", i);
+    procs += std::string(R"({"key": ")") + key + R"(", "name": "Gadget", "keywords": ["widget"], "native": true,
+      "primary": "z", "inputs": [{"symbol": "q", "kind": "number", "meaning": "the quantity", "type": "integer"}],
+      "outputs": [{"symbol": "z", "kind": "number", "meaning": "the zeta"}]},)";
+  }
+  procs += R"({"key": "z13", "name": "Gadget", "native": true, "primary": "y",
+      "inputs": [{"symbol": "x", "kind": "number", "meaning": "the value", "type": "number"}],
+      "outputs": [{"symbol": "y", "kind": "number", "meaning": "the widget"}]})";
+  return R"({"model": "gadgets", "kinds": {"number": {"unit": "1"}}, "relations": [], "procedures": [)" + procs + "]}";
+}
+
+TEST(AskEntry, OnlyTwelveCandidatesAreRead) {
+  auto thirteen = load(gadgets(12));
+  Json r = ask_question(*thirteen, "Gadget widget with x = 3.");
+  EXPECT_EQ(text(r, "outcome"), "NEEDS_INPUT");
+  EXPECT_EQ(text(r, "capability"), "g01");
+  auto twelve = load(gadgets(11));
+  Json read = ask_question(*twelve, "Gadget widget with x = 3.");
+  EXPECT_EQ(text(read, "capability"), "z13");
+  EXPECT_EQ(text(read, "outcome"), "SOLVED");
+  EXPECT_EQ(read.find("answer")->find("value")->as_double(), 6.0);
+}
+
+TEST(AskEntry, DebugLines) {
+  auto pack = load(gadgets(12));
+  auto lines = [&](const char* flag) {
+    if (flag) {
+      setenv("QZ_ASK_DEBUG", flag, 1);
+    } else {
+      unsetenv("QZ_ASK_DEBUG");
+    }
+    testing::internal::CaptureStderr();
+    ask_question(*pack, "Gadget widget with x = 3.");
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("QZ_ASK_DEBUG");
+    return err;
+  };
+  std::string on = lines("1");
+  EXPECT_EQ(std::count(on.begin(), on.end(), '\n'), 8);
+  EXPECT_EQ(on.substr(0, on.find('\n')).substr(0, 47), "g01                                      score ");
+  EXPECT_EQ(lines("true"), "");
+  EXPECT_EQ(lines("1 "), "");
+  EXPECT_EQ(lines(nullptr), "");
+
+  QuestionReading r;
+  r.capability = "abc";
+  r.score = 1.5f;
+  r.needs = {"a\"b\\"};
+  r.unread = 2;
+  r.doubt = {"x\ny\t", std::string("\x01\0z", 3), "caf\u00e9\u00a0"};
+  r.target = "t";
+  EXPECT_EQ(reading_debug_line(r), std::string("abc") + std::string(37, ' ') +
+                                       R"( score   1.500 complete false needs ["a\"b\\"] unread 2 doubt ["x\ny\t", "\u{1}\0z", "café\u{a0}"] target Some("t"))");
+  QuestionReading empty;
+  empty.capability = std::string(45, 'k');
+  empty.score = 12.3456f;
+  EXPECT_EQ(reading_debug_line(empty), std::string(45, 'k') + " score  12.346 complete true needs [] unread 0 doubt [] target None");
+}
+
+TEST(AskEntry, BetterIncompleteReadingOfAnotherCapability) {
+  auto pack = load(R"({"model": "pair", "kinds": {"number": {"unit": "1"}}, "relations": [], "procedures": [
+    {"key": "big", "name": "Alpha beta gamma", "native": true, "primary": "o",
+     "inputs": [{"symbol": "q", "kind": "number", "meaning": "the quantity", "type": "integer"}],
+     "outputs": [{"symbol": "o", "kind": "number", "meaning": "the alpha"}]},
+    {"key": "small", "name": "Small tool", "keywords": ["alpha", "beta"], "native": true, "primary": "y",
+     "inputs": [{"symbol": "x", "kind": "number", "meaning": "the value", "type": "number"}],
+     "outputs": [{"symbol": "y", "kind": "number", "meaning": "the gamma"}]}]})");
+  Json r = ask_question(*pack, "Alpha beta gamma with x = 3.");
+  EXPECT_EQ(text(r, "outcome"), "AMBIGUOUS") << r.dump();
+  EXPECT_EQ(text(r, "message"), "This could be Alpha beta gamma or Small tool: choose one.");
+  EXPECT_EQ(text(r, "capability"), "big");
+  EXPECT_EQ(r.find("needs")->dump(), R"(["q"])");
+  EXPECT_EQ(r.find("alternatives")->dump(), R"([{"capability":"small","name":"Small tool"}])");
+  EXPECT_EQ(keys_of(r), "capability name kind inputs target request reading alternatives outcome needs message ");
+}
+
+const char* const kPhysics = R"PKG({"model": "phys",
+ "kinds": {"number": {"unit": "1"}, "length": {"unit": "m", "dim": ["0", "1"]},
+           "time": {"unit": "s", "dim": ["0", "0", "1"]}, "speed": {"unit": "m/s", "dim": ["0", "1", "-1"]}},
+ "terms": {"unsupported": ["air resistance"]},
+ "labels": LABELS,
+ "relations": [
+  {"key": "uniform_speed", "name": "Uniform speed", "equation": "v = d / t", "lhs": "v", "dimensions_consistent": true,
+   "symbols": {"v": {"kind": "speed", "desc": "average speed"}, "d": {"kind": "length", "desc": "distance travelled"},
+               "t": {"kind": "time", "desc": "time taken"}},
+   "order": ["v", "d", "t"],
+   "forms": {"v": [{"form": {"*": [{"s": "d"}, {"^": [{"s": "t"}, {"n": -1}]}]}, "terms": [], "bounded_terms": []}]},
+   "residual_terms": [{"s": "v"}, {"*": [{"n": -1}, {"*": [{"s": "d"}, {"^": [{"s": "t"}, {"n": -1}]}]}]}],
+   "residual_bounded": []}],
+ "procedures": [PROCEDURE]})PKG";
+
+const char* const kSpeedTable = R"PKG(
+  {"key": "speed_table", "name": "Speed table", "native": true, "primary": "s",
+   "inputs": [{"symbol": "d", "kind": "number", "meaning": "the distance", "type": "number"},
+              {"symbol": "t", "kind": "number", "meaning": "the time", "type": "number"}],
+   "outputs": [{"symbol": "s", "kind": "number", "meaning": "the speed"}]})PKG";
+
+std::unique_ptr<Pack> physics(const char* labels, const char* procedure = kSpeedTable) {
+  std::string text = kPhysics;
+  text.replace(text.find("LABELS"), 6, labels);
+  text.replace(text.find("PROCEDURE"), 9, procedure);
+  return load(text);
+}
+
+TEST(AskEntry, FormulaEntries) {
+  auto pack = physics(R"({"speed": ["speed", "plain"]})");
+  Json r = ask_question(*pack, "What is the speed if the distance is 100 m and the time is 20 s?");
+  EXPECT_EQ(text(r, "kind"), "formula") << r.dump();
+  EXPECT_EQ(text(r, "capability"), "uniform_speed");
+  EXPECT_EQ(r.find("inputs")->dump(), R"({"d":"100 m","t":"20 s"})");
+  EXPECT_EQ(r.find("request")->dump(), R"({"key":"uniform_speed","inputs":{"d":"100 m","t":"20 s"},"target":"v"})");
+  EXPECT_EQ(r.find("alternatives"), nullptr);  // the procedure's reading is dropped for the complete formula
+  EXPECT_EQ(text(r, "outcome"), "SOLVED");
+  EXPECT_EQ(text(r, "message"), "Uniform speed.");
+  EXPECT_EQ(r.find("answer")->find("value")->as_double(), 5.0);
+
+  Json wording = ask_question(*pack, "What is the speed with air resistance if the distance is 100 and the time is 20?");
+  EXPECT_EQ(text(wording, "capability"), "speed_table") << wording.dump();
+  EXPECT_NE(text(wording, "message").find("the wording 'air resistance' is not read by this reader"), std::string::npos);
+
+  auto unlabelled = physics("{}", "");
+  Json out = ask_question(*unlabelled, "What is the speed if the distance is 100 m and the time is 20 s?");
+  EXPECT_EQ(keys_of(out), "outcome capability inputs target message alternatives ") << out.dump();
+  EXPECT_EQ(text(out, "outcome"), "OUT_OF_SCOPE");
+  EXPECT_EQ(text(out, "message"),
+            "No capability of this model reads this question (the asked quantity is not named). Search the "
+            "capabilities, or use a documented example.");
+  EXPECT_EQ(out.find("alternatives")->dump(), R"([{"capability":"uniform_speed","name":"Uniform speed"}])");
 }
 
 }  // namespace
