@@ -10,12 +10,15 @@
 #include <iostream>
 
 #include "ask_internal.hpp"
+#include "engine_text.hpp"
 #include "qz/engine.hpp"
 #include "qz/utf8.hpp"
 
 namespace qz {
 
 namespace {
+
+using detail::join;
 
 constexpr size_t kMaxQuestionChars = 2000;
 constexpr size_t kMaxTokens = 399;
@@ -31,15 +34,6 @@ const WordSet kNegationWords = {"no",       "not",     "nor",      "cant",      
                                 "omit",     "never",   "arent",    "except",     "ignore",   "rather",   "cannot",
                                 "doesnt",   "without", "neither",  "instead",    "neglect",  "ignoring", "shouldnt",
                                 "omitting", "excluding", "clockwise", "neglecting", "anticlockwise", "counterclockwise"};
-
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
 
 void remove_member(Json& obj, std::string_view key) {
   auto& m = obj.members();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ask_internal.hpp"
+#include "engine_text.hpp"
 #include "qz/num.hpp"
 
 namespace qz {
@@ -62,11 +63,6 @@ bool phrase_found_or_prefix(const std::vector<std::string>& words, const std::st
   std::vector<std::string> pw = name_words(phrase);
   if (pw.size() != 1 || pw[0].size() < 6) return false;
   return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return w.rfind(pw[0], 0) == 0; });
-}
-
-std::string spaces_for_underscores(std::string s) {
-  std::replace(s.begin(), s.end(), '_', ' ');
-  return s;
 }
 
 class FormulaReader {
@@ -223,7 +219,7 @@ class FormulaReader {
     if (!target) return std::nullopt;
     r.target = target->name;
     for (const std::string& tag : rel.requires_)
-      if (!tags_.count(tag)) r.doubt.push_back("the situation '" + spaces_for_underscores(tag) + "' is not stated");
+      if (!tags_.count(tag)) r.doubt.push_back("the situation '" + detail::spaced(tag) + "' is not stated");
     for (const std::string& tag : rel.excludes)
       if (tags_.count(tag)) return std::nullopt;
 

@@ -5,17 +5,13 @@
 #include <unordered_map>
 
 #include "ask_internal.hpp"
+#include "engine_text.hpp"
 
 namespace qz {
 
 namespace {
 
 constexpr size_t kCacheLimit = 64;
-
-std::string underscores_to_spaces(std::string s) {
-  std::replace(s.begin(), s.end(), '_', ' ');
-  return s;
-}
 
 WeightedField field(float weight, const std::vector<std::string>& sources) {
   WeightedField f;
@@ -30,15 +26,15 @@ SearchEntry relation_entry(const Relation& r) {
   e.key = r.key;
   e.name = r.name;
   e.kind = "formula";
-  e.topic = r.family.empty() ? "formulas" : underscores_to_spaces(r.family);
+  e.topic = r.family.empty() ? "formulas" : detail::spaced(r.family);
   e.description = r.equation;
   e.texts = r.examples;
   e.texts.push_back(r.equation);
   std::vector<std::string> symbols;
-  for (const RelationSymbol& s : r.symbols) symbols.push_back(s.desc + " " + underscores_to_spaces(s.kind));
+  for (const RelationSymbol& s : r.symbols) symbols.push_back(s.desc + " " + detail::spaced(s.kind));
   e.fields.push_back(field(4.0f, {r.name}));
-  e.fields.push_back(field(3.5f, {underscores_to_spaces(r.key)}));
-  e.fields.push_back(field(2.0f, {underscores_to_spaces(r.family)}));
+  e.fields.push_back(field(3.5f, {detail::spaced(r.key)}));
+  e.fields.push_back(field(2.0f, {detail::spaced(r.family)}));
   e.fields.push_back(field(1.5f, symbols));
   e.fields.push_back(field(1.0f, r.examples));
   e.fields.push_back(field(0.7f, r.assumptions));
@@ -50,7 +46,7 @@ SearchEntry procedure_entry(const Procedure& p) {
   e.key = p.key;
   e.name = p.name;
   e.kind = "procedure";
-  e.topic = p.topic.empty() ? "other" : underscores_to_spaces(p.topic);
+  e.topic = p.topic.empty() ? "other" : detail::spaced(p.topic);
   e.description = p.method;
   e.texts = p.templates;
   e.texts.insert(e.texts.end(), p.questions.begin(), p.questions.end());
@@ -60,9 +56,9 @@ SearchEntry procedure_entry(const Procedure& p) {
   for (const OutputSpec& out : p.outputs) meanings.push_back(out.meaning);
   phrasings.insert(phrasings.end(), p.questions.begin(), p.questions.end());
   e.fields.push_back(field(4.0f, {p.name}));
-  e.fields.push_back(field(3.5f, {underscores_to_spaces(p.key)}));
+  e.fields.push_back(field(3.5f, {detail::spaced(p.key)}));
   e.fields.push_back(field(3.0f, p.keywords));
-  e.fields.push_back(field(2.0f, {underscores_to_spaces(p.topic)}));
+  e.fields.push_back(field(2.0f, {detail::spaced(p.topic)}));
   e.fields.push_back(field(1.5f, meanings));
   e.fields.push_back(field(1.0f, phrasings));
   e.fields.push_back(field(0.7f, {p.method}));

@@ -24,6 +24,7 @@ bool is_integer_literal_64(const Json& j);
 const Dims& kind_dims(const Pack& pack, std::string_view kind);
 bool dims_dimensionless(const Dims& d);
 
-inline bool in_set(const WordSet& set, const std::string& w) { return set.count(w) != 0; }
+// The number of array levels met along first elements: [1, 2] is 1, [[1], [2]] and [[]] are 2, [] is 1.
+size_t list_depth(const Json& j);
 
 }  // namespace qz

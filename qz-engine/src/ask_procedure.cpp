@@ -5,11 +5,14 @@
 #include <unordered_map>
 
 #include "ask_internal.hpp"
+#include "engine_text.hpp"
 #include "qz/utf8.hpp"
 
 namespace qz {
 
 namespace {
+
+using detail::fill;
 
 constexpr size_t kMaxRunNumbers = 2000;
 constexpr size_t kMaxSiblings = 64;
@@ -21,20 +24,6 @@ const WordSet kOperationWords = {
     "product", "squared",  "square",     "root",     "twice",    "double",  "triple",     "half",
     "adding",  "add",      "subtract",   "subtracting", "difference", "quotient", "reciprocal", "inverse",
     "percent", "percentage", "fraction", "proportion", "total",  "combined"};
-
-std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  std::string out;
-  auto it = values.begin();
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '}' && it != values.end()) {
-      out += *it++;
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
-}
 
 bool is_number_type(const std::string& t) { return t.empty() || t == "number" || t == "integer"; }
 
@@ -53,15 +42,6 @@ bool has_letter(const std::string& text) {
   while (i < text.size())
     if (is_letter(utf8_next(text, i))) return true;
   return false;
-}
-
-size_t list_depth(const Json& j) {
-  size_t d = 0;
-  for (const Json* p = &j; p->is_array(); p = &p->items()[0]) {
-    ++d;
-    if (p->items().empty()) break;
-  }
-  return d;
 }
 
 bool shape_fits(const Json& list, const std::string& type) {

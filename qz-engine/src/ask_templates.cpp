@@ -189,17 +189,6 @@ std::optional<Json> text_as_list(const std::string& t) {
   return parse_group_value("[" + t + "]");
 }
 
-size_t list_depth(const Json& j) {
-  size_t d = 0;
-  const Json* p = &j;
-  while (p->is_array()) {
-    ++d;
-    if (p->items().empty()) break;
-    p = &p->items()[0];
-  }
-  return d;
-}
-
 std::optional<InputValue> read_integer_rule(double v, bool integer) {
   if (!std::isfinite(v)) return std::nullopt;
   if (!integer) return InputValue::flt(v);

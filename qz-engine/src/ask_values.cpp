@@ -118,6 +118,15 @@ bool is_integer_literal_64(const Json& j) {
   return q.ec == std::errc() && q.ptr == last;
 }
 
+size_t list_depth(const Json& j) {
+  size_t d = 0;
+  for (const Json* p = &j; p->is_array(); p = &p->items()[0]) {
+    ++d;
+    if (p->items().empty()) break;
+  }
+  return d;
+}
+
 const Dims& kind_dims(const Pack& pack, std::string_view kind) {
   static const Dims zero{};
   auto it = pack.kinds.find(std::string(kind));
