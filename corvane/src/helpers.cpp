@@ -51,6 +51,14 @@ PyValue dict_of(std::initializer_list<std::pair<const char*, PyValue>> entries) 
   return PyValue::dict(std::move(out));
 }
 
-PyResult item(const PyValue& dict, const char* key) { return value_getitem(dict, PyValue::str(key)); }
+PyResult item(const PyValue& dict, const char* key) {
+  // The same lookup as a subscript with a str key, without building the key.
+  if (dict.is(ValueKind::Dict)) {
+    std::string_view k(key);
+    for (const auto& [name, v] : dict.entries())
+      if (name.is(ValueKind::Str) && name.text() == k) return v;
+  }
+  return value_getitem(dict, PyValue::str(key));
+}
 
 }  // namespace corvane

@@ -88,19 +88,9 @@ std::optional<PyValue> value_iter_next(ValueIter& it) {
 }
 
 namespace {
-// Stable sort by a "strictly less" test that may fail; a failure counts as
-// "not less" and the last one is reported once the sort is done.
+// Insertion sort for short vectors, a stable merge sort above.
 template <class T, class Less>
-Status stable_sort_fallible(std::vector<T>& v, Less less) {
-  std::optional<PyError> failure;
-  auto lt = [&](const T& x, const T& y) {
-    auto r = less(x, y);
-    if (!r) {
-      failure = std::move(r).error();
-      return false;
-    }
-    return *r;
-  };
+void stable_sort_items(std::vector<T>& v, Less lt) {
   if (v.size() <= 20) {
     for (size_t i = 1; i < v.size(); ++i) {
       for (size_t j = i; j > 0 && lt(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
@@ -108,6 +98,21 @@ Status stable_sort_fallible(std::vector<T>& v, Less less) {
   } else {
     std::stable_sort(v.begin(), v.end(), lt);
   }
+}
+
+// Stable sort by a "strictly less" test that may fail; a failure counts as
+// "not less" and the last one is reported once the sort is done.
+template <class T, class Less>
+Status stable_sort_fallible(std::vector<T>& v, Less less) {
+  std::optional<PyError> failure;
+  stable_sort_items(v, [&](const T& x, const T& y) {
+    auto r = less(x, y);
+    if (!r) {
+      failure = std::move(r).error();
+      return false;
+    }
+    return *r;
+  });
   if (failure) return *std::move(failure);
   return ok_status();
 }
@@ -118,9 +123,30 @@ Res<bool> order_less(const PyValue& x, const PyValue& y) {
 }
 }  // namespace
 
+namespace {
+// Plain numbers without a NaN never fail to compare: they sort without the error plumbing.
+bool plain_numbers_without_nan(const ValueVec& items) {
+  for (const PyValue& v : items) {
+    if (v.is_int_like()) continue;
+    if (!v.is(ValueKind::Float) || std::isnan(v.as_float())) return false;
+  }
+  return true;
+}
+
+bool plain_less(const PyValue& a, const PyValue& b) {
+  if (a.is_int_like() && b.is_int_like()) return a.int_like() < b.int_like();
+  double x = a.is(ValueKind::Float) ? a.as_float() : static_cast<double>(a.int_like());
+  double y = b.is(ValueKind::Float) ? b.as_float() : static_cast<double>(b.int_like());
+  return x < y;
+}
+}  // namespace
+
 PyResult value_sorted(const PyValue& iterable, bool reverse) {
   QZ_TRY(ValueVec items, value_to_vec(iterable));
-  QZ_CHECK(stable_sort_fallible(items, order_less));
+  if (plain_numbers_without_nan(items))
+    stable_sort_items(items, [](const PyValue& x, const PyValue& y) { return plain_less(x, y); });
+  else
+    QZ_CHECK(stable_sort_fallible(items, order_less));
   if (reverse) std::reverse(items.begin(), items.end());
   return PyValue::list(std::move(items));
 }

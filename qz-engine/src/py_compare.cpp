@@ -127,6 +127,12 @@ bool value_eq(const PyValue& a, const PyValue& b) {
 
 Res<Ordering> value_order(const PyValue& a, const PyValue& b) {
   if (a.is_int_like() && b.is_int_like()) return order_of((a.int_like() > b.int_like()) - (a.int_like() < b.int_like()));
+  if (is_plain_num(a) && is_plain_num(b)) {
+    double x = a.is(ValueKind::Float) ? a.as_float() : static_cast<double>(a.int_like());
+    double y = b.is(ValueKind::Float) ? b.as_float() : static_cast<double>(b.int_like());
+    if (std::isnan(x) || std::isnan(y)) return PyError::unsupported("nan");
+    return x < y ? Ordering::Less : x > y ? Ordering::Greater : Ordering::Equal;
+  }
   if (a.is(ValueKind::Mpf) || b.is(ValueKind::Mpf)) {
     auto o = mpf_compare(a, b);
     if (!o) return PyError::unsupported("nan or not a number");

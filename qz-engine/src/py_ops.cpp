@@ -41,6 +41,25 @@ std::optional<BigPair> bigint_operands(const PyValue& a, const PyValue& b) {
   return BigPair(to_mpz(a), to_mpz(b));
 }
 
+// The big-integer step of + - * without copying the operands.
+PyResult bigint_arith(const PyValue& a, const PyValue& b, char op) {
+  mpz_class ta, tb;
+  const mpz_class& x = a.is(ValueKind::BigInt) ? a.bigint() : (ta = static_cast<long>(a.int_like()));
+  const mpz_class& y = b.is(ValueKind::BigInt) ? b.bigint() : (tb = static_cast<long>(b.int_like()));
+  mpz_class r;
+  switch (op) {
+    case '+': mpz_add(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t()); return value_from_bigint(std::move(r));
+    case '-': mpz_sub(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t()); return value_from_bigint(std::move(r));
+    default:
+      // A product of m-bit and n-bit numbers has at least m + n - 1 bits: refuse before computing.
+      if (x != 0 && y != 0 && mpz_sizeinbase(x.get_mpz_t(), 2) + mpz_sizeinbase(y.get_mpz_t(), 2) - 1 > kMaxIntBits)
+        return PyError::unsupported("an integer beyond 64 bits");
+      mpz_mul(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
+      if (mpz_sizeinbase(r.get_mpz_t(), 2) > kMaxIntBits && r != 0) return PyError::unsupported("an integer beyond 64 bits");
+      return value_from_bigint(std::move(r));
+  }
+}
+
 std::optional<ComplexPair> complex_operands(const PyValue& a, const PyValue& b) {
   if (!a.is(ValueKind::Complex) && !b.is(ValueKind::Complex)) return std::nullopt;
   auto x = value_to_complex(a);
@@ -58,6 +77,32 @@ std::optional<RatPair> fraction_operands(const PyValue& a, const PyValue& b) {
   auto y = value_to_rational(b);
   if (!x || !y) return std::nullopt;
   return RatPair(std::move(*x), std::move(*y));
+}
+
+// The Fraction step of + - * / without copying the operands: each is read in place
+// (a Fraction) or as n/1 in a scratch value (an integer). Not applicable otherwise.
+OptResult fraction_arith(const PyValue& a, const PyValue& b, char op) {
+  if (!a.is(ValueKind::Fraction) && !b.is(ValueKind::Fraction)) return std::nullopt;
+  if (!rational_kind(a) || !rational_kind(b)) return std::nullopt;
+  mpq_class ta, tb;
+  auto view = [](const PyValue& v, mpq_class& tmp) -> const mpq_class& {
+    if (v.is(ValueKind::Fraction)) return v.frac();
+    if (v.is(ValueKind::BigInt)) tmp = v.bigint();
+    else tmp = static_cast<long>(v.int_like());
+    return tmp;
+  };
+  const mpq_class& x = view(a, ta);
+  const mpq_class& y = view(b, tb);
+  mpq_class r;
+  switch (op) {
+    case '+': mpq_add(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t()); break;
+    case '-': mpq_sub(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t()); break;
+    case '*': mpq_mul(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t()); break;
+    default:
+      if (sgn(y) == 0) return PyResult(PyError::zero_division());
+      mpq_div(r.get_mpq_t(), x.get_mpq_t(), y.get_mpq_t());
+  }
+  return PyResult(PyValue::fraction(std::move(r)));
 }
 
 std::optional<FloatPair> fraction_float_operands(const PyValue& a, const PyValue& b) {
@@ -155,13 +200,8 @@ PyResult arith(const PyValue& a, const PyValue& b, Arith op) {
         return value_from_bigint(to_mpz(a) * to_mpz(b));
     }
   }
-  if (auto z = bigint_operands(a, b)) {
-    switch (op) {
-      case Arith::Add: return value_from_bigint(z->first + z->second);
-      case Arith::Sub: return value_from_bigint(z->first - z->second);
-      case Arith::Mul: return value_from_bigint_checked(z->first * z->second);
-    }
-  }
+  if (a.is_integer() && b.is_integer() && (a.is(ValueKind::BigInt) || b.is(ValueKind::BigInt)))
+    return bigint_arith(a, b, op == Arith::Add ? '+' : op == Arith::Sub ? '-' : '*');
   if (auto c = complex_operands(a, b)) {
     auto [x, y] = *c;
     switch (op) {
@@ -173,13 +213,7 @@ PyResult arith(const PyValue& a, const PyValue& b, Arith op) {
       }
     }
   }
-  if (auto q = fraction_operands(a, b)) {
-    switch (op) {
-      case Arith::Add: return value_new_fraction(q->first + q->second);
-      case Arith::Sub: return value_new_fraction(q->first - q->second);
-      case Arith::Mul: return value_new_fraction(q->first * q->second);
-    }
-  }
+  if (auto r = fraction_arith(a, b, op == Arith::Add ? '+' : op == Arith::Sub ? '-' : '*')) return std::move(*r);
   if (auto f = fraction_float_operands(a, b)) {
     // The operator runs again on the floats, charging its own step.
     PyValue x = PyValue::flt(f->first), y = PyValue::flt(f->second);
@@ -312,23 +346,45 @@ PyError no_attribute(const char* name) { return PyError::type(std::string("objec
 
 // ---- + - * / ----
 
+// Operands that no step before the plain-number steps can claim (no big int,
+// Fraction, complex, mpf, symbolic or sequence): the common case, answered directly.
+inline bool small_number(const PyValue& v) { return v.is_int_like() || v.is(ValueKind::Float); }
+inline double small_to_double(const PyValue& v) {
+  return v.is(ValueKind::Float) ? v.as_float() : static_cast<double>(v.int_like());
+}
+
 PyResult value_add(const PyValue& a, const PyValue& b) {
   QZ_CHECK(work_step());
+  if (a.is(ValueKind::Int) && b.is(ValueKind::Int)) {
+    int64_t r;
+    if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
+  }
+  if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
+    return PyValue::flt(small_to_double(a) + small_to_double(b));
   return arith(a, b, Arith::Add);
 }
 
 PyResult value_sub(const PyValue& a, const PyValue& b) {
   QZ_CHECK(work_step());
+  if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
+    return PyValue::flt(small_to_double(a) - small_to_double(b));
   return arith(a, b, Arith::Sub);
 }
 
 PyResult value_mul(const PyValue& a, const PyValue& b) {
   QZ_CHECK(work_step());
+  if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
+    return PyValue::flt(small_to_double(a) * small_to_double(b));
   return arith(a, b, Arith::Mul);
 }
 
 PyResult value_truediv(const PyValue& a, const PyValue& b) {
   QZ_CHECK(work_step());
+  if (small_number(a) && small_number(b)) {
+    double y = small_to_double(b);
+    if (y == 0.0) return PyError::zero_division();
+    return PyValue::flt(small_to_double(a) / y);
+  }
   if (auto r = mpf_binary_op(a, b, "/")) return std::move(*r);
   if (auto r = sym_binary_op(a, b, "/")) return std::move(*r);
   if (auto c = complex_operands(a, b)) {
@@ -337,10 +393,7 @@ PyResult value_truediv(const PyValue& a, const PyValue& b) {
     if (zero) return PyError::zero_division();
     return PyValue::complex(re, im);
   }
-  if (auto q = fraction_operands(a, b)) {
-    if (q->second == 0) return PyError::zero_division();
-    return value_new_fraction(q->first / q->second);
-  }
+  if (auto r = fraction_arith(a, b, '/')) return std::move(*r);
   if (auto f = fraction_float_operands(a, b)) return value_truediv(PyValue::flt(f->first), PyValue::flt(f->second));
   if (auto z = bigint_operands(a, b)) {
     if (z->second == 0) return PyError::zero_division();

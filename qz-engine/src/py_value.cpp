@@ -93,6 +93,11 @@ PyValue value_from_bigint(const mpz_class& z) {
   return PyValue::from_obj(ValueKind::BigInt, new BigIntObj(z));
 }
 
+PyValue value_from_bigint(mpz_class&& z) {
+  if (mpz_fits_slong_p(z.get_mpz_t())) return PyValue::integer(mpz_get_si(z.get_mpz_t()));
+  return PyValue::from_obj(ValueKind::BigInt, new BigIntObj(std::move(z)));
+}
+
 PyResult value_from_bigint_checked(const mpz_class& z) {
   if (mpz_sizeinbase(z.get_mpz_t(), 2) > kMaxIntBits && z != 0)
     return PyError::unsupported("an integer beyond 64 bits");

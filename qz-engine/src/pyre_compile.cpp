@@ -211,6 +211,8 @@ Res<ReCode> re_compile_variant(std::string_view text) {
                                    &err, &offset, ctx);
   pcre2_compile_context_free(ctx);
   if (!code) return re_error_text(engine_message(err));
+  // Without machine code (an unsupported platform) the interpreter serves the same matches.
+  (void)pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   return ReCode(code);
 }
 

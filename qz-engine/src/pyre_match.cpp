@@ -13,15 +13,20 @@ namespace {
 struct EngineState {
   pcre2_match_context* context = nullptr;
   pcre2_match_data* data = nullptr;
+  pcre2_jit_stack* jit_stack = nullptr;
   uint32_t pairs = 0;
 
   EngineState() {
     context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(context, kReMatchLimit);
+    // Compiled patterns run as machine code; a deep pattern gets room to grow to 8 MiB.
+    jit_stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
+    if (jit_stack) pcre2_jit_stack_assign(context, nullptr, jit_stack);
   }
   ~EngineState() {
     pcre2_match_data_free(data);
     pcre2_match_context_free(context);
+    pcre2_jit_stack_free(jit_stack);
   }
   EngineState(const EngineState&) = delete;
   EngineState& operator=(const EngineState&) = delete;

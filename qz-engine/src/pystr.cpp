@@ -359,7 +359,21 @@ PyValue title_text(std::string_view text) {
 
 }  // namespace
 
+namespace {
+bool all_ascii(std::string_view text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
 std::string str_upper(std::string_view text) {
+  if (all_ascii(text)) {  // ASCII maps one to one: no need for the Unicode tables
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+  }
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) append_mapped(out, utf8_next(text, i), true);
@@ -367,6 +381,12 @@ std::string str_upper(std::string_view text) {
 }
 
 std::string str_lower(std::string_view text) {
+  if (all_ascii(text)) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
   std::string out;
   out.reserve(text.size());
   append_lower(out, decode(text), 0);

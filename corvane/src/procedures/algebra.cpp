@@ -1,8 +1,444 @@
-// Capability family: filled in as its procedures are built.
-#include "corvane/native.hpp"
+// Capability family: inequalities, systems, equations, factoring, polynomial
+// division, rational roots and geometric series.
+#include <array>
+#include <string>
+
+#include "algebra_ops.hpp"
+#include "corvane/algebra.hpp"
+#include "qz/pyfmt.hpp"
+#include "qz/pymath.hpp"
 
 namespace corvane {
 
-void add_algebra_rows(std::vector<NativeRow>&) {}
+using namespace qz;
+using algebra_ops::I;
+
+namespace {
+
+PyValue tuple_of_texts(const char* a, const char* b) { return PyValue::tuple({text(a), text(b)}); }
+
+PyResult fraction_of(const PyValue& n, const PyValue& d) {
+  PyValue pair[] = {n, d};
+  return value_fraction(pair);
+}
+
+// The two boundary points sorted ascending.
+Res<std::pair<PyValue, PyValue>> ascending(const PyValue& x1, const PyValue& x2) {
+  QZ_TRY(PyValue sorted, value_sorted(PyValue::list({x1, x2}), false));
+  return std::pair<PyValue, PyValue>(sorted.items()[0], sorted.items()[1]);
+}
+
+PyResult inequality_answer(const char* first, const char* second, const PyValue& lower, const PyValue& upper,
+                           const PyValue& rel, bool between) {
+  QZ_TRY(PyValue solution, inequality_solution_text(lower, upper, rel, PyValue::boolean(between)));
+  return dict_of({{first, lower},
+                  {second, upper},
+                  {"region", text(between ? "between" : "outside")},
+                  {"solution", solution}});
+}
+
+PyResult proc_abs_linear_inequality(std::span<const PyValue> args) {
+  const PyValue &a = args[0], &b = args[1], &c = args[2], &rel = args[3];
+  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}})));
+  if (value_eq(a, I(0))) return refuse("a must not be 0 (no x inside the absolute value)");
+  QZ_TRY(bool non_positive, value_le(c, I(0)));
+  if (non_positive) return refuse("c must be positive (with c <= 0 the solution set is empty, a point or every x)");
+  QZ_TRY(PyValue minus_c, value_neg(c));
+  QZ_TRY(PyValue left, value_sub(minus_c, b));
+  QZ_TRY(PyValue x1, value_truediv(left, a));
+  QZ_TRY(PyValue right, value_sub(c, b));
+  QZ_TRY(PyValue x2, value_truediv(right, a));
+  QZ_TRY(auto bounds, ascending(x1, x2));
+  QZ_TRY(bool between, value_contains(tuple_of_texts("<", "<="), rel));
+  return inequality_answer("lower", "upper", bounds.first, bounds.second, rel, between);
+}
+
+PyResult proc_quadratic_inequality(std::span<const PyValue> args) {
+  const PyValue &a = args[0], &b = args[1], &c = args[2], &rel = args[3];
+  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}})));
+  if (value_eq(a, I(0))) return refuse("a must not be 0 (not a quadratic)");
+  QZ_TRY(PyValue bb, value_mul(b, b));
+  QZ_TRY(PyValue four_a, value_mul(I(4), a));
+  QZ_TRY(PyValue four_ac, value_mul(four_a, c));
+  QZ_TRY(PyValue d, value_sub(bb, four_ac));
+  QZ_TRY(bool no_two_roots, value_le(d, I(0)));
+  if (no_two_roots)
+    return refuse("refused: the quadratic has no two distinct real roots (this capability answers that case only)");
+  // Cancellation-free roots: b and the signed root share a sign, and the
+  // second root comes from the product c/a.
+  QZ_TRY(PyValue root, math_call("sqrt", d));
+  QZ_TRY(PyValue signed_root, math_copysign(root, b));
+  QZ_TRY(PyValue sum, value_add(b, signed_root));
+  QZ_TRY(PyValue minus_sum, value_neg(sum));
+  QZ_TRY(PyValue q, value_truediv(minus_sum, I(2)));
+  QZ_TRY(PyValue x1, value_truediv(q, a));
+  QZ_TRY(PyValue x2, value_truediv(c, q));
+  QZ_TRY(auto roots, ascending(x1, x2));
+  QZ_TRY(bool below, value_contains(tuple_of_texts("<", "<="), rel));
+  QZ_TRY(bool opens_up, value_lt(I(0), a));
+  return inequality_answer("r1", "r2", roots.first, roots.second, rel, below == opens_up);
+}
+
+PyResult proc_linear_system_3x3(std::span<const PyValue> args) {
+  const PyValue& augmented = args[0];
+  static const char* const kShape = "the augmented matrix must have 3 rows of 4 numbers (a, b, c | d)";
+  QZ_TRY(PyValue rows, value_len(augmented));
+  if (!value_eq(rows, I(3))) return refuse(kShape);
+  QZ_TRY(ValueVec items, value_to_vec(augmented));
+  for (const PyValue& row : items) {
+    QZ_TRY(PyValue width, value_len(row));
+    if (!value_eq(width, I(4))) return refuse(kShape);
+  }
+  QZ_TRY(PyValue solution, gauss_jordan_solve(PyValue::list(std::move(items))));
+  const ValueVec& xs = solution.items();
+  if (xs.size() != 3) return PyError::value("expected 3 values to unpack");
+  QZ_TRY(PyValue x, value_float(xs[0]));
+  QZ_TRY(PyValue y, value_float(xs[1]));
+  QZ_TRY(PyValue z, value_float(xs[2]));
+  return dict_of({{"x", x}, {"y", y}, {"z", z}});
+}
+
+// The four inputs a, b, c, d, required finite, as the exact fractions of their decimal texts.
+Res<std::array<PyValue, 4>> exact_abcd(std::span<const PyValue> args) {
+  QZ_CHECK(require_finite_inputs(dict_of({{"a", args[0]}, {"b", args[1]}, {"c", args[2]}, {"d", args[3]}})));
+  std::array<PyValue, 4> out;
+  for (size_t i = 0; i < 4; ++i) {
+    QZ_TRY(out[i], to_exact_fraction(args[i]));
+  }
+  return out;
+}
+
+PyResult proc_radical_equation(std::span<const PyValue> args) {
+  QZ_TRY(auto exact, exact_abcd(args));
+  const auto& [A, B, C, D] = exact;
+  const PyValue zero = I(0);
+  if (value_eq(A, zero)) return refuse("a must not be 0 (no x under the root)");
+  QZ_TRY(auto squared, squared_equation(A, B, C, D));
+  const auto& [u, v, w] = squared;
+  ValueVec solutions, extraneous;
+  // A root is a solution exactly when the right side c x + d is not negative there.
+  auto right_side_ok = [&](const PyValue& x) -> Res<bool> {
+    QZ_TRY(PyValue cx, value_mul(C, x));
+    QZ_TRY(PyValue side, value_add(cx, D));
+    return value_le(zero, side);
+  };
+  if (value_eq(u, zero)) {
+    QZ_TRY(PyValue minus_w, value_neg(w));
+    QZ_TRY(PyValue x, value_truediv(minus_w, v));
+    QZ_TRY(bool good, right_side_ok(x));
+    QZ_TRY(PyValue xf, value_float(x));
+    (good ? solutions : extraneous).push_back(std::move(xf));
+  } else {
+    QZ_TRY(PyValue vv, value_mul(v, v));
+    QZ_TRY(PyValue four_u, value_mul(I(4), u));
+    QZ_TRY(PyValue four_uw, value_mul(four_u, w));
+    QZ_TRY(PyValue delta, value_sub(vv, four_uw));
+    QZ_TRY(bool real, value_le(zero, delta));
+    if (real) {
+      QZ_TRY(PyValue num, value_numerator(delta));
+      QZ_TRY(PyValue den, value_denominator(delta));
+      QZ_TRY(PyValue sn, math_isqrt(num));
+      QZ_TRY(PyValue sd, math_isqrt(den));
+      QZ_TRY(PyValue sn2, value_mul(sn, sn));
+      bool square = value_eq(sn2, num);
+      if (square) {
+        QZ_TRY(PyValue sd2, value_mul(sd, sd));
+        square = value_eq(sd2, den);
+      }
+      QZ_TRY(PyValue minus_v, value_neg(v));
+      for (int64_t s : {-1, 1}) {
+        bool good;
+        PyValue root;
+        if (square) {
+          QZ_TRY(PyValue sqrt_delta, fraction_of(sn, sd));
+          QZ_TRY(PyValue signed_root, value_mul(I(s), sqrt_delta));
+          QZ_TRY(PyValue top, value_add(minus_v, signed_root));
+          QZ_TRY(PyValue two_u, value_mul(I(2), u));
+          QZ_TRY(PyValue x, value_truediv(top, two_u));
+          QZ_TRY(good, right_side_ok(x));
+          QZ_TRY(root, value_float(x));
+        } else {
+          // 2u (c x + d) = p + k sqrt(delta) with 2u > 0: its sign decides.
+          QZ_TRY(PyValue minus_c, value_neg(C));
+          QZ_TRY(PyValue cv, value_mul(minus_c, v));
+          QZ_TRY(PyValue two_u, value_mul(I(2), u));
+          QZ_TRY(PyValue two_ud, value_mul(two_u, D));
+          QZ_TRY(PyValue p, value_add(cv, two_ud));
+          QZ_TRY(PyValue k, value_mul(I(s), C));
+          QZ_TRY(PyValue sign, surd_sign(p, k, delta));
+          QZ_TRY(good, value_le(zero, sign));
+          QZ_TRY(PyValue mv, value_float(minus_v));
+          QZ_TRY(PyValue df, value_float(delta));
+          QZ_TRY(PyValue sq, math_call("sqrt", df));
+          QZ_TRY(PyValue signed_sq, value_mul(I(s), sq));
+          QZ_TRY(PyValue top, value_add(mv, signed_sq));
+          QZ_TRY(PyValue two_u_again, value_mul(I(2), u));
+          QZ_TRY(PyValue bottom, value_float(two_u_again));
+          QZ_TRY(root, value_truediv(top, bottom));
+        }
+        (good ? solutions : extraneous).push_back(std::move(root));
+      }
+      if (value_eq(delta, zero)) {
+        // The double root was appended twice.
+        QZ_TRY(PyValue s1, value_to_set(PyValue::list(std::move(solutions))));
+        QZ_TRY(PyValue s2, value_sorted(s1, false));
+        solutions = s2.items();
+        QZ_TRY(PyValue e1, value_to_set(PyValue::list(std::move(extraneous))));
+        QZ_TRY(PyValue e2, value_sorted(e1, false));
+        extraneous = e2.items();
+      }
+    }
+  }
+  QZ_TRY(PyValue sorted_solutions, value_sorted(PyValue::list(std::move(solutions)), false));
+  QZ_TRY(PyValue sorted_extraneous, value_sorted(PyValue::list(std::move(extraneous)), false));
+  QZ_TRY(PyValue count, value_len(sorted_solutions));
+  QZ_TRY(PyValue count_f, value_float(count));
+  return dict_of({{"count", count_f}, {"solutions", sorted_solutions}, {"extraneous", sorted_extraneous}});
+}
+
+PyResult proc_rational_equation(std::span<const PyValue> args) {
+  QZ_TRY(auto exact, exact_abcd(args));
+  const auto& [A, B, C, D] = exact;
+  if (value_eq(A, C))
+    return refuse("no unique solution (equal numerators: no solution or the same expression on both sides)");
+  QZ_TRY(PyValue cb, value_mul(C, B));
+  QZ_TRY(PyValue ad, value_mul(A, D));
+  QZ_TRY(PyValue top, value_sub(cb, ad));
+  QZ_TRY(PyValue bottom, value_sub(A, C));
+  QZ_TRY(PyValue X, value_truediv(top, bottom));
+  QZ_TRY(PyValue minus_b, value_neg(B));
+  bool excluded = value_eq(X, minus_b);
+  if (!excluded) {
+    QZ_TRY(PyValue minus_d, value_neg(D));
+    excluded = value_eq(X, minus_d);
+  }
+  QZ_TRY(PyValue x, value_float(X));
+  if (excluded) {
+    QZ_TRY(PyValue shown, value_format(x, "g"));
+    return refuse("no solution: the only candidate x = " + value_str(shown) + " makes a denominator 0 (extraneous)");
+  }
+  return dict_of({{"x", x}});
+}
+
+PyResult linear_factor_text(std::span<const PyValue> args) {
+  if (args.size() != 2) return PyError::type("linear_factor_text() takes two arguments");
+  const PyValue &k = args[0], &m = args[1];
+  std::string out;
+  if (value_eq(k, I(1))) {
+    out = "x";
+  } else {
+    QZ_TRY(PyValue kt, value_format(k, ""));
+    out = value_str(kt) + "x";
+  }
+  QZ_TRY(bool positive, value_lt(I(0), m));
+  if (positive) {
+    QZ_TRY(PyValue mt, value_format(m, ""));
+    out += " + " + value_str(mt);
+  } else {
+    QZ_TRY(bool negative, value_lt(m, I(0)));
+    if (negative) {
+      QZ_TRY(PyValue minus_m, value_neg(m));
+      QZ_TRY(PyValue mt, value_format(minus_m, ""));
+      out += " - " + value_str(mt);
+    }
+  }
+  return value_new_str(out);
+}
+
+PyResult proc_factor_quadratic_integer(std::span<const PyValue> args) {
+  QZ_TRY(PyValue a, value_int(args[0]));
+  QZ_TRY(PyValue b, value_int(args[1]));
+  QZ_TRY(PyValue c, value_int(args[2]));
+  if (value_eq(a, I(0))) return refuse("a must not be 0 (not a quadratic)");
+  QZ_TRY(PyValue gab, math_gcd(a, b));
+  QZ_TRY(PyValue gcd, math_gcd(gab, c));
+  QZ_TRY(bool positive_a, value_lt(I(0), a));
+  QZ_TRY(PyValue g, value_mul(gcd, I(positive_a ? 1 : -1)));
+  QZ_TRY(PyValue A, value_floordiv(a, g));
+  QZ_TRY(PyValue B, value_floordiv(b, g));
+  QZ_TRY(PyValue C, value_floordiv(c, g));
+  QZ_TRY(PyValue bb, value_mul(B, B));
+  QZ_TRY(PyValue four_a, value_mul(I(4), A));
+  QZ_TRY(PyValue four_ac, value_mul(four_a, C));
+  QZ_TRY(PyValue D, value_sub(bb, four_ac));
+  static const char* const kNoFactors =
+      "this quadratic does not factor over the integers (its discriminant is not a perfect square)";
+  QZ_TRY(bool negative, value_lt(D, I(0)));
+  if (negative) return refuse(kNoFactors);
+  QZ_TRY(PyValue root, math_isqrt(D));
+  QZ_TRY(PyValue square, value_pow(root, I(2)));
+  if (!value_eq(square, D)) return refuse(kNoFactors);
+  QZ_TRY(PyValue sq, math_isqrt(D));
+  QZ_TRY(PyValue minus_b, value_neg(B));
+  QZ_TRY(PyValue top1, value_sub(minus_b, sq));
+  QZ_TRY(PyValue two_a1, value_mul(I(2), A));
+  QZ_TRY(PyValue x1, fraction_of(top1, two_a1));
+  QZ_TRY(PyValue top2, value_add(minus_b, sq));
+  QZ_TRY(PyValue two_a2, value_mul(I(2), A));
+  QZ_TRY(PyValue x2, fraction_of(top2, two_a2));
+  QZ_TRY(PyValue p, value_denominator(x1));
+  QZ_TRY(PyValue n1, value_numerator(x1));
+  QZ_TRY(PyValue q, value_neg(n1));
+  QZ_TRY(PyValue r, value_denominator(x2));
+  QZ_TRY(PyValue n2, value_numerator(x2));
+  QZ_TRY(PyValue s, value_neg(n2));
+  std::string prefix;
+  if (value_eq(g, I(1))) {
+    prefix = "";
+  } else if (value_eq(g, I(-1))) {
+    prefix = "-";
+  } else {
+    QZ_TRY(PyValue gt, value_format(g, ""));
+    prefix = value_str(gt);
+  }
+  PyValue factor_text = PyValue::function(linear_factor_text);
+  PyValue first_args[] = {p, q};
+  QZ_TRY(PyValue first, value_call(factor_text, first_args));
+  PyValue second_args[] = {r, s};
+  QZ_TRY(PyValue second, value_call(factor_text, second_args));
+  QZ_TRY(PyValue first_text, value_format(first, ""));
+  QZ_TRY(PyValue second_text, value_format(second, ""));
+  PyValue factored =
+      value_new_str(prefix + "(" + value_str(first_text) + ")(" + value_str(second_text) + ")");
+  QZ_TRY(PyValue gf, value_float(g));
+  QZ_TRY(PyValue pf, value_float(p));
+  QZ_TRY(PyValue qf, value_float(q));
+  QZ_TRY(PyValue rf, value_float(r));
+  QZ_TRY(PyValue sf, value_float(s));
+  return dict_of({{"g", gf}, {"p", pf}, {"q", qf}, {"r", rf}, {"s", sf}, {"factored", factored}});
+}
+
+PyResult proc_partial_fractions_linear(std::span<const PyValue> args) {
+  const PyValue &p = args[0], &q = args[1], &r1 = args[2], &r2 = args[3];
+  QZ_CHECK(require_finite_inputs(dict_of({{"p", p}, {"q", q}, {"r1", r1}, {"r2", r2}})));
+  if (value_eq(r1, r2)) return refuse("the two linear factors must be different (repeated factors need another form)");
+  // Cover-up rule.
+  auto numerator_over = [&](const PyValue& root, const PyValue& other) -> PyResult {
+    QZ_TRY(PyValue pr, value_mul(p, root));
+    QZ_TRY(PyValue top, value_add(pr, q));
+    QZ_TRY(PyValue gap, value_sub(root, other));
+    return value_truediv(top, gap);
+  };
+  QZ_TRY(PyValue A, numerator_over(r1, r2));
+  QZ_TRY(PyValue B, numerator_over(r2, r1));
+  return dict_of({{"A", A}, {"B", B}});
+}
+
+// The coefficients as exact fractions, leading zeros trimmed.
+PyResult exact_coefficients(const PyValue& coefficients) {
+  QZ_TRY(PyValue exact, algebra_ops::map_list(coefficients, to_exact_fraction));
+  return trim_coefficients(exact);
+}
+
+PyResult proc_polynomial_long_division(std::span<const PyValue> args) {
+  QZ_TRY(PyValue p, exact_coefficients(args[0]));
+  QZ_TRY(PyValue d, exact_coefficients(args[1]));
+  const ValueVec& pv = p.items();
+  const ValueVec& dv = d.items();
+  if (dv.empty()) return PyError::index();
+  if (value_eq(dv[0], I(0))) return refuse("the divisor must not be the zero polynomial");
+  QZ_TRY(bool constant, value_lt(I(static_cast<int64_t>(dv.size())), I(2)));
+  if (constant) return refuse("the divisor must have degree at least 1");
+  if (pv.size() < dv.size()) {
+    QZ_TRY(PyValue remainder, algebra_ops::floats_of(p));
+    return dict_of({{"quotient", PyValue::list({num(0.0)})}, {"remainder", remainder}});
+  }
+  ValueVec r = pv;
+  ValueVec q;
+  const size_t steps = pv.size() - dv.size() + 1;
+  for (size_t i = 0; i < steps; ++i) {
+    QZ_TRY(PyValue c, value_truediv(r[i], dv[0]));
+    q.push_back(c);
+    for (size_t j = 0; j < dv.size(); ++j) {
+      QZ_TRY(PyValue cd, value_mul(c, dv[j]));
+      QZ_TRY(r[i + j], value_sub(r[i + j], cd));
+    }
+  }
+  QZ_TRY(PyValue rest, trim_coefficients(PyValue::list(ValueVec(r.begin() + static_cast<std::ptrdiff_t>(steps), r.end()))));
+  if (rest.items().empty()) rest = PyValue::list({I(0)});
+  QZ_TRY(PyValue quotient, algebra_ops::floats_of(PyValue::list(std::move(q))));
+  QZ_TRY(PyValue remainder, algebra_ops::floats_of(rest));
+  return dict_of({{"quotient", quotient}, {"remainder", remainder}});
+}
+
+PyResult proc_synthetic_division(std::span<const PyValue> args) {
+  const PyValue& r = args[1];
+  QZ_TRY(PyValue p, exact_coefficients(args[0]));
+  QZ_CHECK(require_finite_inputs(dict_of({{"r", r}})));
+  const ValueVec& pv = p.items();
+  if (pv.size() < 2) return refuse("the dividend must have degree at least 1");
+  QZ_TRY(PyValue rr, to_exact_fraction(r));
+  // Horner's scheme: bring down, multiply by r, add.
+  ValueVec b{pv[0]};
+  for (size_t k = 1; k < pv.size(); ++k) {
+    QZ_TRY(PyValue carried, value_mul(b.back(), rr));
+    QZ_TRY(PyValue next, value_add(pv[k], carried));
+    b.push_back(std::move(next));
+  }
+  QZ_TRY(PyValue remainder, value_float(b.back()));
+  b.pop_back();
+  QZ_TRY(PyValue quotient, algebra_ops::floats_of(PyValue::list(std::move(b))));
+  return dict_of({{"quotient", quotient}, {"remainder", remainder}});
+}
+
+PyResult proc_rational_roots(std::span<const PyValue> args) {
+  QZ_TRY(PyValue as_floats, algebra_ops::floats_of(args[0]));
+  QZ_TRY(PyValue c, trim_coefficients(as_floats));
+  ValueVec a;
+  for (const PyValue& x : c.items()) {
+    QZ_TRY(PyValue whole, value_int(x));
+    if (!value_eq(x, whole)) return refuse("the coefficients must be whole numbers");
+    a.push_back(std::move(whole));
+  }
+  if (a.size() < 2) return refuse("the polynomial must have degree at least 1");
+  PyValue ints = PyValue::list(std::move(a));
+  QZ_TRY(PyValue largest, algebra_ops::max_abs(ints));
+  QZ_TRY(bool too_large, value_lt(I(10000000), largest));
+  if (too_large) return refuse("coefficients are limited to 10^7 in size");
+  QZ_TRY(PyValue roots, find_rational_roots(ints));
+  QZ_TRY(PyValue count, value_len(roots));
+  QZ_TRY(PyValue count_f, value_float(count));
+  QZ_TRY(PyValue floats, algebra_ops::floats_of(roots));
+  QZ_TRY(PyValue texts, algebra_ops::map_list(roots, [](const PyValue& x) -> PyResult {
+    return value_new_str(value_str(x));
+  }));
+  return dict_of({{"count", count_f}, {"roots", floats}, {"roots_exact", texts}});
+}
+
+PyResult proc_infinite_geometric_series(std::span<const PyValue> args) {
+  const PyValue &a = args[0], &r = args[1];
+  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"r", r}})));
+  QZ_TRY(PyValue size, value_abs(r));
+  QZ_TRY(bool converges, value_lt(size, I(1)));
+  if (!converges) return refuse("the series diverges unless |r| < 1");
+  QZ_TRY(PyValue gap, value_sub(I(1), r));
+  QZ_TRY(PyValue sum, value_truediv(a, gap));
+  return dict_of({{"sum", sum}});
+}
+
+}  // namespace
+
+void add_algebra_rows(std::vector<NativeRow>& rows) {
+  rows.push_back({"abs_linear_inequality", {{"a"}, {"b"}, {"c"}, {"rel"}}, proc_abs_linear_inequality,
+                  residual_abs_linear_inequality});
+  rows.push_back({"quadratic_inequality", {{"a"}, {"b"}, {"c"}, {"rel"}}, proc_quadratic_inequality,
+                  quadratic_inequality_residual});
+  rows.push_back({"linear_system_3x3", {{"augmented"}}, proc_linear_system_3x3, check_linear_system_3x3});
+  rows.push_back({"radical_equation", {{"a"}, {"b"}, {"c"}, {"d"}}, proc_radical_equation,
+                  radical_equation_residual});
+  rows.push_back({"rational_equation", {{"a"}, {"b"}, {"c"}, {"d"}}, proc_rational_equation,
+                  check_rational_equation});
+  rows.push_back({"factor_quadratic_integer", {{"a"}, {"b"}, {"c"}}, proc_factor_quadratic_integer,
+                  residual_factor_quadratic_integer});
+  rows.push_back({"partial_fractions_linear", {{"p"}, {"q"}, {"r1"}, {"r2"}}, proc_partial_fractions_linear,
+                  check_partial_fractions_linear});
+  rows.push_back({"polynomial_long_division", {{"dividend"}, {"divisor"}}, proc_polynomial_long_division,
+                  long_division_residual});
+  rows.push_back({"synthetic_division", {{"coefficients"}, {"r"}}, proc_synthetic_division,
+                  synthetic_division_residual});
+  rows.push_back({"rational_roots", {{"coefficients"}}, proc_rational_roots, rational_roots_residual});
+  rows.push_back({"infinite_geometric_series", {{"a"}, {"r"}}, proc_infinite_geometric_series,
+                  check_infinite_geometric_series});
+}
 
 }  // namespace corvane

@@ -1,8 +1,468 @@
-// Capability family: filled in as its procedures are built.
+// Arithmetic capabilities: percentages, order of operations, rounding and
+// scientific notation, fraction arithmetic.
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "corvane/expression.hpp"
 #include "corvane/native.hpp"
+#include "qz/pymath.hpp"
+#include "qz/pymethods.hpp"
 
 namespace corvane {
 
-void add_arithmetic_rows(std::vector<NativeRow>&) {}
+using namespace qz;
+
+namespace {
+
+PyValue integer(int64_t v) { return PyValue::integer(v); }
+PyValue exact(long num, long den = 1) { return PyValue::fraction(mpq_class(num, den)); }
+
+PyResult largest(std::initializer_list<PyValue> values) {
+  return value_min_max(std::span<const PyValue>(values.begin(), values.size()), true);
+}
+
+// |v - q| / max(1.0, |q|, |v_again|): v_again is v computed a second time where the
+// relation writes the product twice, so that the work budget is charged as written.
+PyResult scaled_gap(const PyValue& v, const PyValue& q, const PyValue& v_again) {
+  QZ_TRY(PyValue diff, value_sub(v, q));
+  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue aq, value_abs(q));
+  QZ_TRY(PyValue av, value_abs(v_again));
+  QZ_TRY(PyValue scale, largest({num(1.0), aq, av}));
+  return value_truediv(gap, scale);
+}
+
+// ---- percentages ----
+
+PyResult proc_what_percent(std::span<const PyValue> args) {
+  const PyValue &part = args[0], &whole = args[1];
+  QZ_CHECK(require_finite_inputs(dict_of({{"part", part}, {"whole", whole}})));
+  if (value_eq(whole, integer(0))) return refuse("the whole must not be 0");
+  QZ_TRY(PyValue scaled, value_mul(integer(100), part));
+  QZ_TRY(PyValue percent, value_truediv(scaled, whole));
+  return dict_of({{"percent", percent}});
+}
+
+PyResult check_what_percent(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue p, item(out, "percent"));
+  QZ_TRY(PyValue w, item(in, "whole"));
+  QZ_TRY(PyValue part, item(in, "part"));
+  QZ_TRY(PyValue q, value_mul(integer(100), part));
+  QZ_TRY(PyValue pw, value_mul(p, w));
+  QZ_TRY(PyValue pw_again, value_mul(p, w));
+  return scaled_gap(pw, q, pw_again);
+}
+
+PyResult proc_percent_of_what(std::span<const PyValue> args) {
+  const PyValue &part = args[0], &p = args[1];
+  QZ_CHECK(require_finite_inputs(dict_of({{"part", part}, {"p", p}})));
+  if (value_eq(p, integer(0))) return refuse("p must not be 0 (0% of every number is 0)");
+  QZ_TRY(PyValue scaled, value_mul(part, integer(100)));
+  QZ_TRY(PyValue whole, value_truediv(scaled, p));
+  return dict_of({{"whole", whole}});
+}
+
+PyResult check_percent_of_what(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue whole, item(out, "whole"));
+  QZ_TRY(PyValue p, item(in, "p"));
+  QZ_TRY(PyValue v, value_mul(whole, p));
+  QZ_TRY(PyValue part, item(in, "part"));
+  QZ_TRY(PyValue q, value_mul(integer(100), part));
+  return scaled_gap(v, q, v);
+}
+
+PyResult proc_percent_of_number(std::span<const PyValue> args) {
+  const PyValue &p = args[0], &x = args[1];
+  QZ_CHECK(require_finite_inputs(dict_of({{"p", p}, {"x", x}})));
+  QZ_TRY(PyValue product, value_mul(p, x));
+  QZ_TRY(PyValue result, value_truediv(product, integer(100)));
+  return dict_of({{"result", result}});
+}
+
+PyResult check_percent_of_number(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue p, item(in, "p"));
+  QZ_TRY(PyValue x, item(in, "x"));
+  QZ_TRY(PyValue v, value_mul(p, x));
+  QZ_TRY(PyValue result, item(out, "result"));
+  QZ_TRY(PyValue scaled, value_mul(result, integer(100)));
+  QZ_TRY(PyValue diff, value_sub(scaled, v));
+  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue av, value_abs(v));
+  QZ_TRY(PyValue scale, largest({num(1.0), av}));
+  return value_truediv(gap, scale);
+}
+
+// "increase", "decrease" or "no change" from old to new.
+Res<const char*> change_direction(const PyValue& old_value, const PyValue& new_value) {
+  QZ_TRY(bool up, value_lt(old_value, new_value));
+  if (up) return "increase";
+  QZ_TRY(bool down, value_lt(new_value, old_value));
+  return down ? "decrease" : "no change";
+}
+
+PyResult proc_percent_change(std::span<const PyValue> args) {
+  const PyValue &old_value = args[0], &new_value = args[1];
+  QZ_CHECK(require_finite_inputs(dict_of({{"old", old_value}, {"new", new_value}})));
+  QZ_TRY(bool not_positive, value_le(old_value, integer(0)));
+  if (not_positive) return refuse("the original value must be positive (a percent change is measured from it)");
+  QZ_TRY(PyValue change, value_sub(new_value, old_value));
+  QZ_TRY(PyValue scaled, value_mul(integer(100), change));
+  QZ_TRY(PyValue percent, value_truediv(scaled, old_value));
+  QZ_TRY(PyValue difference, value_sub(new_value, old_value));
+  QZ_TRY(const char* direction, change_direction(old_value, new_value));
+  return dict_of({{"percent_change", percent}, {"difference", difference}, {"direction", text(direction)}});
+}
+
+PyResult check_percent_change(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue old_value, item(in, "old"));
+  QZ_TRY(PyValue new_value, item(in, "new"));
+  QZ_TRY(const char* expected, change_direction(old_value, new_value));
+  QZ_TRY(PyValue d, value_sub(new_value, old_value));
+  QZ_TRY(PyValue q, value_mul(integer(100), d));
+  QZ_TRY(PyValue percent, item(out, "percent_change"));
+  QZ_TRY(PyValue v, value_mul(percent, old_value));
+  QZ_TRY(PyValue r1, scaled_gap(v, q, v));
+  QZ_TRY(PyValue difference, item(out, "difference"));
+  QZ_TRY(PyValue r2, rel_diff(difference, d));
+  QZ_TRY(PyValue direction, item(out, "direction"));
+  QZ_TRY(PyValue sum, value_add(r1, r2));
+  return value_add(sum, integer(value_eq(direction, text(expected)) ? 0 : 1));
+}
+
+// ---- order of operations ----
+
+PyResult proc_order_of_operations(std::span<const PyValue> args) {
+  const PyValue& expression = args[0];
+  const char* only_arithmetic = "only numbers, + - * / ^ and parentheses are allowed";
+  if (!expression.is(ValueKind::Str)) return refuse(only_arithmetic);
+  QZ_TRY(PyValue normal, normalize_expression_text(expression));
+  PyValue spelled[] = {text(" divided by "), text("/")};
+  QZ_TRY(normal, call_method(normal, "replace", spelled));
+  QZ_TRY(PyValue pattern, arith_chars_pattern());
+  QZ_TRY(PyValue m, call_method(pattern, "match", std::span<const PyValue>(&normal, 1)));
+  if (m.is_none()) return refuse(only_arithmetic);
+  QZ_TRY(PyValue value, eval_expression_text(expression, PyValue::none(), PyValue::none()));
+  return fraction_result_dict(value);
+}
+
+PyResult check_order_of_operations(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue expression, item(in, "expression"));
+  QZ_TRY(PyValue expected, eval_expression_text(expression, PyValue::none(), PyValue::none()));
+  QZ_TRY(PyValue value, item(out, "value"));
+  QZ_TRY(PyValue expected_float, value_float(expected));
+  QZ_TRY(PyValue err, rel_diff(value, expected_float));
+  if (expected.is(ValueKind::Fraction)) {
+    PyValue key = text("numerator");
+    QZ_TRY(PyValue numerator, call_method(out, "get", std::span<const PyValue>(&key, 1)));
+    if (numerator.is_none()) return num(1.0);
+    QZ_TRY(PyValue denominator, item(out, "denominator"));
+    QZ_TRY(bool not_positive, value_le(denominator, integer(0)));
+    if (not_positive) return num(1.0);
+    QZ_TRY(PyValue n, value_int(numerator));
+    QZ_TRY(PyValue d, value_int(denominator));
+    PyValue parts[] = {n, d};
+    QZ_TRY(PyValue q, value_fraction(parts));
+    QZ_TRY(PyValue diff, value_sub(q, expected));
+    QZ_TRY(PyValue gap, value_abs(diff));
+    QZ_TRY(PyValue size, value_abs(expected));
+    QZ_TRY(PyValue scale, largest({integer(1), size}));
+    QZ_TRY(PyValue term, value_truediv(gap, scale));
+    QZ_TRY(err, value_add(err, term));
+  }
+  return value_float(err);
+}
+
+// ---- rounding and scientific notation ----
+
+PyValue ten() { return exact(10); }
+
+int64_t decimal_length(const PyValue& integer_value) { return static_cast<int64_t>(value_str(integer_value).size()); }
+
+// The e with 10^e <= |X| < 10^(e+1), for an exact nonzero X.
+PyResult decimal_exponent(const PyValue& x) {
+  QZ_TRY(PyValue a, value_abs(x));
+  // Zero has no leading digit; every caller rules it out, and the search below would not end.
+  if (value_eq(a, integer(0))) return PyError::other("the decimal exponent of 0");
+  QZ_TRY(PyValue numerator, value_numerator(a));
+  QZ_TRY(PyValue denominator, value_denominator(a));
+  QZ_TRY(PyValue e, value_sub(integer(decimal_length(numerator)), integer(decimal_length(denominator))));
+  for (;;) {
+    QZ_TRY(PyValue power, value_pow(ten(), e));
+    QZ_TRY(bool below, value_lt(a, power));
+    if (!below) break;
+    QZ_TRY(e, value_sub(e, integer(1)));
+  }
+  for (;;) {
+    QZ_TRY(PyValue next, value_add(e, integer(1)));
+    QZ_TRY(PyValue power, value_pow(ten(), next));
+    QZ_TRY(bool reached, value_le(power, a));
+    if (!reached) break;
+    QZ_TRY(e, value_add(e, integer(1)));
+  }
+  return e;
+}
+
+// X rounded to k decimal places, halves away from zero, as a Fraction.
+PyResult round_half_away(const PyValue& x, const PyValue& k) {
+  QZ_TRY(PyValue scale, value_pow(ten(), k));
+  QZ_TRY(PyValue ax, value_abs(x));
+  QZ_TRY(PyValue scaled, value_mul(ax, scale));
+  QZ_TRY(PyValue t, value_add(scaled, exact(1, 2)));
+  QZ_TRY(PyValue f, math_call("floor", t));
+  QZ_TRY(bool non_negative, value_le(integer(0), x));
+  PyValue s = f;
+  if (!non_negative) {
+    QZ_TRY(s, value_neg(f));
+  }
+  return value_truediv(s, scale);
+}
+
+// (n - 1) - decimal_exponent(X): the decimal places that keep n significant figures.
+PyResult significant_places(const PyValue& n, const PyValue& x) {
+  QZ_TRY(PyValue n1, value_sub(n, integer(1)));
+  QZ_TRY(PyValue e, decimal_exponent(x));
+  return value_sub(n1, e);
+}
+
+PyResult proc_scientific_notation(std::span<const PyValue> args) {
+  const PyValue& x = args[0];
+  QZ_CHECK(require_finite_inputs(dict_of({{"x", x}})));
+  if (value_eq(x, integer(0))) return refuse("0 has no scientific notation with a leading digit from 1 to 9");
+  QZ_TRY(PyValue xe, to_exact_fraction(x));
+  QZ_TRY(PyValue e, decimal_exponent(xe));
+  QZ_TRY(PyValue power, value_pow(ten(), e));
+  QZ_TRY(PyValue m, value_truediv(xe, power));
+  QZ_TRY(PyValue mantissa, value_float(m));
+  QZ_TRY(PyValue exponent, value_float(e));
+  return dict_of({{"mantissa", mantissa}, {"exponent", exponent}});
+}
+
+PyResult check_scientific_notation(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue m, item(out, "mantissa"));
+  QZ_TRY(PyValue e, item(out, "exponent"));
+  QZ_TRY(PyValue x, item(in, "x"));
+  QZ_TRY(PyValue whole_e, value_int(e));
+  if (!value_eq(e, whole_e)) return num(1.0);
+  QZ_TRY(PyValue am, value_abs(m));
+  QZ_TRY(bool at_least_one, value_le(integer(1), am));
+  bool in_range = at_least_one;
+  if (in_range) {
+    QZ_TRY(bool below_ten, value_lt(am, integer(10)));
+    in_range = below_ten;
+  }
+  if (!in_range) return num(1.0);
+  QZ_TRY(PyValue me, to_exact_fraction(m));
+  QZ_TRY(PyValue power, value_pow(ten(), whole_e));
+  QZ_TRY(PyValue rebuilt, value_mul(me, power));
+  QZ_TRY(PyValue xe, to_exact_fraction(x));
+  QZ_TRY(PyValue diff, value_sub(rebuilt, xe));
+  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue size, value_abs(xe));
+  QZ_TRY(PyValue scale, largest({exact(1), size}));
+  QZ_TRY(PyValue r, value_truediv(gap, scale));
+  return value_float(r);
+}
+
+PyResult proc_round_significant_figures(std::span<const PyValue> args) {
+  const PyValue& x = args[0];
+  QZ_CHECK(require_finite_inputs(dict_of({{"x", x}})));
+  QZ_TRY(PyValue n, value_int(args[1]));
+  if (value_eq(x, integer(0))) return refuse("0 has no significant figures to round to");
+  QZ_TRY(bool in_range, value_le(integer(1), n));
+  if (in_range) {
+    QZ_TRY(in_range, value_le(n, integer(15)));
+  }
+  if (!in_range) return refuse("the number of significant figures must be between 1 and 15");
+  QZ_TRY(PyValue xe, to_exact_fraction(x));
+  QZ_TRY(PyValue k, significant_places(n, xe));
+  QZ_TRY(PyValue r, round_half_away(xe, k));
+  QZ_TRY(PyValue rounded, value_float(r));
+  return dict_of({{"rounded", rounded}});
+}
+
+PyResult proc_round_decimal_places(std::span<const PyValue> args) {
+  const PyValue& x = args[0];
+  QZ_CHECK(require_finite_inputs(dict_of({{"x", x}})));
+  QZ_TRY(PyValue n, value_int(args[1]));
+  QZ_TRY(bool in_range, value_le(integer(-9), n));
+  if (in_range) {
+    QZ_TRY(in_range, value_le(n, integer(12)));
+  }
+  if (!in_range) return refuse("the number of decimal places must be between -9 and 12");
+  QZ_TRY(PyValue xe, to_exact_fraction(x));
+  QZ_TRY(PyValue r, round_half_away(xe, n));
+  QZ_TRY(PyValue rounded, value_float(r));
+  return dict_of({{"rounded", rounded}});
+}
+
+// 0.0 when R is X rounded to a multiple of q (halves away from zero), else 1 + |R - X|.
+PyResult rounding_verdict(const PyValue& x, const PyValue& r, const PyValue& q) {
+  auto wrong = [&]() -> PyResult {
+    QZ_TRY(PyValue diff, value_sub(r, x));
+    QZ_TRY(PyValue gap, value_abs(diff));
+    QZ_TRY(PyValue g, value_float(gap));
+    return value_add(num(1.0), g);
+  };
+  QZ_TRY(PyValue steps, value_truediv(r, q));
+  QZ_TRY(PyValue den, value_denominator(steps));
+  if (!value_eq(den, integer(1))) return wrong();
+  QZ_TRY(PyValue diff, value_sub(r, x));
+  QZ_TRY(PyValue d, value_abs(diff));
+  QZ_TRY(PyValue h, value_truediv(q, integer(2)));
+  QZ_TRY(bool too_far, value_lt(h, d));
+  if (!too_far && value_eq(d, h)) {
+    QZ_TRY(PyValue ar, value_abs(r));
+    QZ_TRY(PyValue ax, value_abs(x));
+    QZ_TRY(too_far, value_lt(ar, ax));
+  }
+  if (too_far) {
+    QZ_TRY(PyValue g, value_float(d));
+    return value_add(num(1.0), g);
+  }
+  return num(0.0);
+}
+
+// X from the input "x", the int of the input "n" and R from the output "rounded".
+struct RoundingCase {
+  PyValue x, n, r;
+};
+
+Res<RoundingCase> rounding_case(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue x, item(in, "x"));
+  QZ_TRY(PyValue xe, to_exact_fraction(x));
+  QZ_TRY(PyValue n_in, item(in, "n"));
+  QZ_TRY(PyValue n, value_int(n_in));
+  QZ_TRY(PyValue rounded, item(out, "rounded"));
+  QZ_TRY(PyValue re, to_exact_fraction(rounded));
+  return RoundingCase{xe, n, re};
+}
+
+PyResult check_round_significant_figures(const PyValue& in, const PyValue& out) {
+  QZ_TRY(RoundingCase c, rounding_case(in, out));
+  QZ_TRY(PyValue k, significant_places(c.n, c.x));
+  QZ_TRY(PyValue minus_k, value_neg(k));
+  QZ_TRY(PyValue q, value_pow(ten(), minus_k));
+  return rounding_verdict(c.x, c.r, q);
+}
+
+PyResult check_round_decimal_places(const PyValue& in, const PyValue& out) {
+  QZ_TRY(RoundingCase c, rounding_case(in, out));
+  QZ_TRY(bool non_negative, value_le(integer(0), c.n));
+  PyValue q;
+  if (non_negative) {
+    QZ_TRY(PyValue power, value_pow(integer(10), c.n));
+    PyValue parts[] = {integer(1), power};
+    QZ_TRY(q, value_fraction(parts));
+  } else {
+    QZ_TRY(PyValue minus_n, value_neg(c.n));
+    QZ_TRY(PyValue power, value_pow(integer(10), minus_n));
+    QZ_TRY(q, value_fraction(std::span<const PyValue>(&power, 1)));
+  }
+  return rounding_verdict(c.x, c.r, q);
+}
+
+// ---- fraction arithmetic ----
+
+PyResult proc_fraction_arithmetic(std::span<const PyValue> args) {
+  const PyValue &a = args[0], &b = args[1], &c = args[2], &d = args[3], &op = args[4];
+  if (value_eq(b, integer(0)) || value_eq(d, integer(0))) return refuse("a denominator must not be 0");
+  QZ_TRY(PyValue ia, value_int(a));
+  QZ_TRY(PyValue ib, value_int(b));
+  PyValue first[] = {ia, ib};
+  QZ_TRY(PyValue x, value_fraction(first));
+  QZ_TRY(PyValue ic, value_int(c));
+  QZ_TRY(PyValue id, value_int(d));
+  PyValue second[] = {ic, id};
+  QZ_TRY(PyValue y, value_fraction(second));
+  if (value_eq(op, text("/")) && value_eq(y, integer(0))) return refuse("division by the fraction 0");
+  QZ_TRY(PyValue sum, value_add(x, y));
+  QZ_TRY(PyValue difference, value_sub(x, y));
+  QZ_TRY(PyValue product, value_mul(x, y));
+  PyValue quotient;
+  if (!value_eq(y, integer(0))) {
+    QZ_TRY(quotient, value_truediv(x, y));
+  }
+  PyValue table = dict_of({{"+", sum}, {"-", difference}, {"*", product}, {"/", quotient}});
+  QZ_TRY(PyValue r, value_getitem(table, op));
+  QZ_TRY(PyValue rn, value_numerator(r));
+  QZ_TRY(PyValue numerator, value_float(rn));
+  QZ_TRY(PyValue rd, value_denominator(r));
+  QZ_TRY(PyValue denominator, value_float(rd));
+  QZ_TRY(PyValue value, value_float(r));
+  return dict_of({{"numerator", numerator}, {"denominator", denominator}, {"value", value}});
+}
+
+// (P, Q) with P/Q = a/b op c/d, by cross multiplication and not reduced.
+PyResult unreduced_fraction_op(const PyValue& a, const PyValue& b, const PyValue& c, const PyValue& d,
+                               const PyValue& op) {
+  QZ_TRY(PyValue ad, value_mul(a, d));
+  QZ_TRY(PyValue cb, value_mul(c, b));
+  QZ_TRY(PyValue sum, value_add(ad, cb));
+  QZ_TRY(PyValue bd, value_mul(b, d));
+  QZ_TRY(PyValue ad2, value_mul(a, d));
+  QZ_TRY(PyValue cb2, value_mul(c, b));
+  QZ_TRY(PyValue difference, value_sub(ad2, cb2));
+  QZ_TRY(PyValue bd2, value_mul(b, d));
+  QZ_TRY(PyValue ac, value_mul(a, c));
+  QZ_TRY(PyValue bd3, value_mul(b, d));
+  QZ_TRY(PyValue ad3, value_mul(a, d));
+  QZ_TRY(PyValue bc, value_mul(b, c));
+  PyValue table = dict_of({{"+", value_new_tuple({sum, bd})},
+                           {"-", value_new_tuple({difference, bd2})},
+                           {"*", value_new_tuple({ac, bd3})},
+                           {"/", value_new_tuple({ad3, bc})}});
+  return value_getitem(table, op);
+}
+
+PyResult check_fraction_arithmetic(const PyValue& in, const PyValue& out) {
+  PyValue whole[4];
+  const char* names[] = {"a", "b", "c", "d"};
+  for (int i = 0; i < 4; ++i) {
+    QZ_TRY(PyValue v, item(in, names[i]));
+    QZ_TRY(whole[i], value_int(v));
+  }
+  QZ_TRY(PyValue op, item(in, "op"));
+  QZ_TRY(PyValue pq, unreduced_fraction_op(whole[0], whole[1], whole[2], whole[3], op));
+  const PyValue &p = pq.items()[0], &q = pq.items()[1];
+  QZ_TRY(PyValue numerator, item(out, "numerator"));
+  QZ_TRY(PyValue denominator, item(out, "denominator"));
+  QZ_TRY(bool not_positive, value_le(denominator, integer(0)));
+  if (not_positive) return num(1.0);
+  QZ_TRY(PyValue n, value_int(numerator));
+  if (!value_eq(numerator, n)) return num(1.0);
+  QZ_TRY(PyValue d, value_int(denominator));
+  if (!value_eq(denominator, d)) return num(1.0);
+  QZ_TRY(PyValue g, math_gcd(n, d));
+  if (!value_eq(g, integer(1))) return num(1.0);
+  QZ_TRY(PyValue nq, value_mul(numerator, q));
+  QZ_TRY(PyValue pd, value_mul(p, denominator));
+  QZ_TRY(PyValue diff, value_sub(nq, pd));
+  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue pd_again, value_mul(p, denominator));
+  QZ_TRY(PyValue apd, value_abs(pd_again));
+  QZ_TRY(PyValue scale, largest({num(1.0), apd}));
+  QZ_TRY(PyValue r1, value_truediv(gap, scale));
+  QZ_TRY(PyValue value, item(out, "value"));
+  QZ_TRY(PyValue ratio, value_truediv(numerator, denominator));
+  QZ_TRY(PyValue r2, rel_diff(value, ratio));
+  return value_add(r1, r2);
+}
+
+}  // namespace
+
+void add_arithmetic_rows(std::vector<NativeRow>& rows) {
+  rows.push_back({"what_percent", {{"part"}, {"whole"}}, proc_what_percent, check_what_percent});
+  rows.push_back({"percent_of_what", {{"part"}, {"p"}}, proc_percent_of_what, check_percent_of_what});
+  rows.push_back({"percent_of_number", {{"p"}, {"x"}}, proc_percent_of_number, check_percent_of_number});
+  rows.push_back({"percent_change", {{"old"}, {"new"}}, proc_percent_change, check_percent_change});
+  rows.push_back({"order_of_operations", {{"expression"}}, proc_order_of_operations, check_order_of_operations});
+  rows.push_back({"scientific_notation", {{"x"}}, proc_scientific_notation, check_scientific_notation});
+  rows.push_back({"round_significant_figures", {{"x"}, {"n"}}, proc_round_significant_figures,
+                  check_round_significant_figures});
+  rows.push_back({"round_decimal_places", {{"x"}, {"n"}}, proc_round_decimal_places, check_round_decimal_places});
+  rows.push_back({"fraction_arithmetic", {{"a"}, {"b"}, {"c"}, {"d"}, {"op"}}, proc_fraction_arithmetic,
+                  check_fraction_arithmetic});
+}
 
 }  // namespace corvane

@@ -1,8 +1,293 @@
-// Capability family: filled in as its procedures are built.
+// Ratio split, proportions and unit rates.
+//
+// Every step goes through the runtime's operators in the order written, so the
+// floats (and the work count) are those of the reference arithmetic.
+#include <string>
+
 #include "corvane/native.hpp"
+#include "qz/pyfmt.hpp"
+#include "qz/pymath.hpp"
+#include "qz/pymethods.hpp"
 
 namespace corvane {
 
-void add_ratio_rows(std::vector<NativeRow>&) {}
+using namespace qz;
+
+namespace {
+
+PyValue pyint(int64_t v) { return PyValue::integer(v); }
+
+// d.get(key): the value under key, or None.
+PyResult dict_get(const PyValue& d, const char* key) {
+  PyValue k = text(key);
+  return call_method(d, "get", std::span<const PyValue>(&k, 1));
+}
+
+// max(1.0, scales...)
+PyResult max_with_one(std::initializer_list<PyValue> scales) {
+  ValueVec cands{num(1.0)};
+  cands.insert(cands.end(), scales.begin(), scales.end());
+  return value_min_max(cands, true);
+}
+
+// The key "part<i + 1>" of the i-th share (i counted from 0).
+Res<std::string> part_key(int64_t i) {
+  QZ_TRY(PyValue n, value_add(pyint(i), pyint(1)));
+  QZ_TRY(PyValue digits, value_format(n, ""));
+  return "part" + digits.text();
+}
+
+// ---- ratio split ----
+
+PyResult proc_ratio_split(std::span<const PyValue> args) {
+  const PyValue &total = args[0], &a = args[1], &b = args[2], &c = args[3];
+  QZ_CHECK(require_finite_inputs(dict_of({{"total", total}, {"a", a}, {"b", b}})));
+  ValueVec terms{a, b};
+  if (!value_is(c, PyValue::none())) terms.push_back(c);
+  // All flags first, then the refusal: the comparison is made only for finite terms.
+  bool any_bad = false;
+  for (const PyValue& t : terms) {
+    QZ_TRY(PyValue finite, math_call("isfinite", t));
+    bool bad;
+    if (!value_truth(finite)) {
+      bad = true;
+    } else {
+      QZ_TRY(bool le, value_le(t, pyint(0)));
+      bad = le;
+    }
+    any_bad = any_bad || bad;
+  }
+  if (any_bad) return refuse("every term of the ratio must be positive");
+  QZ_TRY(PyValue s, value_sum(PyValue::list(terms), std::nullopt));
+  DictEntries out;
+  for (size_t i = 0; i < terms.size(); ++i) {
+    QZ_TRY(std::string key, part_key(static_cast<int64_t>(i)));
+    QZ_TRY(PyValue prod, value_mul(total, terms[i]));
+    QZ_TRY(PyValue share, value_truediv(prod, s));
+    out.emplace_back(PyValue::str(key), share);
+  }
+  return PyValue::dict(std::move(out));
+}
+
+PyResult check_ratio_split(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue a, item(in, "a"));
+  QZ_TRY(PyValue b, item(in, "b"));
+  ValueVec t{a, b};
+  QZ_TRY(PyValue c_given, dict_get(in, "c"));
+  if (!value_is(c_given, PyValue::none())) {
+    QZ_TRY(PyValue c, item(in, "c"));
+    t.push_back(c);
+  }
+  ValueVec p;
+  for (size_t i = 0; i < t.size(); ++i) {
+    QZ_TRY(std::string key, part_key(static_cast<int64_t>(i)));
+    QZ_TRY(PyValue share, dict_get(out, key.c_str()));
+    p.push_back(share);
+  }
+  for (const PyValue& share : p)
+    if (value_is(share, PyValue::none())) return num(1.0);
+  QZ_TRY(PyValue sum, value_sum(PyValue::list(p), std::nullopt));
+  QZ_TRY(PyValue total, item(in, "total"));
+  QZ_TRY(PyValue residual, rel_diff(sum, total));
+  for (size_t i = 1; i < t.size(); ++i) {
+    QZ_TRY(PyValue cross_i, value_mul(p[i], t[0]));
+    QZ_TRY(PyValue cross_1, value_mul(p[0], t[i]));
+    QZ_TRY(PyValue diff, value_sub(cross_i, cross_1));
+    QZ_TRY(PyValue miss, value_abs(diff));
+    QZ_TRY(PyValue s1, value_mul(p[0], t[i]));
+    QZ_TRY(PyValue m1, value_abs(s1));
+    QZ_TRY(PyValue si, value_mul(p[i], t[0]));
+    QZ_TRY(PyValue mi, value_abs(si));
+    QZ_TRY(PyValue scale, max_with_one({m1, mi}));
+    QZ_TRY(PyValue term, value_truediv(miss, scale));
+    QZ_TRY(residual, value_iadd(residual, term));
+  }
+  return residual;
+}
+
+// ---- proportions ----
+
+// The four places of n1/d1 = n2/d2, in reading order; one list per thread.
+PyResult proportion_positions() {
+  thread_local const PyResult positions = PyValue::list({text("first numerator"), text("first denominator"),
+                                                         text("second numerator"), text("second denominator")});
+  return positions;
+}
+
+PyResult position_index(const PyValue& position) {
+  QZ_TRY(PyValue positions, proportion_positions());
+  return call_method(positions, "index", std::span<const PyValue>(&position, 1));
+}
+
+// [n1, d1, n2, d2] with None in the unknown's place and p, q, r in the others.
+PyResult proportion_slots(const PyValue& p, const PyValue& q, const PyValue& r, const PyValue& position) {
+  PyValue known = PyValue::list({p, q, r});
+  QZ_TRY(PyValue i, position_index(position));
+  QZ_TRY(int64_t at, value_to_i64(i));
+  QZ_TRY(PyValue head, value_slice(known, std::nullopt, at));
+  QZ_TRY(PyValue with_gap, value_add(head, PyValue::list({PyValue::none()})));
+  QZ_TRY(PyValue tail, value_slice(known, at, std::nullopt));
+  return value_add(with_gap, tail);
+}
+
+PyResult product_over(const PyValue& x, const PyValue& y, const PyValue& divisor) {
+  QZ_TRY(PyValue prod, value_mul(x, y));
+  return value_truediv(prod, divisor);
+}
+
+constexpr const char* kNonzeroRatioMessage =
+    "no solution: the unknown denominator would have to make a nonzero ratio equal to 0";
+
+PyResult proc_proportion_solve(std::span<const PyValue> args) {
+  const PyValue &p = args[0], &q = args[1], &r = args[2], &position = args[3];
+  QZ_CHECK(require_finite_inputs(dict_of({{"p", p}, {"q", q}, {"r", r}})));
+  QZ_TRY(PyValue slots, proportion_slots(p, q, r, position));
+  const ValueVec s = slots.items();
+  const PyValue &n1 = s[0], &d1 = s[1], &n2 = s[2], &d2 = s[3];
+  const PyValue zero = pyint(0);
+  if (value_eq(d1, zero) || value_eq(d2, zero)) return refuse("a denominator must not be 0");
+  QZ_TRY(PyValue i, position_index(position));
+  PyValue x;
+  if (value_eq(i, pyint(0))) {
+    QZ_TRY(x, product_over(n2, d1, d2));
+  } else if (value_eq(i, pyint(1))) {
+    if (value_eq(n2, zero)) return refuse(kNonzeroRatioMessage);
+    QZ_TRY(x, product_over(n1, d2, n2));
+  } else if (value_eq(i, pyint(2))) {
+    QZ_TRY(x, product_over(n1, d2, d1));
+  } else {
+    if (value_eq(n1, zero)) return refuse(kNonzeroRatioMessage);
+    QZ_TRY(x, product_over(n2, d1, n1));
+  }
+  QZ_TRY(bool unknown_is_denominator, value_contains(PyValue::tuple({pyint(1), pyint(3)}), i));
+  if (unknown_is_denominator && value_eq(x, zero)) return refuse("no solution (the unknown denominator would be 0)");
+  return dict_of({{"x", x}});
+}
+
+PyResult check_proportion_solve(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue p, item(in, "p"));
+  QZ_TRY(PyValue q, item(in, "q"));
+  QZ_TRY(PyValue r, item(in, "r"));
+  QZ_TRY(PyValue position, item(in, "position"));
+  QZ_TRY(PyValue slots, proportion_slots(p, q, r, position));
+  PyValue none = PyValue::none();
+  QZ_TRY(PyValue k, call_method(slots, "index", std::span<const PyValue>(&none, 1)));
+  QZ_TRY(PyValue x, item(out, "x"));
+  QZ_CHECK(value_setitem(slots, k, x));
+  const ValueVec s = slots.items();
+  const PyValue &n1 = s[0], &d1 = s[1], &n2 = s[2], &d2 = s[3];
+  QZ_TRY(PyValue left, value_mul(n1, d2));
+  QZ_TRY(PyValue right, value_mul(n2, d1));
+  QZ_TRY(PyValue diff, value_sub(left, right));
+  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue left_again, value_mul(n1, d2));
+  QZ_TRY(PyValue left_size, value_abs(left_again));
+  QZ_TRY(PyValue right_again, value_mul(n2, d1));
+  QZ_TRY(PyValue right_size, value_abs(right_again));
+  QZ_TRY(PyValue scale, max_with_one({left_size, right_size}));
+  return value_truediv(miss, scale);
+}
+
+// ---- unit rates ----
+
+constexpr const char* kRateRangeMessage = "quantities must be positive and amounts not negative";
+
+// n <= 0 or c < 0, tested in that order.
+Res<bool> bad_offer(const PyValue& n, const PyValue& c) {
+  QZ_TRY(bool no_quantity, value_le(n, pyint(0)));
+  if (no_quantity) return true;
+  return value_lt(c, pyint(0));
+}
+
+// exact(c) / exact(n): the quotient of the decimal texts as written.
+PyResult exact_rate(const PyValue& c, const PyValue& n) {
+  QZ_TRY(PyValue ec, to_exact_fraction(c));
+  QZ_TRY(PyValue en, to_exact_fraction(n));
+  return value_truediv(ec, en);
+}
+
+// |rate × n − c| / max(1.0, |c|)
+PyResult rate_miss(const PyValue& rate, const PyValue& n, const PyValue& c) {
+  QZ_TRY(PyValue prod, value_mul(rate, n));
+  QZ_TRY(PyValue diff, value_sub(prod, c));
+  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue size, value_abs(c));
+  QZ_TRY(PyValue scale, max_with_one({size}));
+  return value_truediv(miss, scale);
+}
+
+PyResult proc_unit_rate_compare(std::span<const PyValue> args) {
+  const PyValue &n1 = args[0], &c1 = args[1], &n2 = args[2], &c2 = args[3];
+  QZ_CHECK(require_finite_inputs(dict_of({{"n1", n1}, {"c1", c1}})));
+  QZ_TRY(bool bad_first, bad_offer(n1, c1));
+  if (bad_first) return refuse(kRateRangeMessage);
+  QZ_TRY(PyValue rate1, value_truediv(c1, n1));
+  PyValue result = dict_of({{"unit_rate_1", rate1}});
+  const PyValue none = PyValue::none();
+  if (value_is(n2, none) && value_is(c2, none)) return result;
+  if (value_is(n2, none) || value_is(c2, none))
+    return refuse("the second offer needs both its quantity and its amount");
+  QZ_CHECK(require_finite_inputs(dict_of({{"n2", n2}, {"c2", c2}})));
+  QZ_TRY(bool bad_second, bad_offer(n2, c2));
+  if (bad_second) return refuse(kRateRangeMessage);
+  QZ_TRY(PyValue rate2, value_truediv(c2, n2));
+  QZ_CHECK(value_setitem(result, text("unit_rate_2"), rate2));
+  QZ_TRY(PyValue e1, exact_rate(c1, n1));
+  QZ_TRY(PyValue e2, exact_rate(c2, n2));
+  const char* better;
+  QZ_TRY(bool first_lower, value_lt(e1, e2));
+  if (first_lower) {
+    better = "first";
+  } else {
+    QZ_TRY(bool second_lower, value_lt(e2, e1));
+    better = second_lower ? "second" : "equal";
+  }
+  QZ_CHECK(value_setitem(result, text("better"), text(better)));
+  return result;
+}
+
+PyResult check_unit_rate_compare(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue n1, item(in, "n1"));
+  QZ_TRY(PyValue c1, item(in, "c1"));
+  QZ_TRY(PyValue rate1, item(out, "unit_rate_1"));
+  QZ_TRY(PyValue residual, rate_miss(rate1, n1, c1));
+  QZ_TRY(PyValue n2_given, dict_get(in, "n2"));
+  if (value_is(n2_given, PyValue::none())) return residual;
+  QZ_TRY(bool has_rate2, value_contains(out, text("unit_rate_2")));
+  if (!has_rate2) return num(1.0);
+  QZ_TRY(PyValue rate2, item(out, "unit_rate_2"));
+  QZ_TRY(PyValue n2, item(in, "n2"));
+  QZ_TRY(PyValue c2, item(in, "c2"));
+  QZ_TRY(PyValue second, rate_miss(rate2, n2, c2));
+  QZ_TRY(residual, value_iadd(residual, second));
+  // c1/n1 against c2/n2 exactly, cross-multiplied (both quantities are positive).
+  QZ_TRY(PyValue ec1, to_exact_fraction(c1));
+  QZ_TRY(PyValue en2, to_exact_fraction(n2));
+  QZ_TRY(PyValue lhs, value_mul(ec1, en2));
+  QZ_TRY(PyValue ec2, to_exact_fraction(c2));
+  QZ_TRY(PyValue en1, to_exact_fraction(n1));
+  QZ_TRY(PyValue rhs, value_mul(ec2, en1));
+  QZ_TRY(PyValue d, value_sub(lhs, rhs));
+  const char* expected;
+  QZ_TRY(bool below, value_lt(d, pyint(0)));
+  if (below) {
+    expected = "first";
+  } else {
+    QZ_TRY(bool above, value_lt(pyint(0), d));
+    expected = above ? "second" : "equal";
+  }
+  QZ_TRY(PyValue better, dict_get(out, "better"));
+  return value_iadd(residual, PyValue::boolean(!value_eq(better, text(expected))));
+}
+
+}  // namespace
+
+void add_ratio_rows(std::vector<NativeRow>& rows) {
+  rows.push_back({"ratio_split", {{"total"}, {"a"}, {"b"}, {"c", default_none}}, proc_ratio_split, check_ratio_split});
+  rows.push_back({"proportion_solve", {{"p"}, {"q"}, {"r"}, {"position"}}, proc_proportion_solve,
+                  check_proportion_solve});
+  rows.push_back({"unit_rate_compare", {{"n1"}, {"c1"}, {"n2", default_none}, {"c2", default_none}},
+                  proc_unit_rate_compare, check_unit_rate_compare});
+}
 
 }  // namespace corvane

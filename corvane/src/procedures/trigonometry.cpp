@@ -1,8 +1,345 @@
-// Capability family: filled in as its procedures are built.
-#include "corvane/native.hpp"
+// Trigonometry: angle conversion and right triangles, the family's shared
+// routines and its rows.
+#include "procedures/trigonometry.hpp"
+
+#include <string>
+
+#include "qz/pyfmt.hpp"
+#include "qz/pymath.hpp"
+#include "qz/pymethods.hpp"
+#include "qz/pyre.hpp"
 
 namespace corvane {
 
-void add_trigonometry_rows(std::vector<NativeRow>&) {}
+using namespace qz;
+
+namespace trig {
+
+PyResult max_with_one(std::initializer_list<PyValue> scales) {
+  ValueVec cands{num(1.0)};
+  cands.insert(cands.end(), scales.begin(), scales.end());
+  return value_min_max(cands, true);
+}
+
+PyResult abs_diff(const PyValue& a, const PyValue& b) {
+  QZ_TRY(PyValue d, value_sub(a, b));
+  return value_abs(d);
+}
+
+PyResult abs_diff_over(const PyValue& a, const PyValue& b, const PyValue& den) {
+  QZ_TRY(PyValue d, abs_diff(a, b));
+  return value_truediv(d, den);
+}
+
+Res<bool> strictly_between(const PyValue& lo, const PyValue& x, const PyValue& hi) {
+  QZ_TRY(bool above, value_lt(lo, x));
+  if (!above) return false;
+  return value_lt(x, hi);
+}
+
+PyResult sin_degrees(const PyValue& x) {
+  QZ_TRY(PyValue r, math_call("radians", x));
+  return math_call("sin", r);
+}
+
+const PyValue& trig_function_names() {
+  thread_local const PyValue names = PyValue::list({text("sin"), text("cos"), text("tan")});
+  return names;
+}
+
+PyResult indexed_key(const char* name, const PyValue& i) {
+  QZ_TRY(PyValue digits, value_format(i, ""));
+  return value_add(text(name), digits);
+}
+
+namespace {
+
+// ---- angle conversion ----
+
+const double kPi = 3.141592653589793;
+
+// The angle as a multiple of pi, "3pi/4"; empty when the denominator exceeds 360.
+PyResult exact_pi_text(const PyValue& frac) {
+  QZ_TRY(PyValue d, value_denominator(frac));
+  QZ_TRY(bool simple, value_le(d, pyint(360)));
+  if (!simple) return text("");
+  QZ_TRY(PyValue n, value_numerator(frac));
+  if (value_eq(n, pyint(0))) return text("0");
+  QZ_TRY(bool negative, value_lt(n, pyint(0)));
+  PyValue out = text(negative ? "-" : "");
+  QZ_TRY(PyValue magnitude, value_abs(n));
+  if (!value_eq(magnitude, pyint(1))) {
+    QZ_TRY(out, value_add(out, PyValue::str(value_str(magnitude))));
+  }
+  QZ_TRY(out, value_add(out, text("pi")));
+  if (!value_eq(d, pyint(1))) {
+    QZ_TRY(PyValue den, value_format(d, ""));
+    QZ_TRY(PyValue tail, value_add(text("/"), den));
+    QZ_TRY(out, value_add(out, tail));
+  }
+  return out;
+}
+
+PyResult proc_deg_to_rad(std::span<const PyValue> args) {
+  const PyValue& deg = args[0];
+  QZ_CHECK(require_finite_inputs(dict_of({{"deg", deg}})));
+  QZ_TRY(PyValue exact_deg, to_exact_fraction(deg));
+  QZ_TRY(PyValue frac, value_truediv(exact_deg, pyint(180)));
+  QZ_TRY(PyValue exact, exact_pi_text(frac));
+  QZ_TRY(PyValue product, value_mul(deg, num(kPi)));
+  QZ_TRY(PyValue radians, value_truediv(product, pyint(180)));
+  QZ_TRY(PyValue pi_multiple, value_float(frac));
+  return dict_of({{"radians", radians}, {"pi_multiple", pi_multiple}, {"exact", exact}});
+}
+
+// int(group) when the group matched a non-empty text, else the fallback.
+PyResult group_int_or(const PyValue& match, int64_t group, int64_t fallback) {
+  PyValue g = pyint(group);
+  QZ_TRY(PyValue t, call_method(match, "group", std::span<const PyValue>(&g, 1)));
+  if (!value_truth(t)) return pyint(fallback);
+  return value_int(t);
+}
+
+PyResult check_deg_to_rad(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue deg, item(in, "deg"));
+  QZ_TRY(PyValue radians, item(out, "radians"));
+  QZ_TRY(PyValue r180, value_mul(radians, pyint(180)));
+  QZ_TRY(PyValue back, value_truediv(r180, num(kPi)));
+  QZ_TRY(PyValue deg_abs, value_abs(deg));
+  QZ_TRY(PyValue scale, max_with_one({deg_abs}));
+  QZ_TRY(PyValue e1, abs_diff_over(back, deg, scale));
+  QZ_TRY(PyValue pi_multiple, item(out, "pi_multiple"));
+  QZ_TRY(PyValue m180, value_mul(pi_multiple, pyint(180)));
+  QZ_TRY(PyValue deg_abs2, value_abs(deg));
+  QZ_TRY(PyValue scale2, max_with_one({deg_abs2}));
+  QZ_TRY(PyValue e2, abs_diff_over(m180, deg, scale2));
+  QZ_TRY(PyValue err, value_add(e1, e2));
+  QZ_TRY(PyValue exact, item(out, "exact"));
+  if (!value_truth(exact)) return err;
+  PyValue subject = exact;
+  QZ_TRY(PyValue m, re_call("fullmatch", text("(-?)(\\d*)pi(?:/(\\d+))?|0"), std::span<const PyValue>(&subject, 1)));
+  if (m.is_none()) return value_add(num(1.0), err);
+  PyValue v;
+  if (value_eq(exact, text("0"))) {
+    PyValue zero = pyint(0);
+    QZ_TRY(v, value_fraction(std::span<const PyValue>(&zero, 1)));
+  } else {
+    PyValue g1 = pyint(1);
+    QZ_TRY(PyValue minus, call_method(m, "group", std::span<const PyValue>(&g1, 1)));
+    PyValue sign = pyint(value_truth(minus) ? -1 : 1);
+    QZ_TRY(PyValue numerator, group_int_or(m, 2, 1));
+    QZ_TRY(PyValue denominator, group_int_or(m, 3, 1));
+    QZ_TRY(PyValue signed_num, value_mul(sign, numerator));
+    PyValue parts[] = {signed_num, denominator};
+    QZ_TRY(v, value_fraction(parts));
+  }
+  QZ_TRY(PyValue v180, value_mul(v, pyint(180)));
+  QZ_TRY(PyValue exact_deg, to_exact_fraction(deg));
+  QZ_TRY(PyValue gap, abs_diff(v180, exact_deg));
+  QZ_TRY(PyValue gap_f, value_float(gap));
+  return value_iadd(err, gap_f);
+}
+
+PyResult proc_rad_to_deg(std::span<const PyValue> args) {
+  const PyValue& rad = args[0];
+  QZ_CHECK(require_finite_inputs(dict_of({{"rad", rad}})));
+  QZ_TRY(PyValue product, value_mul(rad, pyint(180)));
+  QZ_TRY(PyValue d, value_truediv(product, num(kPi)));
+  QZ_TRY(PyValue r, value_round(d, 9));
+  QZ_TRY(PyValue gap, abs_diff(d, r));
+  QZ_TRY(PyValue d_abs, value_abs(d));
+  QZ_TRY(PyValue scale, max_with_one({d_abs}));
+  QZ_TRY(PyValue tol, value_mul(num(1e-11), scale));
+  QZ_TRY(bool snap, value_le(gap, tol));
+  if (snap) {
+    // + 0.0 turns a negative zero into a positive one.
+    QZ_TRY(d, value_add(r, num(0.0)));
+  }
+  return dict_of({{"degrees", d}});
+}
+
+PyResult check_rad_to_deg(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue degrees, item(out, "degrees"));
+  QZ_TRY(PyValue rad, item(in, "rad"));
+  QZ_TRY(PyValue product, value_mul(degrees, num(kPi)));
+  QZ_TRY(PyValue back, value_truediv(product, pyint(180)));
+  QZ_TRY(PyValue rad_abs, value_abs(rad));
+  QZ_TRY(PyValue scale, max_with_one({rad_abs}));
+  return abs_diff_over(back, rad, scale);
+}
+
+// ---- right triangles ----
+
+// |A + B - 90| / 90
+PyResult right_angle_term(const PyValue& first, const PyValue& second) {
+  QZ_TRY(PyValue sum, value_add(first, second));
+  QZ_TRY(PyValue gap, abs_diff(sum, pyint(90)));
+  return value_truediv(gap, pyint(90));
+}
+
+PyResult proc_right_triangle_legs(std::span<const PyValue> args) {
+  const PyValue &a = args[0], &b = args[1];
+  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}})));
+  QZ_TRY(bool a_bad, value_le(a, pyint(0)));
+  bool bad = a_bad;
+  if (!bad) {
+    QZ_TRY(bad, value_le(b, pyint(0)));
+  }
+  if (bad) return refuse("the legs must be positive");
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(PyValue angle, math_atan2(num(fa), num(fb)));
+  QZ_TRY(PyValue A, math_call("degrees", angle));
+  QZ_TRY(PyValue c, math_hypot(a, b));
+  QZ_TRY(PyValue B, value_sub(num(90.0), A));
+  return dict_of({{"c", c}, {"A", A}, {"B", B}});
+}
+
+PyResult check_right_triangle_legs(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue a, item(in, "a"));
+  QZ_TRY(PyValue b, item(in, "b"));
+  QZ_TRY(PyValue c, item(out, "c"));
+  QZ_TRY(PyValue A, item(out, "A"));
+  QZ_TRY(PyValue B, item(out, "B"));
+  QZ_TRY(PyValue c2, value_pow(c, pyint(2)));
+  QZ_TRY(PyValue aa, value_mul(a, a));
+  QZ_TRY(PyValue t, value_sub(c2, aa));
+  QZ_TRY(PyValue bb, value_mul(b, b));
+  QZ_TRY(PyValue gap1, value_sub(t, bb));
+  QZ_TRY(PyValue g1, value_abs(gap1));
+  QZ_TRY(PyValue aa2, value_mul(a, a));
+  QZ_TRY(PyValue bb2, value_mul(b, b));
+  QZ_TRY(PyValue sq, value_add(aa2, bb2));
+  QZ_TRY(PyValue s1, max_with_one({sq}));
+  QZ_TRY(PyValue e1, value_truediv(g1, s1));
+  QZ_TRY(PyValue rA, math_call("radians", A));
+  QZ_TRY(PyValue tA, math_call("tan", rA));
+  QZ_TRY(PyValue opposite, value_mul(tA, b));
+  QZ_TRY(PyValue s2, max_with_one({a}));
+  QZ_TRY(PyValue e2, abs_diff_over(opposite, a, s2));
+  QZ_TRY(PyValue err, value_add(e1, e2));
+  QZ_TRY(PyValue e3, right_angle_term(A, B));
+  return value_add(err, e3);
+}
+
+PyResult proc_right_triangle_leg_hypotenuse(std::span<const PyValue> args) {
+  const PyValue &a = args[0], &c = args[1];
+  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"c", c}})));
+  QZ_TRY(bool ok, strictly_between(pyint(0), a, c));
+  if (!ok) return refuse("the leg must be positive and shorter than the hypotenuse");
+  QZ_TRY(PyValue ratio, value_truediv(a, c));
+  QZ_TRY(PyValue angle, math_call("asin", ratio));
+  QZ_TRY(PyValue A, math_call("degrees", angle));
+  QZ_TRY(PyValue diff, value_sub(c, a));
+  QZ_TRY(PyValue sum, value_add(c, a));
+  QZ_TRY(PyValue product, value_mul(diff, sum));
+  QZ_TRY(PyValue b, math_call("sqrt", product));
+  QZ_TRY(PyValue B, value_sub(num(90.0), A));
+  return dict_of({{"b", b}, {"A", A}, {"B", B}});
+}
+
+PyResult check_right_triangle_leg_hypotenuse(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue a, item(in, "a"));
+  QZ_TRY(PyValue c, item(in, "c"));
+  QZ_TRY(PyValue b, item(out, "b"));
+  QZ_TRY(PyValue A, item(out, "A"));
+  QZ_TRY(PyValue B, item(out, "B"));
+  QZ_TRY(PyValue b2, value_pow(b, pyint(2)));
+  QZ_TRY(PyValue a2, value_pow(a, pyint(2)));
+  QZ_TRY(PyValue t, value_add(b2, a2));
+  QZ_TRY(PyValue c2, value_pow(c, pyint(2)));
+  QZ_TRY(PyValue g1, abs_diff(t, c2));
+  QZ_TRY(PyValue c2b, value_pow(c, pyint(2)));
+  QZ_TRY(PyValue s1, max_with_one({c2b}));
+  QZ_TRY(PyValue e1, value_truediv(g1, s1));
+  QZ_TRY(PyValue sA, sin_degrees(A));
+  QZ_TRY(PyValue leg, value_mul(sA, c));
+  QZ_TRY(PyValue s2, max_with_one({a}));
+  QZ_TRY(PyValue e2, abs_diff_over(leg, a, s2));
+  QZ_TRY(PyValue err, value_add(e1, e2));
+  QZ_TRY(PyValue e3, right_angle_term(A, B));
+  return value_add(err, e3);
+}
+
+PyResult proc_right_triangle_angle_side(std::span<const PyValue> args) {
+  const PyValue &A = args[0], &side = args[1], &which = args[2];
+  QZ_CHECK(require_finite_inputs(dict_of({{"A", A}, {"side", side}})));
+  QZ_TRY(bool acute, strictly_between(pyint(0), A, pyint(90)));
+  if (!acute) return refuse("the acute angle must be between 0 and 90 degrees");
+  QZ_TRY(bool side_bad, value_le(side, pyint(0)));
+  if (side_bad) return refuse("the side must be positive");
+  QZ_TRY(PyValue t, math_call("radians", A));
+  PyValue opposite, adjacent, hypotenuse;
+  if (value_eq(which, text("hypotenuse"))) {
+    hypotenuse = side;
+    QZ_TRY(PyValue s, math_call("sin", t));
+    QZ_TRY(opposite, value_mul(hypotenuse, s));
+    QZ_TRY(PyValue c, math_call("cos", t));
+    QZ_TRY(adjacent, value_mul(hypotenuse, c));
+  } else if (value_eq(which, text("opposite"))) {
+    opposite = side;
+    QZ_TRY(PyValue s, math_call("sin", t));
+    QZ_TRY(hypotenuse, value_truediv(opposite, s));
+    QZ_TRY(PyValue tn, math_call("tan", t));
+    QZ_TRY(adjacent, value_truediv(opposite, tn));
+  } else {
+    adjacent = side;
+    QZ_TRY(PyValue c, math_call("cos", t));
+    QZ_TRY(hypotenuse, value_truediv(adjacent, c));
+    QZ_TRY(PyValue tn, math_call("tan", t));
+    QZ_TRY(opposite, value_mul(adjacent, tn));
+  }
+  QZ_TRY(PyValue B, value_sub(num(90.0), A));
+  return dict_of({{"opposite", opposite}, {"adjacent", adjacent}, {"hypotenuse", hypotenuse}, {"B", B}});
+}
+
+PyResult check_right_triangle_angle_side(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue opposite, item(out, "opposite"));
+  QZ_TRY(PyValue adjacent, item(out, "adjacent"));
+  QZ_TRY(PyValue hypotenuse, item(out, "hypotenuse"));
+  QZ_TRY(PyValue which, item(in, "which"));
+  PyValue sides = dict_of({{"hypotenuse", hypotenuse}, {"opposite", opposite}, {"adjacent", adjacent}});
+  QZ_TRY(PyValue known, value_getitem(sides, which));
+  QZ_TRY(PyValue oo, value_mul(opposite, opposite));
+  QZ_TRY(PyValue aa, value_mul(adjacent, adjacent));
+  QZ_TRY(PyValue legs, value_add(oo, aa));
+  QZ_TRY(PyValue hh, value_mul(hypotenuse, hypotenuse));
+  QZ_TRY(PyValue g1, abs_diff(legs, hh));
+  QZ_TRY(PyValue hh2, value_mul(hypotenuse, hypotenuse));
+  QZ_TRY(PyValue s1, max_with_one({hh2}));
+  QZ_TRY(PyValue e1, value_truediv(g1, s1));
+  QZ_TRY(PyValue A, item(in, "A"));
+  QZ_TRY(PyValue sA, sin_degrees(A));
+  QZ_TRY(PyValue opp_back, value_mul(hypotenuse, sA));
+  QZ_TRY(PyValue s2, max_with_one({hypotenuse}));
+  QZ_TRY(PyValue e2, abs_diff_over(opposite, opp_back, s2));
+  QZ_TRY(PyValue err, value_add(e1, e2));
+  QZ_TRY(PyValue side, item(in, "side"));
+  QZ_TRY(PyValue e3, rel_diff(known, side));
+  QZ_TRY(err, value_add(err, e3));
+  QZ_TRY(PyValue B, item(out, "B"));
+  QZ_TRY(PyValue e4, right_angle_term(B, A));
+  return value_add(err, e4);
+}
+
+}  // namespace
+
+void add_angle_rows(std::vector<NativeRow>& rows) {
+  rows.push_back({"deg_to_rad", {{"deg"}}, proc_deg_to_rad, check_deg_to_rad});
+  rows.push_back({"rad_to_deg", {{"rad"}}, proc_rad_to_deg, check_rad_to_deg});
+  rows.push_back({"right_triangle_legs", {{"a"}, {"b"}}, proc_right_triangle_legs, check_right_triangle_legs});
+  rows.push_back({"right_triangle_leg_hypotenuse", {{"a"}, {"c"}}, proc_right_triangle_leg_hypotenuse,
+                  check_right_triangle_leg_hypotenuse});
+  rows.push_back({"right_triangle_angle_side", {{"A"}, {"side"}, {"which"}}, proc_right_triangle_angle_side,
+                  check_right_triangle_angle_side});
+}
+
+}  // namespace trig
+
+void add_trigonometry_rows(std::vector<NativeRow>& rows) {
+  trig::add_angle_rows(rows);
+  trig::add_triangle_rows(rows);
+  trig::add_circle_rows(rows);
+}
 
 }  // namespace corvane

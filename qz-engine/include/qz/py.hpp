@@ -162,6 +162,7 @@ PyValue value_new_dict(DictEntries entries);
 PyValue value_new_float_list(std::span<const double> xs);
 PyValue value_new_fraction(mpq_class q);
 PyValue value_from_bigint(const mpz_class& z);
+PyValue value_from_bigint(mpz_class&& z);
 PyResult value_from_bigint_checked(const mpz_class& z);
 bool value_truth(const PyValue& v);
 size_t utf8_char_count(std::string_view s);

@@ -1,0 +1,207 @@
+// The solve entry on the built-in model's arithmetic, counting, exponential and
+// logarithm capabilities, each with the inputs of its record's worked example.
+// capabilities_bench.py times the same procedures and checks in CPython for the ratio.
+//
+// solve/<key> is the whole solve entry; dispatch/<key> is the native dispatcher alone
+// (procedure and check on inputs coerced beforehand), the part CPython is timed on.
+#include <benchmark/benchmark.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "corvane/lib.hpp"
+#include "qz/coerce.hpp"
+#include "qz/engine.hpp"
+
+namespace {
+
+constexpr const char* kKeys[] = {
+    "what_percent",        "percent_of_what",         "percent_of_number",    "percent_change",
+    "order_of_operations", "scientific_notation",     "round_significant_figures",
+    "round_decimal_places", "fraction_arithmetic",    "ratio_split",          "proportion_solve",
+    "unit_rate_compare",   "log_laws_combine",        "log_evaluate",         "log_equation_linear_argument",
+    "exponential_equation_general", "continuous_growth", "doubling_time_percent", "half_life_remaining",
+    "counting_choices",
+};
+
+// Reads "solve('key', name=value, ...)": a quoted value is a text, a number with a
+// point or an exponent a float, any other number an integer.
+class ExampleReader {
+ public:
+  explicit ExampleReader(std::string_view s) : s_(s) {}
+
+  std::optional<qz::InputPairs> read(std::string_view key) {
+    if (!literal("solve(")) return std::nullopt;
+    auto k = quoted();
+    if (!k || *k != key) return std::nullopt;
+    qz::InputPairs inputs;
+    while (literal(",")) {
+      skip_space();
+      size_t start = pos_;
+      while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) ++pos_;
+      std::string name(s_.substr(start, pos_ - start));
+      if (name.empty() || !literal("=")) return std::nullopt;
+      auto value = input_value();
+      if (!value) return std::nullopt;
+      inputs.emplace_back(std::move(name), std::move(*value));
+    }
+    if (!literal(")")) return std::nullopt;
+    skip_space();
+    if (pos_ != s_.size()) return std::nullopt;
+    return inputs;
+  }
+
+ private:
+  void skip_space() {
+    while (pos_ < s_.size() && s_[pos_] == ' ') ++pos_;
+  }
+  bool literal(std::string_view t) {
+    skip_space();
+    if (s_.substr(pos_, t.size()) != t) return false;
+    pos_ += t.size();
+    return true;
+  }
+  std::optional<std::string> quoted() {
+    if (!literal("'")) return std::nullopt;
+    size_t end = s_.find('\'', pos_);
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string text(s_.substr(pos_, end - pos_));
+    pos_ = end + 1;
+    return text;
+  }
+  std::optional<qz::InputValue> input_value() {
+    skip_space();
+    if (pos_ < s_.size() && s_[pos_] == '\'') {
+      auto text = quoted();
+      if (!text) return std::nullopt;
+      return qz::InputValue::text(std::move(*text));
+    }
+    size_t start = pos_;
+    while (pos_ < s_.size() && s_[pos_] != ',' && s_[pos_] != ')' && s_[pos_] != ' ') ++pos_;
+    std::string number(s_.substr(start, pos_ - start));
+    if (number.empty()) return std::nullopt;
+    char* end = nullptr;
+    if (number.find_first_of(".eE") != std::string::npos) {
+      double x = std::strtod(number.c_str(), &end);
+      if (*end != '\0') return std::nullopt;
+      return qz::InputValue::flt(x);
+    }
+    long long i = std::strtoll(number.c_str(), &end, 10);
+    if (*end != '\0') return std::nullopt;
+    return qz::InputValue::integer(i);
+  }
+
+  std::string_view s_;
+  size_t pos_ = 0;
+};
+
+// "SOLVED percent=15.0 ...": the outcome and its values, for the benchmark's label.
+std::string answer_label(const qz::Outcome& o) {
+  std::string label = o.outcome;
+  for (const qz::ValueEntry& v : o.values) label += " " + v.symbol + "=" + v.value.dump();
+  if (o.outcome != "SOLVED") label += " " + o.message;
+  return label;
+}
+
+// The record of key and the inputs of its worked example, or an error text.
+struct Example {
+  const qz::Procedure* record = nullptr;
+  qz::InputPairs inputs;
+  std::string error;
+};
+
+Example worked_example(const qz::Pack& pack, const char* key) {
+  Example ex;
+  ex.record = qz::find_capability(pack.procedures, key);
+  if (ex.record == nullptr) {
+    ex.error = "no such capability in the package";
+    return ex;
+  }
+  std::optional<qz::InputPairs> inputs = ExampleReader(ex.record->structured_example).read(key);
+  if (!inputs) {
+    ex.error = "cannot read the worked example: " + ex.record->structured_example;
+    return ex;
+  }
+  ex.inputs = std::move(*inputs);
+  return ex;
+}
+
+void BM_Solve(benchmark::State& state, const char* key) {
+  const qz::Pack& pack = corvane::native_table();
+  Example ex = worked_example(pack, key);
+  if (!ex.error.empty()) {
+    state.SkipWithError(ex.error.c_str());
+    return;
+  }
+  {
+    // Only a solved answer is worth timing: a refusal takes a shorter road.
+    qz::Outcome first;
+    qz::solve(first, pack, key, ex.inputs, std::nullopt);
+    state.SetLabel(answer_label(first));
+    if (first.outcome != "SOLVED") {
+      state.SkipWithError(answer_label(first).c_str());
+      return;
+    }
+  }
+  for (auto _ : state) {
+    qz::Outcome o;
+    qz::solve(o, pack, key, ex.inputs, std::nullopt);
+    benchmark::DoNotOptimize(o);
+  }
+}
+
+void BM_Dispatch(benchmark::State& state, const char* key) {
+  const qz::Pack& pack = corvane::native_table();
+  Example ex = worked_example(pack, key);
+  if (!ex.error.empty()) {
+    state.SkipWithError(ex.error.c_str());
+    return;
+  }
+  qz::ArgMap args;
+  for (const auto& [symbol, value] : ex.inputs) {
+    const qz::InputSpec* spec = nullptr;
+    for (const qz::InputSpec& s : ex.record->inputs)
+      if (s.symbol == symbol) spec = &s;
+    if (spec == nullptr) {
+      state.SkipWithError(("the worked example's input " + symbol + " is not the record's").c_str());
+      return;
+    }
+    // Number inputs reach the dispatcher as plain numbers, the others coerced to their type.
+    if (spec->type.empty() || spec->type == "number") {
+      double x = value.is_integer() ? static_cast<double>(value.as_integer()) : value.as_float();
+      args.emplace(symbol, qz::ArgValue::number(x));
+      continue;
+    }
+    qz::Res<qz::ArgValue> arg = qz::coerce_input(*spec, value);
+    if (!arg) {
+      state.SkipWithError(("the worked example's input " + symbol + " does not coerce").c_str());
+      return;
+    }
+    args.emplace(symbol, std::move(*arg));
+  }
+  const std::string k = key;
+  qz::NativeOutcome first = corvane::dispatch_native(k, args);
+  const auto* checked = std::get_if<qz::NativeOutcome::Checked>(&first.v);
+  if (checked == nullptr || !(checked->residual <= 1e-9)) {
+    state.SkipWithError("the worked example is not answered with a passing check");
+    return;
+  }
+  for (auto _ : state) {
+    qz::NativeOutcome o = corvane::dispatch_native(k, args);
+    benchmark::DoNotOptimize(o);
+  }
+}
+
+const bool registered = [] {
+  for (const char* key : kKeys) benchmark::RegisterBenchmark((std::string("solve/") + key).c_str(), BM_Solve, key);
+  for (const char* key : kKeys)
+    benchmark::RegisterBenchmark((std::string("dispatch/") + key).c_str(), BM_Dispatch, key);
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,229 @@
+// Routines shared by the algebra procedures and their checks: the inequality
+// text, coefficient trimming, exact evaluation and the rational-root search,
+// exact elimination and the sign of a surd.
+#include <string>
+
+#include "algebra_ops.hpp"
+#include "corvane/algebra.hpp"
+#include "qz/pyfmt.hpp"
+#include "qz/pymath.hpp"
+
+namespace corvane {
+
+using namespace qz;
+using algebra_ops::I;
+
+namespace {
+
+PyResult format_bound(std::span<const PyValue> args) {
+  if (args.size() != 1) return PyError::type("format_bound() takes one argument");
+  return value_format(args[0], ".10g");
+}
+
+// Membership by equality, as a runtime set keeps its members.
+bool holds(const ValueVec& set, const PyValue& x) {
+  for (const PyValue& m : set)
+    if (value_eq(m, x)) return true;
+  return false;
+}
+
+void add_member(ValueVec& set, const PyValue& x) {
+  if (!holds(set, x)) set.push_back(x);
+}
+
+PyResult at(const ValueVec& row, size_t i) {
+  if (i >= row.size()) return PyError::index();
+  return row[i];
+}
+
+// sign(z) = (0 < z) - (z < 0): an int.
+PyResult sign_of(const PyValue& z) {
+  QZ_TRY(bool pos, value_lt(I(0), z));
+  QZ_TRY(bool neg, value_lt(z, I(0)));
+  return value_sub(PyValue::boolean(pos), PyValue::boolean(neg));
+}
+
+}  // namespace
+
+PyResult inequality_solution_text(const PyValue& lower, const PyValue& upper, const PyValue& rel,
+                                  const PyValue& between) {
+  PyValue formatter = PyValue::function(format_bound);
+  auto bound = [&](const PyValue& x) -> Res<std::string> {
+    QZ_TRY(PyValue t, value_call(formatter, std::span<const PyValue>(&x, 1)));
+    return value_str(t);
+  };
+  QZ_TRY(bool strict, value_contains(PyValue::tuple({text("<"), text(">")}), rel));
+  std::string out;
+  if (value_truth(between)) {
+    const char* op = strict ? "<" : "<=";
+    QZ_TRY(std::string lo, bound(lower));
+    QZ_TRY(std::string hi, bound(upper));
+    out = lo + " " + op + " x " + op + " " + hi;
+  } else {
+    const char* below = strict ? "<" : "<=";
+    const char* above = strict ? ">" : ">=";
+    QZ_TRY(std::string lo, bound(lower));
+    QZ_TRY(std::string hi, bound(upper));
+    out = std::string("x ") + below + " " + lo + " or x " + above + " " + hi;
+  }
+  return value_new_str(out);
+}
+
+PyResult trim_coefficients(const PyValue& coefficients) {
+  QZ_TRY(ValueVec items, value_to_vec(coefficients));
+  PyValue list = PyValue::list(std::move(items));
+  ValueVec& v = list.items();
+  for (;;) {
+    QZ_TRY(bool several, value_lt(I(1), I(static_cast<int64_t>(v.size()))));
+    if (!several || !value_eq(v.front(), I(0))) break;
+    v.erase(v.begin());
+  }
+  return list;
+}
+
+PyResult eval_poly_exact(const PyValue& coefficients, const PyValue& x) {
+  QZ_TRY(ValueVec cs, value_to_vec(coefficients));
+  PyValue zero = I(0);
+  QZ_TRY(PyValue acc, value_fraction(std::span<const PyValue>(&zero, 1)));
+  for (const PyValue& c : cs) {
+    QZ_TRY(PyValue scaled, value_mul(acc, x));
+    QZ_TRY(acc, value_add(scaled, c));
+  }
+  return acc;
+}
+
+PyResult positive_divisors(const PyValue& n) {
+  QZ_TRY(PyValue m, value_abs(n));
+  QZ_TRY(PyValue root, math_isqrt(m));
+  QZ_TRY(int64_t top, value_to_i64(root));
+  ValueVec ds;
+  for (int64_t i = 1; i <= top; ++i) {
+    QZ_TRY(PyValue rest, value_mod(m, I(i)));
+    if (!value_eq(rest, I(0))) continue;
+    QZ_TRY(PyValue co, value_floordiv(m, I(i)));
+    add_member(ds, I(i));
+    add_member(ds, co);
+  }
+  return value_sorted(PyValue::list(std::move(ds)), false);
+}
+
+PyResult find_rational_roots(const PyValue& coefficients) {
+  QZ_TRY(ValueVec c, value_to_vec(coefficients));
+  ValueVec roots;
+  PyValue zero = I(0);
+  while (c.size() > 1 && value_eq(c.back(), zero)) {
+    QZ_TRY(PyValue z, value_fraction(std::span<const PyValue>(&zero, 1)));
+    add_member(roots, z);
+    c.pop_back();
+  }
+  if (c.size() > 1) {
+    PyValue poly = PyValue::list(c);
+    QZ_TRY(PyValue constant, value_int(c.back()));
+    QZ_TRY(PyValue ps, positive_divisors(constant));
+    for (const PyValue& p : ps.items()) {
+      QZ_TRY(PyValue leading, value_int(c.front()));
+      QZ_TRY(PyValue qs, positive_divisors(leading));
+      QZ_TRY(PyValue minus_p, value_neg(p));
+      for (const PyValue& q : qs.items()) {
+        for (const PyValue* top : {&p, static_cast<const PyValue*>(&minus_p)}) {
+          PyValue pq[] = {*top, q};
+          QZ_TRY(PyValue r, value_fraction(pq));
+          if (holds(roots, r)) continue;
+          QZ_TRY(PyValue v, eval_poly_exact(poly, r));
+          if (value_eq(v, zero)) roots.push_back(r);
+        }
+      }
+    }
+  }
+  return value_sorted(PyValue::set(std::move(roots)), false);
+}
+
+PyResult gauss_jordan_solve(const PyValue& augmented) {
+  QZ_TRY(PyValue count, value_len(augmented));
+  QZ_TRY(int64_t n64, value_to_i64(count));
+  const size_t n = static_cast<size_t>(n64);
+  QZ_TRY(ValueVec rows, value_to_vec(augmented));
+  std::vector<ValueVec> m;
+  m.reserve(rows.size());
+  for (const PyValue& row : rows) {
+    QZ_TRY(ValueVec entries, value_to_vec(row));
+    ValueVec exact;
+    exact.reserve(entries.size());
+    for (const PyValue& v : entries) {
+      QZ_TRY(PyValue f, to_exact_fraction(v));
+      exact.push_back(std::move(f));
+    }
+    m.push_back(std::move(exact));
+  }
+  const PyValue zero = I(0);
+  for (size_t col = 0; col < n; ++col) {
+    size_t pivot = n;
+    for (size_t r = col; r < n; ++r) {
+      QZ_TRY(PyValue e, at(m[r], col));
+      if (!value_eq(e, zero)) {
+        pivot = r;
+        break;
+      }
+    }
+    if (pivot == n) return refuse("the system has no unique solution (its determinant is 0)");
+    std::swap(m[col], m[pivot]);
+    for (size_t r = 0; r < n; ++r) {
+      if (r == col) continue;
+      QZ_TRY(PyValue e, at(m[r], col));
+      if (value_eq(e, zero)) continue;
+      QZ_TRY(PyValue f, value_truediv(e, m[col][col]));
+      const size_t width = std::min(m[r].size(), m[col].size());
+      ValueVec updated;
+      updated.reserve(width);
+      for (size_t k = 0; k < width; ++k) {
+        QZ_TRY(PyValue fb, value_mul(f, m[col][k]));
+        QZ_TRY(PyValue a, value_sub(m[r][k], fb));
+        updated.push_back(std::move(a));
+      }
+      m[r] = std::move(updated);
+    }
+  }
+  ValueVec out;
+  out.reserve(n);
+  for (size_t r = 0; r < n; ++r) {
+    QZ_TRY(PyValue constant, at(m[r], n));
+    QZ_TRY(PyValue x, value_truediv(constant, m[r][r]));
+    out.push_back(std::move(x));
+  }
+  return PyValue::list(std::move(out));
+}
+
+Res<std::array<PyValue, 3>> squared_equation(const PyValue& a, const PyValue& b, const PyValue& c,
+                                              const PyValue& d) {
+  QZ_TRY(PyValue cc, value_mul(c, c));
+  QZ_TRY(PyValue two_c, value_mul(I(2), c));
+  QZ_TRY(PyValue two_cd, value_mul(two_c, d));
+  QZ_TRY(PyValue linear, value_sub(two_cd, a));
+  QZ_TRY(PyValue dd, value_mul(d, d));
+  QZ_TRY(PyValue constant, value_sub(dd, b));
+  return std::array<PyValue, 3>{cc, linear, constant};
+}
+
+PyResult surd_sign(const PyValue& u, const PyValue& v, const PyValue& w) {
+  const PyValue zero = I(0);
+  if (value_eq(v, zero) || value_eq(w, zero)) return sign_of(u);
+  QZ_TRY(bool u_non_neg, value_le(zero, u));
+  if (u_non_neg) {
+    QZ_TRY(bool v_pos, value_lt(zero, v));
+    if (v_pos) return I(1);
+  }
+  QZ_TRY(bool u_non_pos, value_le(u, zero));
+  if (u_non_pos) {
+    QZ_TRY(bool v_neg, value_lt(v, zero));
+    if (v_neg) return value_neg(I(1));
+  }
+  QZ_TRY(PyValue uu, value_mul(u, u));
+  QZ_TRY(PyValue vv, value_mul(v, v));
+  QZ_TRY(PyValue vvw, value_mul(vv, w));
+  QZ_TRY(PyValue t, value_sub(uu, vvw));
+  if (value_eq(t, zero)) return I(0);
+  QZ_TRY(bool rational_dominates, value_lt(zero, t));
+  return sign_of(rational_dominates ? u : v);
+}
+
+}  // namespace corvane

@@ -1,0 +1,190 @@
+// Lines and linear maps: intercepts and slope, the inverse of a linear function,
+// the image of a point under a graph transformation, the distance to a line.
+#include "procedures/functions.hpp"
+#include "qz/pymath.hpp"
+
+namespace corvane::fn {
+
+using namespace qz;
+
+namespace {
+
+bool is_zero(const PyValue& v) { return value_eq(v, pyint(0)); }
+
+// ---- intercepts and slope of a x + b y = c ----
+
+PyResult proc_line_intercepts(std::span<const PyValue> args) {
+  const PyValue &a = args[0], &b = args[1], &c = args[2];
+  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}, {"c", c}})));
+  if (is_zero(a) || is_zero(b))
+    return refuse("a and b must both be nonzero (otherwise the line is parallel to an axis and misses one of them)");
+  QZ_TRY(PyValue x_intercept, value_truediv(c, a));
+  QZ_TRY(PyValue y_intercept, value_truediv(c, b));
+  QZ_TRY(PyValue neg_a, value_neg(a));
+  QZ_TRY(PyValue slope, value_truediv(neg_a, b));
+  return dict_of({{"x_intercept", x_intercept}, {"y_intercept", y_intercept}, {"slope", slope}});
+}
+
+// (|a*xi - c| + |b*yi - c|) / max(1.0, |c|) + |slope*b + a| / max(1.0, |a|)
+PyResult check_line_intercepts(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue a, item(in, "a"));
+  QZ_TRY(PyValue b, item(in, "b"));
+  QZ_TRY(PyValue c, item(in, "c"));
+  QZ_TRY(PyValue xi, item(out, "x_intercept"));
+  QZ_TRY(PyValue yi, item(out, "y_intercept"));
+  QZ_TRY(PyValue slope, item(out, "slope"));
+  QZ_TRY(PyValue axi, value_mul(a, xi));
+  QZ_TRY(PyValue e1, abs_diff(axi, c));
+  QZ_TRY(PyValue byi, value_mul(b, yi));
+  QZ_TRY(PyValue e2, abs_diff(byi, c));
+  QZ_TRY(PyValue e3, abs_mul_add(slope, b, a));
+  QZ_TRY(PyValue e12, value_add(e1, e2));
+  QZ_TRY(PyValue abs_c, value_abs(c));
+  QZ_TRY(PyValue t1, over_floor(e12, {abs_c}));
+  QZ_TRY(PyValue abs_a, value_abs(a));
+  QZ_TRY(PyValue t2, over_floor(e3, {abs_a}));
+  return value_add(t1, t2);
+}
+
+// ---- inverse of f(x) = a x + b ----
+
+PyResult proc_inverse_linear_function(std::span<const PyValue> args) {
+  const PyValue &a = args[0], &b = args[1], &y = args[2];
+  QZ_CHECK(require_finite_inputs(dict_of({{"a", a}, {"b", b}})));
+  if (is_zero(a)) return refuse("a must not be 0 (a constant function has no inverse)");
+  QZ_TRY(PyValue inv_slope, value_truediv(pyint(1), a));
+  QZ_TRY(PyValue neg_b, value_neg(b));
+  QZ_TRY(PyValue inv_intercept, value_truediv(neg_b, a));
+  PyValue result = dict_of({{"inv_slope", inv_slope}, {"inv_intercept", inv_intercept}});
+  if (!y.is_none()) {
+    QZ_CHECK(require_finite_inputs(dict_of({{"y", y}})));
+    QZ_TRY(PyValue rise, value_sub(y, b));
+    QZ_TRY(PyValue value, value_truediv(rise, a));
+    QZ_CHECK(value_setitem(result, text("value"), value));
+  }
+  return result;
+}
+
+// |a*s - 1| + |a*i + b| / max(1.0, |b|), and |a*value + b - y| / max(1.0, |y|, |b|) when y was given.
+PyResult check_inverse_linear_function(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue a, item(in, "a"));
+  QZ_TRY(PyValue b, item(in, "b"));
+  QZ_TRY(PyValue s, item(out, "inv_slope"));
+  QZ_TRY(PyValue as, value_mul(a, s));
+  QZ_TRY(PyValue t1, abs_diff(as, pyint(1)));
+  QZ_TRY(PyValue i, item(out, "inv_intercept"));
+  QZ_TRY(PyValue gap, abs_mul_add(a, i, b));
+  QZ_TRY(PyValue abs_b, value_abs(b));
+  QZ_TRY(PyValue t2, over_floor(gap, {abs_b}));
+  QZ_TRY(PyValue r, value_add(t1, t2));
+  QZ_TRY(PyValue y, get_or(in, "y", PyValue::none()));
+  if (!y.is_none()) {
+    QZ_TRY(PyValue value, item(out, "value"));
+    QZ_TRY(PyValue image, mul_add(a, value, b));
+    QZ_TRY(PyValue miss, abs_diff(image, y));
+    QZ_TRY(PyValue abs_y, value_abs(y));
+    QZ_TRY(PyValue abs_b2, value_abs(b));
+    QZ_TRY(PyValue t3, over_floor(miss, {abs_y, abs_b2}));
+    QZ_TRY(r, value_add(r, t3));
+  }
+  return r;
+}
+
+// ---- image of (x0, y0) on y = A f(B (x - h)) + k ----
+
+PyResult proc_graph_transformation_point(std::span<const PyValue> args) {
+  const PyValue &x0 = args[0], &y0 = args[1], &A = args[2], &B = args[3], &h = args[4], &k = args[5];
+  QZ_CHECK(require_finite_inputs(dict_of({{"x0", x0}, {"y0", y0}, {"A", A}, {"B", B}, {"h", h}, {"k", k}})));
+  if (is_zero(A) || is_zero(B)) return refuse("A and B must not be 0 (the graph would collapse)");
+  QZ_TRY(PyValue stretched, value_truediv(x0, B));
+  QZ_TRY(PyValue x_new, value_add(stretched, h));
+  QZ_TRY(PyValue y_new, mul_add(A, y0, k));
+  return dict_of({{"x_new", x_new}, {"y_new", y_new}});
+}
+
+// |B (x_new - h) - x0| / max(1.0, |x0|) + rel_diff(y_new, A y0 + k), absent inputs at their defaults.
+PyResult check_graph_transformation_point(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue x0, item(in, "x0"));
+  QZ_TRY(PyValue y0, item(in, "y0"));
+  QZ_TRY(PyValue x_new, item(out, "x_new"));
+  QZ_TRY(PyValue y_new, item(out, "y_new"));
+  QZ_TRY(PyValue B, get_or(in, "B", num(1.0)));
+  QZ_TRY(PyValue h, get_or(in, "h", num(0.0)));
+  QZ_TRY(PyValue shifted, value_sub(x_new, h));
+  QZ_TRY(PyValue back, value_mul(B, shifted));
+  QZ_TRY(PyValue miss, abs_diff(back, x0));
+  QZ_TRY(PyValue abs_x0, value_abs(x0));
+  QZ_TRY(PyValue e_x, over_floor(miss, {abs_x0}));
+  QZ_TRY(PyValue A, get_or(in, "A", num(1.0)));
+  QZ_TRY(PyValue k, get_or(in, "k", num(0.0)));
+  QZ_TRY(PyValue height, mul_add(A, y0, k));
+  QZ_TRY(PyValue e_y, rel_diff(y_new, height));
+  return value_add(e_x, e_y);
+}
+
+// ---- distance from (x0, y0) to a x + b y + c = 0 ----
+
+PyResult proc_distance_point_to_line(std::span<const PyValue> args) {
+  const PyValue &x0 = args[0], &y0 = args[1], &a = args[2], &b = args[3], &c = args[4];
+  QZ_CHECK(require_finite_inputs(dict_of({{"x0", x0}, {"y0", y0}, {"a", a}, {"b", b}, {"c", c}})));
+  if (is_zero(a) && is_zero(b)) return refuse("a and b must not both be 0 (that is not a line)");
+  QZ_TRY(PyValue s, line_value(a, x0, b, y0, c));
+  QZ_TRY(PyValue size, value_abs(s));
+  QZ_TRY(PyValue n, math_hypot(a, b));
+  QZ_TRY(PyValue distance, value_truediv(size, n));
+  return dict_of({{"distance", distance}});
+}
+
+// Builds the foot of the perpendicular instead of repeating the formula: the answer
+// against the foot's distance, plus the foot put into the line.
+PyResult distance_to_line_residual(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue a, item(in, "a"));
+  QZ_TRY(PyValue b, item(in, "b"));
+  QZ_TRY(PyValue c, item(in, "c"));
+  QZ_TRY(PyValue x0, item(in, "x0"));
+  QZ_TRY(PyValue y0, item(in, "y0"));
+  QZ_TRY(PyValue d, item(out, "distance"));
+  QZ_TRY(PyValue n, math_hypot(a, b));
+  QZ_TRY(PyValue s, line_value(a, x0, b, y0, c));
+  QZ_TRY(PyValue neg_s, value_neg(s));
+  QZ_TRY(PyValue nn, value_mul(n, n));
+  QZ_TRY(PyValue t, value_truediv(neg_s, nn));
+  QZ_TRY(PyValue at, value_mul(a, t));
+  QZ_TRY(PyValue fx, value_add(x0, at));
+  QZ_TRY(PyValue bt, value_mul(b, t));
+  QZ_TRY(PyValue fy, value_add(y0, bt));
+  QZ_TRY(PyValue dx, value_sub(fx, x0));
+  QZ_TRY(PyValue dy, value_sub(fy, y0));
+  QZ_TRY(PyValue foot_distance, math_hypot(dx, dy));
+  QZ_TRY(PyValue miss, abs_diff(d, foot_distance));
+  QZ_TRY(PyValue e1, over_floor(miss, {d}));
+  QZ_TRY(PyValue at_foot, line_value(a, fx, b, fy, c));
+  QZ_TRY(PyValue gap, value_abs(at_foot));
+  QZ_TRY(PyValue abs_c, value_abs(c));
+  QZ_TRY(PyValue afx2, value_mul(a, fx));
+  QZ_TRY(PyValue abs_afx, value_abs(afx2));
+  QZ_TRY(PyValue bfy2, value_mul(b, fy));
+  QZ_TRY(PyValue abs_bfy, value_abs(bfy2));
+  QZ_TRY(PyValue e2, over_floor(gap, {abs_c, abs_afx, abs_bfy}));
+  return value_add(e1, e2);
+}
+
+}  // namespace
+
+void add_line_rows(std::vector<NativeRow>& rows) {
+  rows.push_back({"line_intercepts", {{"a"}, {"b"}, {"c"}}, proc_line_intercepts, check_line_intercepts});
+  rows.push_back({"inverse_linear_function",
+                  {{"a"}, {"b"}, {"y", default_none}},
+                  proc_inverse_linear_function,
+                  check_inverse_linear_function});
+  rows.push_back({"graph_transformation_point",
+                  {{"x0"}, {"y0"}, {"A", default_one}, {"B", default_one}, {"h", default_zero}, {"k", default_zero}},
+                  proc_graph_transformation_point,
+                  check_graph_transformation_point});
+  rows.push_back({"distance_point_to_line",
+                  {{"x0"}, {"y0"}, {"a"}, {"b"}, {"c"}},
+                  proc_distance_point_to_line,
+                  distance_to_line_residual});
+}
+
+}  // namespace corvane::fn

@@ -1,0 +1,266 @@
+// Vectors (magnitude and direction, dot product and angle) and conversions between
+// rectangular and polar coordinates.
+#include "procedures/precalculus_common.hpp"
+
+namespace corvane {
+
+using namespace qz;
+
+namespace {
+
+// Sum of the products of the items of `left` and `right` taken in pairs, in order, as a list.
+PyResult products(const PyValue& left, const PyValue& right) {
+  QZ_TRY(PyValue pairs, value_zip(left, right));
+  ValueVec out;
+  for (const PyValue& pair : pairs.items()) {
+    QZ_TRY(PyValue p, value_mul(pair.items()[0], pair.items()[1]));
+    out.push_back(std::move(p));
+  }
+  return PyValue::list(std::move(out));
+}
+
+// |m·m − x² − y²| / max(1, m·m) + |m·cos θ − x| / max(1, m) + |m·sin θ − y| / max(1, m), after the
+// range test of the answered direction.
+PyResult residual_polar_form(const PyValue& inputs, const PyValue& polar) {
+  QZ_TRY(PyValue d, item(polar, "direction_deg"));
+  QZ_TRY(PyValue theta, math_call("radians", d));
+  QZ_TRY(PyValue d_again, item(polar, "direction_deg"));
+  QZ_TRY(bool from_zero, value_le(int_value(0), d_again));
+  bool in_range = from_zero;
+  if (in_range) {
+    QZ_TRY(in_range, value_lt(d_again, PyValue::integer(360)));
+  }
+  if (!in_range) return num(1.0);
+  QZ_TRY(PyValue m, item(polar, "magnitude"));
+  QZ_TRY(PyValue x, item(inputs, "x"));
+  QZ_TRY(PyValue y, item(inputs, "y"));
+  QZ_TRY(PyValue mm, value_mul(m, m));
+  QZ_TRY(PyValue xx, square(x));
+  QZ_TRY(PyValue first, value_sub(mm, xx));
+  QZ_TRY(PyValue yy, square(y));
+  QZ_TRY(PyValue gap, value_sub(first, yy));
+  QZ_TRY(PyValue mm_again, value_mul(m, m));
+  QZ_TRY(PyValue e0, abs_over_floor(gap, {mm_again}));
+  QZ_TRY(PyValue c, math_call("cos", theta));
+  QZ_TRY(PyValue mc, value_mul(m, c));
+  QZ_TRY(PyValue dx, value_sub(mc, x));
+  QZ_TRY(PyValue e1, abs_over_floor(dx, {m}));
+  QZ_TRY(PyValue s, math_call("sin", theta));
+  QZ_TRY(PyValue ms, value_mul(m, s));
+  QZ_TRY(PyValue dy, value_sub(ms, y));
+  QZ_TRY(PyValue e2, abs_over_floor(dy, {m}));
+  QZ_TRY(PyValue e01, value_add(e0, e1));
+  return value_add(e01, e2);
+}
+
+// |x − r·cos th| / max(1, |r|) + |y − r·sin th| / max(1, |r|) over the captured answer and inputs.
+PyValue residual_polar_to_rectangular_at(const PyValue& result, const PyValue& inputs) {
+  return PyValue::function([result, inputs](std::span<const PyValue> args) -> PyResult {
+    const PyValue& th = args[0];
+    auto term = [&](const char* coordinate, const char* fn) -> PyResult {
+      QZ_TRY(PyValue v, item(result, coordinate));
+      QZ_TRY(PyValue r, item(inputs, "r"));
+      QZ_TRY(PyValue t, math_call(fn, th));
+      QZ_TRY(PyValue rt, value_mul(r, t));
+      QZ_TRY(PyValue diff, value_sub(v, rt));
+      QZ_TRY(PyValue r_size, value_abs(r));
+      return abs_over_floor(diff, {r_size});
+    };
+    QZ_TRY(PyValue e1, term("x", "cos"));
+    QZ_TRY(PyValue e2, term("y", "sin"));
+    return value_add(e1, e2);
+  });
+}
+
+}  // namespace
+
+PyResult direction_angle_deg(const PyValue& x, const PyValue& y) {
+  QZ_TRY(PyValue r, math_hypot(x, y));
+  QZ_TRY(PyValue d, acos_degrees(x, r));
+  QZ_TRY(bool below, value_lt(y, int_value(0)));
+  if (below) {
+    QZ_TRY(d, value_sub(num(360.0), d));
+  }
+  return value_mod(d, num(360.0));
+}
+
+PyResult cross_magnitude(const PyValue& u, const PyValue& v) {
+  auto at = [](const PyValue& w, int64_t i) { return value_getitem(w, PyValue::integer(i)); };
+  // u[i]·v[j] − u[j]·v[i]
+  auto minor = [&](int64_t i, int64_t j) -> PyResult {
+    QZ_TRY(PyValue ui, at(u, i));
+    QZ_TRY(PyValue vj, at(v, j));
+    QZ_TRY(PyValue left, value_mul(ui, vj));
+    QZ_TRY(PyValue uj, at(u, j));
+    QZ_TRY(PyValue vi, at(v, i));
+    QZ_TRY(PyValue right, value_mul(uj, vi));
+    return value_sub(left, right);
+  };
+  QZ_TRY(PyValue len, value_len(u));
+  if (value_eq(len, PyValue::integer(2))) {
+    QZ_TRY(PyValue z, minor(0, 1));
+    return value_abs(z);
+  }
+  QZ_TRY(PyValue a, minor(1, 2));
+  QZ_TRY(PyValue b, minor(2, 0));
+  QZ_TRY(PyValue c, minor(0, 1));
+  QZ_TRY(PyValue aa, square(a));
+  QZ_TRY(PyValue bb, square(b));
+  QZ_TRY(PyValue ab, value_add(aa, bb));
+  QZ_TRY(PyValue cc, square(c));
+  QZ_TRY(PyValue sum, value_add(ab, cc));
+  return math_call("sqrt", sum);
+}
+
+PyValue polar_to_rectangular_snap(const PyValue& r) {
+  return PyValue::function([r](std::span<const PyValue> args) -> PyResult {
+    const PyValue& v = args[0];
+    QZ_TRY(PyValue a, value_abs(v));
+    // Relative to the radius alone: a small point keeps its small coordinates, and a zero
+    // of either sign (the whole point when r is 0) comes out as +0.0.
+    QZ_TRY(PyValue r_size, value_abs(r));
+    QZ_TRY(PyValue limit, value_mul(num(1e-15), r_size));
+    QZ_TRY(bool tiny, value_lt(a, limit));
+    if (tiny || value_eq(v, int_value(0))) return num(0.0);
+    return v;
+  });
+}
+
+// ---- magnitude and direction ----
+
+PyResult proc_vector_magnitude_direction(std::span<const PyValue> args) {
+  const PyValue &x = args[0], &y = args[1];
+  QZ_CHECK(require_finite_inputs(dict_of({{"x", x}, {"y", y}})));
+  if (both_zero(x, y)) return refuse("the zero vector has no direction");
+  QZ_TRY(PyValue magnitude, math_hypot(x, y));
+  QZ_TRY(PyValue direction, direction_angle_deg(x, y));
+  return dict_of({{"magnitude", magnitude}, {"direction_deg", direction}});
+}
+
+PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& outputs) {
+  return residual_polar_form(inputs, outputs);
+}
+
+// ---- dot product and angle ----
+
+PyResult proc_vector_dot_angle(std::span<const PyValue> args) {
+  const PyValue &u = args[0], &v = args[1];
+  QZ_TRY(PyValue len_u, value_len(u));
+  QZ_TRY(PyValue len_v, value_len(v));
+  bool sizes_ok = value_eq(len_u, len_v);
+  if (sizes_ok) {
+    QZ_TRY(sizes_ok, value_contains(PyValue::tuple({PyValue::integer(2), PyValue::integer(3)}), len_u));
+  }
+  if (!sizes_ok) return refuse("two vectors of the same dimension (2 or 3)");
+  for (const PyValue* w : {&u, &v}) {
+    QZ_TRY(ValueVec components, value_to_vec(*w));
+    bool all_zero = true;
+    for (const PyValue& c : components) all_zero = value_eq(c, int_value(0)) && all_zero;
+    if (all_zero) return refuse("the zero vector has no direction, so the angle is not defined");
+  }
+  QZ_TRY(PyValue uv, products(u, v));
+  QZ_TRY(PyValue dot, math_fsum(uv));
+  QZ_TRY(PyValue uu, products(u, u));
+  QZ_TRY(PyValue uu_sum, math_fsum(uu));
+  QZ_TRY(PyValue mag_u, math_call("sqrt", uu_sum));
+  QZ_TRY(PyValue vv, products(v, v));
+  QZ_TRY(PyValue vv_sum, math_fsum(vv));
+  QZ_TRY(PyValue mag_v, math_call("sqrt", vv_sum));
+  QZ_TRY(PyValue cross, cross_magnitude(u, v));
+  QZ_TRY(PyValue angle, math_atan2(cross, dot));
+  QZ_TRY(PyValue angle_deg, math_call("degrees", angle));
+  return dict_of({{"dot", dot}, {"mag_u", mag_u}, {"mag_v", mag_v}, {"angle_deg", angle_deg}});
+}
+
+// Recomputes with the compensated sum (not fsum) and tests the angle through its cosine and sine.
+PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs) {
+  QZ_TRY(PyValue u, item(inputs, "u"));
+  QZ_TRY(PyValue v, item(inputs, "v"));
+  QZ_TRY(PyValue uu, products(u, u));
+  QZ_TRY(PyValue uu_sum, value_sum(uu, int_value(0)));
+  QZ_TRY(PyValue mu, math_call("sqrt", uu_sum));
+  QZ_TRY(PyValue vv, products(v, v));
+  QZ_TRY(PyValue vv_sum, value_sum(vv, int_value(0)));
+  QZ_TRY(PyValue mv, math_call("sqrt", vv_sum));
+  QZ_TRY(PyValue uv, products(u, v));
+  QZ_TRY(PyValue dot, value_sum(uv, int_value(0)));
+  QZ_TRY(PyValue angle, item(outputs, "angle_deg"));
+  QZ_TRY(PyValue theta, math_call("radians", angle));
+  QZ_TRY(PyValue out_dot, item(outputs, "dot"));
+  QZ_TRY(PyValue t1, rel_diff(out_dot, dot));
+  QZ_TRY(PyValue out_mu, item(outputs, "mag_u"));
+  QZ_TRY(PyValue t2, rel_diff(out_mu, mu));
+  QZ_TRY(PyValue out_mv, item(outputs, "mag_v"));
+  QZ_TRY(PyValue t3, rel_diff(out_mv, mv));
+  QZ_TRY(PyValue R12, value_add(t1, t2));
+  QZ_TRY(PyValue R, value_add(R12, t3));
+  // |f(θ)·mu·mv − target| / max(1, mu·mv)
+  auto projection = [&](const char* fn, const PyValue& target) -> PyResult {
+    QZ_TRY(PyValue f, math_call(fn, theta));
+    QZ_TRY(PyValue fu, value_mul(f, mu));
+    QZ_TRY(PyValue fuv, value_mul(fu, mv));
+    QZ_TRY(PyValue diff, value_sub(fuv, target));
+    QZ_TRY(PyValue scale, value_mul(mu, mv));
+    return abs_over_floor(diff, {scale});
+  };
+  QZ_TRY(PyValue t4, projection("cos", dot));
+  QZ_TRY(R, value_add(R, t4));
+  QZ_TRY(PyValue cross, cross_magnitude(u, v));
+  QZ_TRY(PyValue t5, projection("sin", cross));
+  return value_add(R, t5);
+}
+
+// ---- rectangular and polar coordinates ----
+
+PyResult proc_rectangular_to_polar(std::span<const PyValue> args) {
+  const PyValue &x = args[0], &y = args[1];
+  QZ_CHECK(require_finite_inputs(dict_of({{"x", x}, {"y", y}})));
+  if (both_zero(x, y)) return refuse("the origin has r = 0 and no defined angle");
+  QZ_TRY(PyValue theta_deg, direction_angle_deg(x, y));
+  QZ_TRY(PyValue r, math_hypot(x, y));
+  QZ_TRY(PyValue theta_rad, math_call("radians", theta_deg));
+  return dict_of({{"r", r}, {"theta_deg", theta_deg}, {"theta_rad", theta_rad}});
+}
+
+PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& outputs) {
+  QZ_TRY(PyValue r, item(outputs, "r"));
+  QZ_TRY(PyValue theta_deg, item(outputs, "theta_deg"));
+  QZ_TRY(PyValue e, residual_polar_form(inputs, dict_of({{"magnitude", r}, {"direction_deg", theta_deg}})));
+  QZ_TRY(PyValue theta_rad, item(outputs, "theta_rad"));
+  QZ_TRY(PyValue deg_again, item(outputs, "theta_deg"));
+  QZ_TRY(PyValue converted, math_call("radians", deg_again));
+  QZ_TRY(PyValue diff, value_sub(theta_rad, converted));
+  QZ_TRY(PyValue gap, value_abs(diff));
+  return value_add(e, gap);
+}
+
+PyResult proc_polar_to_rectangular(std::span<const PyValue> args) {
+  const PyValue &r = args[0], &theta = args[1], &unit = args[2];
+  QZ_CHECK(require_finite_inputs(dict_of({{"r", r}, {"theta", theta}})));
+  QZ_TRY(bool known_unit, value_contains(angle_unit_words(), unit));
+  if (!known_unit) return refuse("the angle unit is degrees or radians");
+  PyValue t = theta;
+  if (value_eq(unit, text("degrees"))) {
+    QZ_TRY(t, math_call("radians", theta));
+  }
+  QZ_TRY(PyValue c, math_call("cos", t));
+  QZ_TRY(PyValue xr, value_mul(r, c));
+  QZ_TRY(PyValue s, math_call("sin", t));
+  QZ_TRY(PyValue yr, value_mul(r, s));
+  PyValue snap = polar_to_rectangular_snap(r);
+  QZ_TRY(PyValue x, call1(snap, xr));
+  QZ_TRY(PyValue y, call1(snap, yr));
+  return dict_of({{"x", x}, {"y", y}});
+}
+
+PyResult check_polar_to_rectangular(const PyValue& inputs, const PyValue& outputs) {
+  PyValue at = residual_polar_to_rectangular_at(outputs, inputs);
+  QZ_TRY(PyValue unit, item(inputs, "unit"));
+  QZ_TRY(PyValue th, item(inputs, "theta"));
+  if (value_eq(unit, text("degrees"))) {
+    QZ_TRY(th, math_call("radians", th));
+  }
+  return call1(at, th);
+}
+
+}  // namespace corvane

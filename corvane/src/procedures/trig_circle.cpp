@@ -1,0 +1,497 @@
+// The unit circle: exact values, values from one ratio, equations over a turn.
+#include <string>
+
+#include "procedures/trigonometry.hpp"
+#include "qz/pyfmt.hpp"
+#include "qz/pymath.hpp"
+#include "qz/pymethods.hpp"
+#include "qz/pyre.hpp"
+
+namespace corvane::trig {
+
+using namespace qz;
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+PyValue ints(std::initializer_list<int64_t> xs) {
+  ValueVec v;
+  for (int64_t x : xs) v.push_back(pyint(x));
+  return PyValue::tuple(std::move(v));
+}
+
+// ---- exact unit-circle values ----
+
+PyValue exact_entry(const char* text_form, PyValue value) { return PyValue::tuple({text(text_form), std::move(value)}); }
+
+// The exact sine of each reference angle, as (text, float).
+const PyValue& unit_circle_sin_values() {
+  thread_local const PyValue table = PyValue::dict({
+      {pyint(0), exact_entry("0", num(0.0))},
+      {pyint(30), exact_entry("1/2", num(0.5))},
+      {pyint(45), exact_entry("sqrt(2)/2", num(0.7071067811865476))},
+      {pyint(60), exact_entry("sqrt(3)/2", num(0.8660254037844386))},
+      {pyint(90), exact_entry("1", num(1.0))},
+  });
+  return table;
+}
+
+// The exact tangent of each reference angle; None where it is undefined.
+const PyValue& unit_circle_tan_values() {
+  thread_local const PyValue table = PyValue::dict({
+      {pyint(0), exact_entry("0", num(0.0))},
+      {pyint(30), exact_entry("sqrt(3)/3", num(0.5773502691896257))},
+      {pyint(45), exact_entry("1", num(1.0))},
+      {pyint(60), exact_entry("sqrt(3)", num(1.7320508075688772))},
+      {pyint(90), exact_entry("undefined", PyValue::none())},
+  });
+  return table;
+}
+
+// (text, value) with the sign applied; a zero and "undefined" stay unsigned.
+PyResult signed_exact_pair(const PyValue& pair, const PyValue& sign) {
+  QZ_TRY(ValueVec parts, value_to_vec(pair));
+  if (parts.size() != 2) return PyError::value("unpack");
+  const PyValue &form = parts[0], &value = parts[1];
+  if (value_is(value, PyValue::none())) return PyValue::tuple({form, PyValue::none()});
+  QZ_TRY(bool negative, value_lt(sign, pyint(0)));
+  if (negative && !value_eq(value, pyint(0))) {
+    QZ_TRY(PyValue signed_form, value_add(text("-"), form));
+    QZ_TRY(PyValue signed_value, value_neg(value));
+    return PyValue::tuple({signed_form, signed_value});
+  }
+  QZ_TRY(PyValue plain, value_add(value, num(0.0)));
+  return PyValue::tuple({form, plain});
+}
+
+struct Quadrant {
+  PyValue ref, ss, cs;
+};
+
+// The reference angle and the signs of sine and cosine of d in [0, 360).
+Res<Quadrant> quadrant_of(const PyValue& d) {
+  QZ_TRY(PyValue minus, value_neg(pyint(1)));
+  const PyValue one = pyint(1);
+  QZ_TRY(bool first, value_le(d, pyint(90)));
+  if (first) return Quadrant{d, one, one};
+  QZ_TRY(bool second, value_le(d, pyint(180)));
+  if (second) {
+    QZ_TRY(PyValue ref, value_sub(pyint(180), d));
+    return Quadrant{ref, one, minus};
+  }
+  QZ_TRY(bool third, value_le(d, pyint(270)));
+  if (third) {
+    QZ_TRY(PyValue ref, value_sub(d, pyint(180)));
+    return Quadrant{ref, minus, minus};
+  }
+  QZ_TRY(PyValue ref, value_sub(pyint(360), d));
+  return Quadrant{ref, minus, one};
+}
+
+PyResult proc_unit_circle_exact(std::span<const PyValue> args) {
+  const PyValue& deg = args[0];
+  QZ_CHECK(require_finite_inputs(dict_of({{"deg", deg}})));
+  QZ_TRY(PyValue whole, value_int(deg));
+  bool refused = !value_eq(deg, whole);
+  if (!refused) {
+    QZ_TRY(PyValue m30, value_mod(whole, pyint(30)));
+    if (value_truth(m30)) {
+      QZ_TRY(PyValue m45, value_mod(whole, pyint(45)));
+      refused = value_truth(m45);
+    }
+  }
+  if (refused) return refuse("exact values are given for multiples of 30 or 45 degrees (pi/6 or pi/4)");
+  QZ_TRY(PyValue d, value_mod(whole, pyint(360)));
+  QZ_TRY(Quadrant q, quadrant_of(d));
+  QZ_TRY(PyValue sin_entry, value_getitem(unit_circle_sin_values(), q.ref));
+  QZ_TRY(PyValue sin_pair, signed_exact_pair(sin_entry, q.ss));
+  QZ_TRY(PyValue co_ref, value_sub(pyint(90), q.ref));
+  QZ_TRY(PyValue cos_entry, value_getitem(unit_circle_sin_values(), co_ref));
+  QZ_TRY(PyValue cos_pair, signed_exact_pair(cos_entry, q.cs));
+  QZ_TRY(PyValue tan_entry, value_getitem(unit_circle_tan_values(), q.ref));
+  QZ_TRY(PyValue tan_sign, value_mul(q.ss, q.cs));
+  QZ_TRY(PyValue tan_pair, signed_exact_pair(tan_entry, tan_sign));
+  QZ_TRY(PyValue ref, value_float(q.ref));
+  const ValueVec &s = sin_pair.items(), &c = cos_pair.items(), &t = tan_pair.items();
+  return dict_of({{"sin", s[1]},
+                  {"cos", c[1]},
+                  {"tan", t[1]},
+                  {"sin_exact", s[0]},
+                  {"cos_exact", c[0]},
+                  {"tan_exact", t[0]},
+                  {"reference_angle", ref}});
+}
+
+PyResult match_group(const PyValue& match, int64_t group) {
+  PyValue g = pyint(group);
+  return call_method(match, "group", std::span<const PyValue>(&g, 1));
+}
+
+// An exact text read back as a number; None for "undefined".
+PyResult read_exact_form(const PyValue& form) {
+  if (value_eq(form, text("undefined"))) return PyValue::none();
+  PyValue minus = text("-");
+  QZ_TRY(PyValue negative, call_method(form, "startswith", std::span<const PyValue>(&minus, 1)));
+  PyValue sign = pyint(value_truth(negative) ? -1 : 1);
+  QZ_TRY(PyValue body, call_method(form, "lstrip", std::span<const PyValue>(&minus, 1)));
+  QZ_TRY(PyValue m, re_call("fullmatch", text("(?:sqrt\\((\\d)\\)|(\\d))(?:/(\\d))?"), std::span<const PyValue>(&body, 1)));
+  QZ_TRY(PyValue root_of, match_group(m, 1));
+  PyValue numerator;
+  if (value_truth(root_of)) {
+    QZ_TRY(PyValue radicand, value_int(root_of));
+    QZ_TRY(numerator, math_call("sqrt", radicand));
+  } else {
+    QZ_TRY(PyValue digit, match_group(m, 2));
+    QZ_TRY(numerator, value_int(digit));
+  }
+  QZ_TRY(PyValue below, match_group(m, 3));
+  PyValue denominator = pyint(1);
+  if (value_truth(below)) {
+    QZ_TRY(denominator, value_int(below));
+  }
+  QZ_TRY(PyValue ratio, value_truediv(numerator, denominator));
+  return value_mul(sign, ratio);
+}
+
+PyResult check_unit_circle_exact(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue deg, item(in, "deg"));
+  QZ_TRY(PyValue t, math_call("radians", deg));
+  QZ_TRY(PyValue sin_out, item(out, "sin"));
+  QZ_TRY(PyValue sin_t, math_call("sin", t));
+  QZ_TRY(PyValue e_sin, abs_diff(sin_out, sin_t));
+  QZ_TRY(PyValue cos_out, item(out, "cos"));
+  QZ_TRY(PyValue cos_t, math_call("cos", t));
+  QZ_TRY(PyValue e_cos, abs_diff(cos_out, cos_t));
+  QZ_TRY(PyValue err, value_add(e_sin, e_cos));
+  QZ_TRY(PyValue tan_out, item(out, "tan"));
+  const bool tan_missing = value_is(tan_out, PyValue::none());
+  QZ_TRY(PyValue cos_abs, value_abs(cos_t));
+  QZ_TRY(bool on_axis, value_lt(cos_abs, num(1e-12)));
+  if (tan_missing != on_axis) return num(1.0);
+  if (!tan_missing) {
+    QZ_TRY(PyValue tan_t, math_call("tan", t));
+    QZ_TRY(PyValue tan_abs, value_abs(tan_t));
+    QZ_TRY(PyValue scale, max_with_one({tan_abs}));
+    QZ_TRY(PyValue e_tan, abs_diff_over(tan_out, tan_t, scale));
+    QZ_TRY(err, value_add(err, e_tan));
+  }
+  for (const char* k : {"sin", "cos", "tan"}) {
+    QZ_TRY(PyValue key, value_add(text(k), text("_exact")));
+    QZ_TRY(PyValue form, value_getitem(out, key));
+    QZ_TRY(PyValue v, read_exact_form(form));
+    QZ_TRY(PyValue given, item(out, k));
+    const bool v_missing = value_is(v, PyValue::none());
+    if (v_missing != value_is(given, PyValue::none())) return num(1.0);
+    if (!v_missing) {
+      QZ_TRY(PyValue gap, abs_diff(v, given));
+      QZ_TRY(bool off, value_lt(num(1e-15), gap));
+      if (off) return num(1.0);
+    }
+  }
+  return value_float(err);
+}
+
+// ---- values from one ratio ----
+
+// "sine is positive in quadrant 2": the sign the quadrant requires.
+PyResult sign_refusal(const char* function_word, bool positive, const PyValue& q) {
+  QZ_TRY(PyValue head, value_add(text(function_word), text(positive ? "positive" : "negative")));
+  QZ_TRY(PyValue middle, value_add(head, text(" in quadrant ")));
+  QZ_TRY(PyValue digits, value_format(q, ""));
+  QZ_TRY(PyValue message, value_add(middle, digits));
+  return refuse(message.text());
+}
+
+// (0 < value) against (0 < sign): does the value's sign agree with the quadrant's?
+Res<bool> sign_agrees(const PyValue& value, const PyValue& sign, bool* sign_positive) {
+  QZ_TRY(bool value_positive, value_lt(pyint(0), value));
+  QZ_TRY(*sign_positive, value_lt(pyint(0), sign));
+  return value_positive == *sign_positive;
+}
+
+// sign * sqrt((1 - value) * (1 + value))
+PyResult complement(const PyValue& value, const PyValue& sign) {
+  QZ_TRY(PyValue below, value_sub(pyint(1), value));
+  QZ_TRY(PyValue above, value_add(pyint(1), value));
+  QZ_TRY(PyValue product, value_mul(below, above));
+  QZ_TRY(PyValue root, math_call("sqrt", product));
+  return value_mul(sign, root);
+}
+
+PyResult proc_trig_values_from_one(std::span<const PyValue> args) {
+  const PyValue &func = args[0], &value = args[1], &quadrant = args[2];
+  QZ_CHECK(require_finite_inputs(dict_of({{"value", value}})));
+  QZ_TRY(PyValue q, value_int(quadrant));
+  QZ_TRY(bool known, value_contains(trig_function_names(), func));
+  if (known) {
+    QZ_TRY(known, value_contains(ints({1, 2, 3, 4}), q));
+  }
+  if (!known) return refuse("func is sin, cos or tan; the quadrant is 1, 2, 3 or 4");
+  QZ_TRY(PyValue minus, value_neg(pyint(1)));
+  QZ_TRY(bool upper, value_contains(ints({1, 2}), q));
+  QZ_TRY(bool right, value_contains(ints({1, 4}), q));
+  const PyValue ss = upper ? pyint(1) : minus;
+  const PyValue cs = right ? pyint(1) : minus;
+  QZ_TRY(bool sine_or_cosine, value_contains(PyValue::tuple({text("sin"), text("cos")}), func));
+  if (sine_or_cosine) {
+    QZ_TRY(PyValue magnitude, value_abs(value));
+    QZ_TRY(bool inside, strictly_between(pyint(0), magnitude, pyint(1)));
+    if (!inside) return refuse("a sine or cosine strictly inside a quadrant lies strictly between -1 and 1 and is not 0");
+  }
+  if (value_eq(func, text("tan")) && value_eq(value, pyint(0))) {
+    return refuse("tan = 0 is on an axis, not inside a quadrant");
+  }
+  PyValue s, c;
+  bool positive = false;
+  if (value_eq(func, text("sin"))) {
+    QZ_TRY(bool agrees, sign_agrees(value, ss, &positive));
+    if (!agrees) return sign_refusal("sine is ", positive, q);
+    s = value;
+    QZ_TRY(c, complement(value, cs));
+  } else if (value_eq(func, text("cos"))) {
+    QZ_TRY(bool agrees, sign_agrees(value, cs, &positive));
+    if (!agrees) return sign_refusal("cosine is ", positive, q);
+    c = value;
+    QZ_TRY(s, complement(value, ss));
+  } else {
+    QZ_TRY(PyValue ts, value_mul(ss, cs));
+    QZ_TRY(bool agrees, sign_agrees(value, ts, &positive));
+    if (!agrees) return sign_refusal("tangent is ", positive, q);
+    QZ_TRY(PyValue square, value_mul(value, value));
+    QZ_TRY(PyValue sec2, value_add(pyint(1), square));
+    QZ_TRY(PyValue sec, math_call("sqrt", sec2));
+    QZ_TRY(c, value_truediv(cs, sec));
+    QZ_TRY(s, value_mul(value, c));
+  }
+  QZ_TRY(PyValue tan, value_truediv(s, c));
+  QZ_TRY(PyValue twice, value_mul(pyint(2), s));
+  QZ_TRY(PyValue sin2, value_mul(twice, c));
+  QZ_TRY(PyValue diff, value_sub(c, s));
+  QZ_TRY(PyValue sum, value_add(c, s));
+  QZ_TRY(PyValue cos2, value_mul(diff, sum));
+  return dict_of({{"sin", s}, {"cos", c}, {"tan", tan}, {"sin2", sin2}, {"cos2", cos2}});
+}
+
+PyResult check_trig_values_from_one(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue quadrant, item(in, "quadrant"));
+  QZ_TRY(PyValue q, value_int(quadrant));
+  QZ_TRY(PyValue s, item(out, "sin"));
+  QZ_TRY(PyValue c, item(out, "cos"));
+  QZ_TRY(bool s_positive, value_lt(pyint(0), s));
+  QZ_TRY(bool upper, value_contains(ints({1, 2}), q));
+  if (s_positive != upper) return num(1.0);
+  QZ_TRY(bool c_positive, value_lt(pyint(0), c));
+  QZ_TRY(bool right, value_contains(ints({1, 4}), q));
+  if (c_positive != right) return num(1.0);
+  QZ_TRY(PyValue tan, item(out, "tan"));
+  PyValue vals = dict_of({{"sin", s}, {"cos", c}, {"tan", tan}});
+  QZ_TRY(PyValue func, item(in, "func"));
+  QZ_TRY(PyValue given, value_getitem(vals, func));
+  QZ_TRY(PyValue ss, value_mul(s, s));
+  QZ_TRY(PyValue cc, value_mul(c, c));
+  QZ_TRY(PyValue unit, value_add(ss, cc));
+  QZ_TRY(PyValue err, abs_diff(unit, pyint(1)));
+  QZ_TRY(PyValue value, item(in, "value"));
+  QZ_TRY(PyValue e_given, rel_diff(given, value));
+  QZ_TRY(err, value_add(err, e_given));
+  QZ_TRY(PyValue tan_c, value_mul(tan, c));
+  QZ_TRY(PyValue e_tan, rel_diff(tan_c, s));
+  QZ_TRY(err, value_add(err, e_tan));
+  QZ_TRY(PyValue sin2, item(out, "sin2"));
+  QZ_TRY(PyValue twice, value_mul(pyint(2), s));
+  QZ_TRY(PyValue double_sin, value_mul(twice, c));
+  QZ_TRY(PyValue e_sin2, abs_diff(sin2, double_sin));
+  QZ_TRY(err, value_add(err, e_sin2));
+  QZ_TRY(PyValue cos2, item(out, "cos2"));
+  QZ_TRY(PyValue cc2, value_mul(c, c));
+  QZ_TRY(PyValue ss2, value_mul(s, s));
+  QZ_TRY(PyValue double_cos, value_sub(cc2, ss2));
+  QZ_TRY(PyValue e_cos2, abs_diff(cos2, double_cos));
+  QZ_TRY(err, value_add(err, e_cos2));
+  return value_float(err);
+}
+
+// ---- equations over one turn ----
+
+// This thread's list ["degrees", "radians"].
+const PyValue& angle_unit_words() {
+  thread_local const PyValue words = PyValue::list({text("degrees"), text("radians")});
+  return words;
+}
+
+// The math function of that name as a function value of one argument; a Key error for other names.
+PyResult trig_function_by_name(const PyValue& name) {
+  DictEntries table;
+  for (const char* fn : {"sin", "cos", "tan"}) {
+    std::string fn_name = fn;
+    table.emplace_back(text(fn), PyValue::function([fn_name](std::span<const PyValue> xs) -> PyResult {
+                         if (xs.empty()) return PyError::type(fn_name + "() takes one argument");
+                         return math_call(fn_name, xs[0]);
+                       }));
+  }
+  return value_getitem(PyValue::dict(std::move(table)), name);
+}
+
+// The angles u in degrees with f(u) = k, at most two.
+Res<ValueVec> base_angles(const PyValue& func, const PyValue& k) {
+  if (value_eq(func, text("tan"))) {
+    QZ_TRY(PyValue at, math_call("atan", k));
+    QZ_TRY(PyValue a, math_call("degrees", at));
+    QZ_TRY(PyValue at2, math_call("atan", k));
+    QZ_TRY(PyValue a2, math_call("degrees", at2));
+    QZ_TRY(PyValue b, value_add(a2, pyint(180)));
+    return ValueVec{a, b};
+  }
+  QZ_TRY(PyValue magnitude, value_abs(k));
+  QZ_TRY(bool beyond, value_lt(pyint(1), magnitude));
+  if (beyond) return ValueVec{};
+  const bool sine = value_eq(func, text("sin"));
+  PyValue a;
+  if (value_eq(k, pyint(1))) {
+    a = num(sine ? 90.0 : 0.0);
+  } else if (value_eq(k, pyint(-1))) {
+    a = num(sine ? -90.0 : 180.0);
+  } else {
+    QZ_TRY(PyValue principal, math_call(sine ? "asin" : "acos", k));
+    QZ_TRY(a, math_call("degrees", principal));
+  }
+  if (sine) {
+    QZ_TRY(PyValue other, value_sub(pyint(180), a));
+    return ValueVec{a, other};
+  }
+  QZ_TRY(PyValue other, value_neg(a));
+  return ValueVec{a, other};
+}
+
+PyResult proc_trig_equation_interval(std::span<const PyValue> args) {
+  const PyValue &func = args[0], &k = args[1], &unit = args[3];
+  QZ_CHECK(require_finite_inputs(dict_of({{"k", k}})));
+  QZ_TRY(PyValue n, value_int(args[2]));
+  QZ_TRY(bool known, value_contains(trig_function_names(), func));
+  if (known) {
+    QZ_TRY(known, value_contains(angle_unit_words(), unit));
+  }
+  if (!known) return refuse("func is sin, cos or tan; unit is degrees or radians");
+  QZ_TRY(bool n_ok, value_le(pyint(1), n));
+  if (n_ok) {
+    QZ_TRY(n_ok, value_le(n, pyint(12)));
+  }
+  if (!n_ok) return refuse("the multiple n of x must be a whole number from 1 to 12");
+  QZ_TRY(ValueVec base, base_angles(func, k));
+  PyValue turn = PyValue::list();
+  for (const PyValue& b : base) {
+    QZ_TRY(PyValue u, value_mod(b, num(360.0)));
+    // A tiny negative angle wraps to 360.0 itself: that is the turn's start.
+    QZ_TRY(PyValue end, value_sub(pyint(360), num(1e-9)));
+    QZ_TRY(bool at_end, value_lt(end, u));
+    if (at_end) u = num(0.0);
+    bool repeated = false;
+    for (const PyValue& t : turn.items()) {
+      QZ_TRY(PyValue gap, abs_diff(u, t));
+      QZ_TRY(repeated, value_lt(gap, num(1e-9)));
+      if (repeated) break;
+    }
+    if (!repeated) QZ_CHECK(call_method(turn, "append", std::span<const PyValue>(&u, 1)));
+  }
+  PyValue solutions = PyValue::list();
+  for (const PyValue& u : turn.items()) {
+    for (int64_t m = 0; m < n.as_int(); ++m) {
+      QZ_TRY(PyValue turns, value_mul(num(360.0), pyint(m)));
+      QZ_TRY(PyValue angle, value_add(u, turns));
+      QZ_TRY(PyValue x, value_truediv(angle, n));
+      QZ_CHECK(call_method(solutions, "append", std::span<const PyValue>(&x, 1)));
+    }
+  }
+  QZ_TRY(solutions, value_sorted(solutions, false));
+  if (value_eq(unit, text("radians"))) {
+    ValueVec converted;
+    for (const PyValue& x : solutions.items()) {
+      QZ_TRY(PyValue r, math_call("radians", x));
+      converted.push_back(r);
+    }
+    solutions = PyValue::list(std::move(converted));
+  }
+  QZ_TRY(PyValue count, value_len(solutions));
+  QZ_TRY(PyValue count_f, value_float(count));
+  return dict_of({{"count", count_f}, {"solutions", solutions}});
+}
+
+PyResult dict_get(const PyValue& d, const char* key, PyValue fallback) {
+  PyValue get_args[] = {text(key), std::move(fallback)};
+  return call_method(d, "get", get_args);
+}
+
+// Solutions of f(u) = k in one period of u: 2, 1 or 0.
+Res<int64_t> solutions_per_turn(const PyValue& func, const PyValue& k) {
+  if (value_eq(func, text("tan"))) return 2;
+  QZ_TRY(PyValue magnitude, value_abs(k));
+  QZ_TRY(bool inside, value_lt(magnitude, pyint(1)));
+  if (inside) return 2;
+  QZ_TRY(PyValue magnitude2, value_abs(k));
+  return value_eq(magnitude2, pyint(1)) ? 1 : 0;
+}
+
+PyResult check_trig_equation_interval(const PyValue& in, const PyValue& out) {
+  QZ_TRY(PyValue func, item(in, "func"));
+  QZ_TRY(PyValue k, item(in, "k"));
+  QZ_TRY(PyValue n_given, dict_get(in, "n", pyint(1)));
+  QZ_TRY(PyValue n, value_int(n_given));
+  QZ_TRY(PyValue unit, dict_get(in, "unit", text("degrees")));
+  QZ_TRY(int64_t per_turn, solutions_per_turn(func, k));
+  QZ_TRY(PyValue sols, item(out, "solutions"));
+  QZ_TRY(PyValue count, item(out, "count"));
+  QZ_TRY(PyValue len, value_len(sols));
+  if (!value_eq(count, len)) return num(1.0);
+  QZ_TRY(PyValue expected, value_mul(pyint(per_turn), n));
+  if (!value_eq(len, expected)) return num(1.0);
+  const bool degrees = value_eq(unit, text("degrees"));
+  PyValue full = num(360.0);
+  if (!degrees) {
+    QZ_TRY(full, value_mul(pyint(2), num(kPi)));
+  }
+  PyValue worst = num(0.0);
+  QZ_TRY(PyValue numbered, value_enumerate(sols, 0));
+  for (const PyValue& entry : numbered.items()) {
+    const PyValue &i = entry.items()[0], &x = entry.items()[1];
+    QZ_TRY(bool inside, value_le(pyint(0), x));
+    if (inside) {
+      QZ_TRY(inside, value_lt(x, full));
+    }
+    if (!inside) return num(1.0);
+    QZ_TRY(bool later, value_lt(pyint(0), i));
+    if (later) {
+      QZ_TRY(PyValue before, value_sub(i, pyint(1)));
+      QZ_TRY(PyValue prev, value_getitem(sols, before));
+      QZ_TRY(PyValue spacing, value_mul(num(1e-12), full));
+      QZ_TRY(PyValue floor, value_add(prev, spacing));
+      QZ_TRY(bool crowded, value_le(x, floor));
+      if (crowded) return num(1.0);
+    }
+    PyValue xr = x;
+    if (degrees) {
+      QZ_TRY(xr, math_call("radians", x));
+    }
+    QZ_TRY(PyValue f, trig_function_by_name(func));
+    QZ_TRY(PyValue nx, value_mul(n, xr));
+    QZ_TRY(PyValue fx, value_call(f, std::span<const PyValue>(&nx, 1)));
+    QZ_TRY(PyValue k_abs, value_abs(k));
+    QZ_TRY(PyValue scale, max_with_one({k_abs}));
+    QZ_TRY(PyValue e, abs_diff_over(fx, k, scale));
+    PyValue pair[] = {worst, e};
+    QZ_TRY(worst, value_min_max(pair, true));
+  }
+  return worst;
+}
+
+}  // namespace
+
+void add_circle_rows(std::vector<NativeRow>& rows) {
+  rows.push_back({"unit_circle_exact", {{"deg"}}, proc_unit_circle_exact, check_unit_circle_exact});
+  rows.push_back({"trig_values_from_one", {{"func"}, {"value"}, {"quadrant"}}, proc_trig_values_from_one,
+                  check_trig_values_from_one});
+  rows.push_back({"trig_equation_interval", {{"func"}, {"k"}, {"n", default_int_one}, {"unit", default_degrees}},
+                  proc_trig_equation_interval, check_trig_equation_interval});
+}
+
+}  // namespace corvane::trig

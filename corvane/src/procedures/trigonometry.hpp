@@ -1,0 +1,36 @@
+// Trigonometry family: what its files share. Every step goes through the
+// runtime's operators in the order written, so the floats (and the work
+// count) are those of the reference arithmetic.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "corvane/native.hpp"
+
+namespace corvane::trig {
+
+inline PyValue pyint(int64_t v) { return PyValue::integer(v); }
+
+// max(1.0, scales...), the float 1.0 first.
+PyResult max_with_one(std::initializer_list<PyValue> scales);
+// |a - b|
+PyResult abs_diff(const PyValue& a, const PyValue& b);
+// |a - b| / den
+PyResult abs_diff_over(const PyValue& a, const PyValue& b, const PyValue& den);
+// lo < x < hi, the second comparison only when the first holds.
+qz::Res<bool> strictly_between(const PyValue& lo, const PyValue& x, const PyValue& hi);
+// The sine of an angle in degrees.
+PyResult sin_degrees(const PyValue& x);
+// This thread's list ["sin", "cos", "tan"].
+const PyValue& trig_function_names();
+// name + format(i, ""): "B1", "c2", ...
+PyResult indexed_key(const char* name, const PyValue& i);
+
+// Each file's capabilities.
+void add_angle_rows(std::vector<NativeRow>& rows);     // conversion, right triangles
+void add_triangle_rows(std::vector<NativeRow>& rows);  // laws of sines and cosines, Heron
+void add_circle_rows(std::vector<NativeRow>& rows);    // unit circle, values from one ratio, equations
+
+}  // namespace corvane::trig

@@ -1,0 +1,55 @@
+// Every documented question of the package, asked through the solve entry with
+// its recorded inputs, gives its recorded outcome; so do its variants.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "corvane/lib.hpp"
+#include "qz/engine.hpp"
+#include "qz/lib.hpp"
+
+namespace corvane {
+namespace {
+
+qz::Outcome solve_with(const std::string& key, const qz::Json& inputs) {
+  qz::InputPairs pairs;
+  for (const auto& [name, v] : inputs.members()) pairs.emplace_back(name, qz::json_to_input(v));
+  qz::Outcome out;
+  qz::solve(out, native_table(), key, pairs, std::nullopt);
+  return out;
+}
+
+TEST(DocumentedQuestions, EveryNativeCapabilityHasItsProcedure) {
+  size_t natives = 0;
+  for (const auto& p : native_table().procedures) natives += p.native;
+  EXPECT_EQ(native_rows().size(), natives);
+}
+
+TEST(DocumentedQuestions, RecordedInputsGiveTheRecordedOutcome) {
+  int solved = 0;
+  for (const qz::Json& form : native_table().forms) {
+    const qz::Json* key = form.find("key");
+    const qz::Json* inputs = form.find("inputs");
+    if (!key || !inputs) continue;
+    const std::string& expected = form.find("outcome")->text();
+    qz::Outcome out = solve_with(key->text(), *inputs);
+    EXPECT_EQ(out.outcome, expected) << form.find("q")->text() << ": " << out.message;
+    solved += out.outcome == "SOLVED";
+    if (const qz::Json* checks = form.find("checks")) {
+      for (const qz::Json& c : checks->items()) {
+        qz::Outcome v = solve_with(key->text(), *c.find("inputs"));
+        // One variant the package records is singular by its own rule (c raised by one
+        // gives [[2, 1], [6, 3]]): the engine rightly refuses it.
+        if (c.find("q")->text() == "Find the inverse of the matrix [[2, 1], [6, 3]].") {
+          EXPECT_EQ(v.outcome, "INVALID_INPUT");
+          continue;
+        }
+        EXPECT_EQ(v.outcome, expected) << c.find("q")->text() << ": " << v.message;
+      }
+    }
+  }
+  EXPECT_GE(solved, 200);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,244 @@
+// The expression language: normalisation, evaluation, function texts, fraction results.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "corvane/expression.hpp"
+#include "corvane/native.hpp"
+#include "outcome_text.hpp"
+#include "qz/pymethods.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace qz;
+
+PyValue names_with_x(double x) { return dict_of({{"x", num(x)}}); }
+
+TEST(NormalizeExpressionText, TypographicSignsAndWhiteSpace) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  3 \u00d7 4 \u2212 1  ", "3 * 4 - 1"},
+      {"6\u00f73", "6 divided by 3"},
+      {"6 \u00f7 3", "6 divided by 3"},
+      {"2\u00b7\u03c0", "2*pi"},
+      {"\u221a2", "sqrt2"},
+      {"x \u2264 3", "x <= 3"},
+      {"x\u22653", "x>=3"},
+      {"45\u00b0", "45 degrees"},
+      {"90\u00b0 + 1", "90 degrees + 1"},
+      {"1\u20132", "1-2"},
+      {"a\t\tb\n c  \r\n d", "a b c d"},
+      {"1\u00a0+\u20032\u3000", "1 + 2"},  // Unicode white space counts too
+      {"", ""},
+      {" \t\n ", ""},
+      {"Sqrt(X)", "Sqrt(X)"},
+      {"5 \u2014 2 \u2217 3", "5 \u2014 2 \u2217 3"},  // em dash and asterisk operator stay
+      {"2 - 3 * 4", "2 - 3 * 4"},
+  };
+  for (const auto& [in, out] : cases) {
+    PyResult r = normalize_expression_text(text(in));
+    ASSERT_TRUE(r) << in;
+    EXPECT_EQ(r->text(), out) << in;
+  }
+}
+
+TEST(NormalizeExpressionText, NonStrFailsInTheRuntimesStrip) {
+  for (const PyValue& v : {PyValue::none(), PyValue::integer(5), num(2.5)}) {
+    PyResult got = normalize_expression_text(v);
+    PyResult runtime = call_method(v, "strip", {});
+    ASSERT_FALSE(got);
+    ASSERT_FALSE(runtime);
+    EXPECT_EQ(got.error(), runtime.error());
+    PyResult eval = eval_expression_text(v, PyValue::none(), PyValue::none());
+    ASSERT_FALSE(eval);
+    EXPECT_EQ(eval.error(), runtime.error());
+  }
+}
+
+struct ExpressionCase {
+  const char* text;
+  std::optional<double> x;
+  const char* expected;
+};
+
+const ExpressionCase kExpressionCases[] = {
+#include "expression_cases.inc"
+};
+
+TEST(EvalExpressionText, AgreesWithTheReferenceTable) {
+  for (const ExpressionCase& c : kExpressionCases) {
+    PyResult r = c.x ? eval_expression_text(text(c.text), names_with_x(*c.x), text("x"))
+                     : eval_expression_text(text(c.text), PyValue::none(), PyValue::none());
+    EXPECT_EQ(outcome_text(r), c.expected) << "text: " << c.text << (c.x ? " x: " + std::to_string(*c.x) : "");
+  }
+}
+
+TEST(EvalExpressionText, NamesOfEveryNumberKind) {
+  const struct {
+    PyValue x;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {PyValue::integer(3), "2x", "Fraction(6, 1)"},
+      {PyValue::fraction(mpq_class(1, 3)), "3x + x", "Fraction(4, 3)"},
+      {PyValue::boolean(true), "x + 1", "Fraction(2, 1)"},
+      {num(0.1), "x * 10", "Fraction(1, 1)"},  // the shortest text, not the double's value
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(outcome_text(eval_expression_text(text(c.text), dict_of({{"x", c.x}}), text("x"))), c.expected)
+        << c.text;
+  }
+  // An empty names dict is the same as none.
+  EXPECT_EQ(outcome_text(eval_expression_text(text("2(3)"), PyValue::dict(), PyValue::none())), "Fraction(6, 1)");
+}
+
+TEST(EvalExpressionText, OnlyTheGivenVariableGetsItsProduct) {
+  PyValue names = names_with_x(2.0);
+  const struct {
+    const char* text;
+    PyValue variable;
+    const char* expected;
+  } cases[] = {
+      {"x(3)", text("x"), "Fraction(6, 1)"},
+      {"x (3)", text("x"), "Fraction(6, 1)"},
+      {"x(3)", PyValue::none(), "!Value:cannot read the expression (unexpected text at the end)"},
+      {"x(3)", text(""), "!Value:cannot read the expression (unexpected text at the end)"},
+      {"x(3)", text("y"), "!Value:cannot read the expression (unexpected text at the end)"},
+      {"xx(3)", text("x"), "!Value:unknown name 'xx'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(outcome_text(eval_expression_text(text(c.text), names, c.variable)), c.expected)
+        << c.text << " with " << value_repr(c.variable);
+  }
+}
+
+TEST(EvalExpressionText, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+  auto nested = [](size_t depth, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string s;
+    for (size_t i = 0; i < depth; ++i) s += open;
+    s += inner;
+    for (size_t i = 0; i < depth; ++i) s += close;
+    return s;
+  };
+  auto eval = [](const std::string& s) { return outcome_text(eval_expression_text(text(s.c_str()), PyValue::none(), PyValue::none())); };
+  // Far deeper than any text the capabilities admit: a refusal, not a crash.
+  EXPECT_EQ(eval(nested(3000, "(", "1", ")")), "!Value:cannot read the expression");
+  EXPECT_EQ(eval(nested(3000, "(", "1", "")), "!Value:cannot read the expression");
+  EXPECT_EQ(eval(nested(3000, "-", "1", "")), "!Value:cannot read the expression");
+  EXPECT_EQ(eval(nested(2000, "sqrt(", "4", ")")), "!Value:cannot read the expression");
+  EXPECT_EQ(eval(nested(2000, "2^", "1", "")), "!Value:cannot read the expression");
+  // The nesting a 200-character text can reach still evaluates.
+  EXPECT_EQ(eval(nested(200, "(", "7", ")")), "Fraction(7, 1)");
+  EXPECT_EQ(eval(nested(200, "-", "7", "")), "Fraction(7, 1)");
+  EXPECT_EQ(eval(nested(99, "(", "2", ")^2")), "!Value:the numbers become too large");
+}
+
+TEST(EvalExpressionText, EveryOperationCountsAgainstTheWorkLimit) {
+  PyValue expression = text("1 + 2 * 3 - 4 / 5");
+  uint64_t before = work_steps();
+  ASSERT_TRUE(eval_expression_text(expression, PyValue::none(), PyValue::none()));
+  uint64_t used = work_steps() - before;
+  EXPECT_GE(used, 4u);  // at least the four arithmetic operations
+  WorkLimitGuard guard(work_steps() + used - 1);
+  PyResult r = eval_expression_text(expression, PyValue::none(), PyValue::none());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), PyError::unsupported("work limit"));
+}
+
+struct FunctionTextCase {
+  const char* text;
+  double x;
+  const char* expected;
+};
+
+const FunctionTextCase kFunctionTextCases[] = {
+#include "function_text_cases.inc"
+};
+
+TEST(EvalFunctionText, AgreesWithTheReferenceTable) {
+  for (const FunctionTextCase& c : kFunctionTextCases) {
+    EXPECT_EQ(outcome_text(eval_function_text(text(c.text), num(c.x))), c.expected) << c.text << " at " << c.x;
+  }
+}
+
+TEST(EvalFunctionText, TextKindsAndExactX) {
+  const char* refusal =
+      "!Value:the function must be written with numbers, x, + - * / ^, parentheses, sqrt, abs or ln";
+  EXPECT_EQ(outcome_text(eval_function_text(PyValue::none(), num(1.0))), refusal);
+  EXPECT_EQ(outcome_text(eval_function_text(PyValue::integer(3), num(1.0))), refusal);
+  // A Fraction x skips the finiteness test and is used exactly.
+  EXPECT_EQ(outcome_text(eval_function_text(text("3x^2"), PyValue::fraction(mpq_class(1, 3)))), "Fraction(1, 3)");
+  EXPECT_EQ(outcome_text(eval_function_text(text("x + 1"), PyValue::integer(4))), "Fraction(5, 1)");
+  EXPECT_EQ(outcome_text(eval_function_text(text("x"), PyValue::boolean(true))), "!Value:x must be a finite number");
+  EXPECT_EQ(outcome_text(eval_function_text(text("x"), text("1"))), "!Value:x must be a finite number");
+}
+
+TEST(FractionResultDict, ExactAndFloatValues) {
+  const struct {
+    PyValue v;
+    const char* expected;
+  } cases[] = {
+      {PyValue::fraction(mpq_class(-7, 2)), "{'value': -3.5, 'numerator': -7.0, 'denominator': 2.0}"},
+      {PyValue::fraction(mpq_class(9)), "{'value': 9.0, 'numerator': 9.0, 'denominator': 1.0}"},
+      {PyValue::fraction(mpq_class(1, 3)), "{'value': 0.3333333333333333, 'numerator': 1.0, 'denominator': 3.0}"},
+      {num(1.4142135623730951), "{'value': 1.4142135623730951}"},
+      {PyValue::integer(4), "{'value': 4.0}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome_text(fraction_result_dict(c.v)), c.expected) << value_repr(c.v);
+  EXPECT_FALSE(fraction_result_dict(PyValue::none()));
+}
+
+bool matches(const PyResult& pattern, const char* s) {
+  PyValue subject = text(s);
+  PyResult m = call_method(*pattern, "match", std::span<const PyValue>(&subject, 1));
+  return m && !m->is_none();
+}
+
+TEST(CharacterPatterns, AcceptAndReject) {
+  const struct {
+    PyResult (*pattern)();
+    const char* text;
+    bool accepted;
+  } cases[] = {
+      {arith_chars_pattern, "3 + 4 * (2 - 5)^2 / 6", true},
+      {arith_chars_pattern, "[1+2]*3", true},
+      {arith_chars_pattern, "1.5\t/\n2", true},
+      {arith_chars_pattern, "2x", false},
+      {arith_chars_pattern, "pi", false},
+      {arith_chars_pattern, "1,000", false},
+      {arith_chars_pattern, "6 = 6", false},
+      {arith_chars_pattern, "", false},
+      {function_chars_pattern, "sqrt(x) + ln(2)", true},
+      {function_chars_pattern, "abc xyz", true},
+      {function_chars_pattern, "x,y", false},
+      {function_chars_pattern, "x<3", false},
+      {function_chars_pattern, "X", false},
+      {function_chars_pattern, "", false},
+  };
+  for (const auto& c : cases) {
+    PyResult p = c.pattern();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(matches(p, c.text), c.accepted) << c.text;
+  }
+}
+
+TEST(CharacterPatterns, EachThreadBuildsItsOwn) {
+  PyResult here = arith_chars_pattern();
+  ASSERT_TRUE(here);
+  EXPECT_TRUE(here->same_object(*arith_chars_pattern()));
+  bool accepted = false, evaluated = false;
+  std::thread t([&] {
+    accepted = matches(arith_chars_pattern(), "1 + 2");
+    PyResult r = eval_function_text(text("2x"), num(3.0));
+    evaluated = r && value_repr(*r) == "Fraction(6, 1)";
+  });
+  t.join();
+  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(evaluated);
+}
+
+}  // namespace
+}  // namespace corvane
