@@ -107,7 +107,8 @@ void debug_text(std::string& out, std::string_view s) {
     int8_t type = u_charType(static_cast<UChar32>(c));
     bool hidden = type == U_CONTROL_CHAR || type == U_FORMAT_CHAR || type == U_SURROGATE || type == U_PRIVATE_USE_CHAR ||
                   type == U_UNASSIGNED || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR ||
-                  (type == U_SPACE_SEPARATOR && c != ' ');
+                  (type == U_SPACE_SEPARATOR && c != ' ') ||
+                  u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND);
     if (hidden) {
       char buf[16];
       std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));

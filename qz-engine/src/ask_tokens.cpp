@@ -2,7 +2,6 @@
 #include <unicode/uchar.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "ask_internal.hpp"
@@ -163,8 +162,7 @@ std::optional<double> read_decimal(std::string_view s) {
     if (exp_digits == 0) return std::nullopt;
   }
   if (i != n) return std::nullopt;
-  std::string copy(s);
-  return std::strtod(copy.c_str(), nullptr);
+  return parse_float_text(s);  // correctly rounded whatever the process locale
 }
 
 std::vector<Token> tokenize_question(std::string_view text) {

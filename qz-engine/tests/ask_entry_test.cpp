@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <variant>
+#include <vector>
 
 #include "qz/ask.hpp"
 
@@ -307,10 +309,10 @@ TEST(AskEntry, DebugLines) {
   r.score = 1.5f;
   r.needs = {"a\"b\\"};
   r.unread = 2;
-  r.doubt = {"x\ny\t", std::string("\x01\0z", 3), "caf\u00e9\u00a0"};
+  r.doubt = {"x\ny\t", std::string("\x01\0z", 3), "caf\u00e9\u00a0e\u0301"};
   r.target = "t";
   EXPECT_EQ(reading_debug_line(r), std::string("abc") + std::string(37, ' ') +
-                                       R"( score   1.500 complete false needs ["a\"b\\"] unread 2 doubt ["x\ny\t", "\u{1}\0z", "café\u{a0}"] target Some("t"))");
+                                       R"( score   1.500 complete false needs ["a\"b\\"] unread 2 doubt ["x\ny\t", "\u{1}\0z", "café\u{a0}e\u{301}"] target Some("t"))");
   QuestionReading empty;
   empty.capability = std::string(45, 'k');
   empty.score = 12.3456f;
@@ -332,6 +334,22 @@ TEST(AskEntry, BetterIncompleteReadingOfAnotherCapability) {
   EXPECT_EQ(r.find("needs")->dump(), R"(["q"])");
   EXPECT_EQ(r.find("alternatives")->dump(), R"([{"capability":"small","name":"Small tool"}])");
   EXPECT_EQ(keys_of(r), "capability name kind inputs target request reading alternatives outcome needs message ");
+}
+
+TEST(AskEntry, ThreadsShareTheIndex) {
+  auto pack = load(gadgets(12));
+  const std::vector<std::string> questions = {"Gadget widget with x = 3.", "What is the gadget?", "zzz", "x = 2"};
+  std::vector<std::string> expected;
+  for (const auto& q : questions) expected.push_back(ask_question(*pack, q).dump());
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 10; ++round)
+        for (size_t i = 0; i < questions.size(); ++i) mismatches[t] += ask_question(*pack, questions[i]).dump() != expected[i];
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 const char* const kPhysics = R"PKG({"model": "phys",
