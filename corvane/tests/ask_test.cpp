@@ -114,7 +114,13 @@ TEST(BuiltInQuestions, SearchFindsCapabilitiesByName) {
                              [&](const Json& h) { return h.find("key")->text() == p.key; });
     EXPECT_TRUE(found) << p.name;
   }
-  EXPECT_EQ(qz::index_for_package(pack)->entries.size(), 100u);
+  auto index = qz::index_for_package(pack);
+  EXPECT_EQ(index->entries.size(), 100u);
+  EXPECT_EQ(index->question_templates.size(), 337u);
+  for (const qz::SearchEntry& e : index->entries) {
+    EXPECT_EQ(e.kind, "procedure");
+    EXPECT_NE(e.topic, "other") << e.key;
+  }
   EXPECT_EQ(qz::index_for_package(pack).get(), qz::index_for_package(pack).get());
 }
 

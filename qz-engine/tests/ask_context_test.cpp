@@ -82,9 +82,9 @@ TEST(ValueContext, GreedyAssignmentRefusesCloseRivals) {
 }
 
 TEST(ValueContext, InputGroupsAndWordSets) {
-  std::vector<InputSpec> inputs(6);
-  const char* types[] = {"", "number", "integer", "choice", "text", "vector"};
-  for (size_t i = 0; i < 6; ++i) {
+  std::vector<InputSpec> inputs(7);
+  const char* types[] = {"", "number", "integer", "choice", "text", "vector", "boolean"};
+  for (size_t i = 0; i < 7; ++i) {
     inputs[i].type = types[i];
     inputs[i].symbol = std::string(1, static_cast<char>('a' + i));
   }

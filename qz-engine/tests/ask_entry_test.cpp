@@ -352,6 +352,25 @@ TEST(AskEntry, ThreadsShareTheIndex) {
   EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
+TEST(AskEntry, CandidatesFarBelowTheBestAreNotRead) {
+  auto pair = [](const char* keywords) {
+    return load(std::string(R"({"model": "far", "kinds": {"number": {"unit": "1"}}, "relations": [], "procedures": [
+      {"key": "big", "name": "Alpha beta gamma delta", "native": true, "primary": "o",
+       "inputs": [{"symbol": "q", "kind": "number", "meaning": "the quantity", "type": "integer"}],
+       "outputs": [{"symbol": "o", "kind": "number", "meaning": "the output"}]},
+      {"key": "small", "name": "Small tool", "keywords": )") + keywords + R"(, "native": true, "primary": "y",
+       "inputs": [{"symbol": "x", "kind": "number", "meaning": "the value", "type": "number"}],
+       "outputs": [{"symbol": "y", "kind": "number", "meaning": "the result"}]}]})");
+  };
+  // "small" shares one of the four words: its score is below 0.3 times the best, so it is not read.
+  Json alone = ask_question(*pair(R"(["delta"])"), "Alpha beta gamma delta.");
+  EXPECT_EQ(text(alone, "capability"), "big");
+  EXPECT_EQ(alone.find("alternatives"), nullptr) << alone.dump();
+  Json both = ask_question(*pair(R"(["alpha", "beta", "gamma", "delta"])"), "Alpha beta gamma delta.");
+  EXPECT_EQ(text(both, "capability"), "big");
+  EXPECT_EQ(both.find("alternatives")->dump(), R"([{"capability":"small","name":"Small tool"}])");
+}
+
 const char* const kPhysics = R"PKG({"model": "phys",
  "kinds": {"number": {"unit": "1"}, "length": {"unit": "m", "dim": ["0", "1"]},
            "time": {"unit": "s", "dim": ["0", "0", "1"]}, "speed": {"unit": "m/s", "dim": ["0", "1", "-1"]}},

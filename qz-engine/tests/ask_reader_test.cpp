@@ -143,6 +143,9 @@ TEST(ProcedureReader, Lists) {
    "inputs": [{"symbol": "v", "kind": "number", "meaning": "the row", "type": "vector"},
               {"symbol": "M", "kind": "number", "meaning": "the matrix", "type": "matrix"}],
    "outputs": [{"symbol": "s", "kind": "number", "meaning": "the total"}]},
+  {"key": "matrix", "name": "Matrix only", "primary": "s",
+   "inputs": [{"symbol": "M", "kind": "number", "meaning": "the matrix", "type": "matrix"}],
+   "outputs": [{"symbol": "s", "kind": "number", "meaning": "the total"}]},
   {"key": "grid2", "name": "Grid two", "primary": "s",
    "inputs": [{"symbol": "v", "kind": "number", "meaning": "the row", "type": "vector", "required": false},
               {"symbol": "M", "kind": "number", "meaning": "the matrix", "type": "matrix"}],
@@ -164,6 +167,7 @@ TEST(ProcedureReader, Lists) {
       {"bars", "list [1, 2] then [3, 4]", R"({"h":[1,2],"w":[3,4]})", 0},
       {"grid", "Sum [[1, 2], [3, 4]]", R"({})", 1},
       {"grid2", "Sum [[1, 2], [3, 4]]", R"({"M":[[1,2],[3,4]]})", 0},
+      {"matrix", "Sum [1, 2]", R"({})", 1},
       {"grid2", "Sum [1, 2] and [[1, 2], [3, 4]] and [5]", R"({"v":[1,2],"M":[[1,2],[3,4]]})", 1},
   };
   for (const Case& c : cases) {

@@ -250,6 +250,19 @@ TEST(CapabilitySearch, ResultObjects) {
   EXPECT_EQ(percent.find("snippet")->text(), "What percent of 80 is 20?");
 }
 
+TEST(CapabilitySearch, NameHoldingTheWholeQuery) {
+  auto pack = load(R"({"kinds": {}, "relations": [], "procedures": [
+    {"key": "b_first", "name": "Tool twin", "primary": "y", "inputs": [], "outputs": []},
+    {"key": "a_second", "name": "Twin tool", "primary": "y", "inputs": [], "outputs": []}]})");
+  Json hits = parse(search_capabilities(*pack, "twin tool", 5));
+  ASSERT_EQ(hits.items().size(), 2u);
+  EXPECT_EQ(hits.items()[0].find("key")->text(), "a_second");
+  EXPECT_NEAR(hits.items()[0].find("score")->as_double() - hits.items()[1].find("score")->as_double(), 3.0, 1e-3);
+  Json short_hits = parse(search_capabilities(*pack, "tw", 5));
+  ASSERT_EQ(short_hits.items().size(), 2u);  // two characters are too few for the name bonus
+  EXPECT_EQ(short_hits.items()[0].find("score")->as_double(), short_hits.items()[1].find("score")->as_double());
+}
+
 TEST(CapabilitySearch, HyphenatedAndManyWords) {
   auto pack = load(R"({"kinds": {}, "relations": [], "procedures": [
     {"key": "intercepts", "name": "Intercepts of a line", "primary": "b", "inputs": [], "outputs": []},

@@ -157,6 +157,7 @@ TEST(DocumentedQuestions, SlotReadings) {
        "What is 20 % of 90?", R"({"p":0.2,"w":90})"},
       {R"({"q": "Walk 3 km.", "key": "k", "outcome": "SOLVED", "inputs": {"d": 3000}})", "Walk 5 km.", R"({"d":5000.0})"},
       {R"({"q": "Walk 3 km.", "key": "k", "outcome": "SOLVED", "inputs": {"d": 3000}})", "Walk 5 m.", "none"},
+      {R"({"q": "Walk 3 km.", "key": "k", "outcome": "SOLVED", "inputs": {"d": 3000}})", "Walk 5 Km.", "none"},
       {R"({"q": "A side of 3 cm.", "key": "k", "outcome": "SOLVED", "inputs": {"s": "3 cm"}})", "A side of 4.5 cm.",
        R"({"s":"4.5 cm"})"},
       {R"({"q": "Mean of (1, 2, 3).", "key": "k", "outcome": "SOLVED", "inputs": {"v": "[1, 2, 3]"}})", "Mean of (4, 5, 6).",
