@@ -362,12 +362,17 @@ TEST(AskEntry, CandidatesFarBelowTheBestAreNotRead) {
        "inputs": [{"symbol": "x", "kind": "number", "meaning": "the value", "type": "number"}],
        "outputs": [{"symbol": "y", "kind": "number", "meaning": "the result"}]}]})");
   };
+  // Both packages stay alive: the index cache knows a package by its address and a digest of
+  // its keys and names, which these two share.
+  auto one_word = pair(R"(["delta"])");
+  auto all_words = pair(R"(["alpha", "beta", "gamma", "delta"])");
   // "small" shares one of the four words: its score is below 0.3 times the best, so it is not read.
-  Json alone = ask_question(*pair(R"(["delta"])"), "Alpha beta gamma delta.");
+  Json alone = ask_question(*one_word, "Alpha beta gamma delta.");
   EXPECT_EQ(text(alone, "capability"), "big");
   EXPECT_EQ(alone.find("alternatives"), nullptr) << alone.dump();
-  Json both = ask_question(*pair(R"(["alpha", "beta", "gamma", "delta"])"), "Alpha beta gamma delta.");
+  Json both = ask_question(*all_words, "Alpha beta gamma delta.");
   EXPECT_EQ(text(both, "capability"), "big");
+  ASSERT_NE(both.find("alternatives"), nullptr) << both.dump();
   EXPECT_EQ(both.find("alternatives")->dump(), R"([{"capability":"small","name":"Small tool"}])");
 }
 

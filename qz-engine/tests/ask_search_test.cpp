@@ -136,7 +136,9 @@ TEST(SearchIndex, RelationsComeFirst) {
 }
 
 TEST(SearchIndex, CacheSharesAndEvicts) {
-  auto first = load(kShop);
+  std::string own = kShop;  // a model id of its own: no other test's package shares its digest
+  own.replace(own.find("\"shop\""), 6, "\"shop-cache\"");
+  auto first = load(own);
   auto a = index_for_package(*first);
   EXPECT_EQ(a.get(), index_for_package(*first).get());
   std::vector<std::unique_ptr<Pack>> others;
