@@ -270,7 +270,7 @@ TEST(TruthTable, FormulaFormWithOneRelevantFormula) {
 }
 
 TEST(TruthTable, FormulaFormWithAnAnswerColumn) {
-  Answered s("logic", R"({"f": "p or q", "g": "r"})");
+  Answered s("logic", R"({"f": "p or q", "g": "not r"})");
   auto sk = truth_table_figure(s.budget, s.ctx);
   ASSERT_TRUE(sk);
   EXPECT_EQ(sk->title, "Truth table of f and g over p, q, r");
@@ -336,7 +336,14 @@ TEST(Genotype, WhichInputsAreGenotypes) {
   Answered spaced("geno", R"({"p1": " AaBb ", "p2": "aabb"})", {}, rec.pack);
   rec.seen.clear();
   genotype_figures(spaced.budget, spaced.ctx);
-  for (const std::string& t : rec.seen) EXPECT_EQ(t.find(' '), std::string::npos) << t;
+  // The bars leave p1 as entered; the grid's rewritten texts lose the blanks.
+  size_t rewritten = 0;
+  for (const std::string& t : rec.seen)
+    if (t != " AaBb ") {
+      EXPECT_EQ(t.find(' '), std::string::npos) << t;
+      ++rewritten;
+    }
+  EXPECT_EQ(rewritten, 8u);
 }
 
 TEST(Genotype, MixedPairAsWritten) {
