@@ -5,6 +5,7 @@
 #include "engine_text.hpp"
 #include "qz/figures_core.hpp"
 #include "qz/num.hpp"
+#include "qz/plot.hpp"
 #include "qz/utf8.hpp"
 
 namespace qz {
@@ -136,6 +137,14 @@ std::vector<std::string> labelled_value_texts(const std::vector<std::pair<std::s
   for (const auto& [label, value] : pairs)
     out.push_back(fill("{}: {}", {label, value ? format_sig(*value, 4) : std::string("no answer")}));
   return out;
+}
+
+std::string single_series_bar_chart(const std::vector<std::string>& labels, std::string_view series_name,
+                                    const std::vector<std::optional<double>>& values, std::optional<size_t> highlighted,
+                                    std::string_view x_label, std::string_view y_label, std::string_view summary) {
+  std::vector<size_t> marks;
+  if (highlighted) marks.push_back(*highlighted);
+  return bar_chart(labels, {BarSeries{std::string(series_name), values}}, marks, x_label, y_label, summary);
 }
 
 std::string selector_name(const SeriesSelector& sel) {

@@ -116,6 +116,12 @@ std::string capitalize_first(std::string_view text) { return first_mapped(text, 
 
 std::string lowercase_first_char(std::string_view text) { return first_mapped(text, false); }
 
+std::string lowercase_text(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) out += map_case(utf8_next(text, i), false);
+  return out;
+}
+
 std::string decapitalize(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {

@@ -55,7 +55,24 @@ inline const char* const kFigurePackage = R"PKG({
               {"symbol": "g", "kind": "number", "meaning": "the graph", "type": "edges", "required": false},
               {"symbol": "node", "kind": "number", "meaning": "a node", "type": "number", "required": false}],
    "outputs": [{"symbol": "s", "kind": "number", "meaning": "the sum"},
-               {"symbol": "mat", "kind": "number", "meaning": "the doubled matrix"}]}
+               {"symbol": "mat", "kind": "number", "meaning": "the doubled matrix"}]},
+  {"key": "logic", "name": "Logic", "primary": "count", "native": true,
+   "inputs": [{"symbol": "a", "kind": "number", "meaning": "the assignment", "type": "text", "required": false},
+              {"symbol": "f", "kind": "number", "meaning": "the formula", "type": "text", "required": false},
+              {"symbol": "g", "kind": "number", "meaning": "an ignored formula", "type": "text", "required": false}],
+   "outputs": [{"symbol": "count", "kind": "number", "meaning": "Number of true values"},
+               {"symbol": "val", "kind": "number", "meaning": "Value of the formula"},
+               {"symbol": "at", "kind": "number", "meaning": "a satisfying assignment"}]},
+  {"key": "logic2", "name": "Logic refusing constants", "primary": "val", "native": true,
+   "inputs": [{"symbol": "f", "kind": "number", "meaning": "the formula", "type": "text"}],
+   "outputs": [{"symbol": "val", "kind": "number", "meaning": "Value of the formula"}]},
+  {"key": "geno", "name": "Genotypes", "primary": "dominant", "native": true,
+   "inputs": [{"symbol": "p1", "kind": "number", "meaning": "first parent", "type": "text"},
+              {"symbol": "p2", "kind": "number", "meaning": "second parent", "type": "text"}],
+   "outputs": [{"symbol": "dominant", "kind": "number", "meaning": "upper-case letters (count)"}]},
+  {"key": "window", "name": "Window", "primary": "y", "native": true,
+   "inputs": [{"symbol": "x", "kind": "number", "meaning": "the position", "type": "number"}],
+   "outputs": [{"symbol": "y", "kind": "number", "meaning": "the square"}]}
  ]})PKG";
 
 // Steps each answer of the hook costs; the tests move it.
@@ -90,6 +107,77 @@ inline NativeOutcome answer(std::vector<std::pair<std::string, Json>> entries) {
 }
 
 inline NativeOutcome refuse(std::string why) { return NativeOutcome{NativeOutcome::Refused{std::move(why)}}; }
+
+// Truth value of a formula written with 0, 1, true, false, not/!, and/&, or/|, -> and
+// parentheses; a word that is none of these (a variable left in) reads as false.
+class TinyLogic {
+ public:
+  explicit TinyLogic(std::string_view t) : t_(t) {}
+  std::optional<bool> value() {
+    auto v = implication();
+    skip();
+    if (!v || i_ != t_.size()) return std::nullopt;
+    return v;
+  }
+
+ private:
+  void skip() {
+    while (i_ < t_.size() && t_[i_] == ' ') ++i_;
+  }
+  bool take(std::string_view w) {
+    skip();
+    if (t_.substr(i_, w.size()) != w) return false;
+    i_ += w.size();
+    return true;
+  }
+  std::optional<bool> implication() {
+    auto a = disjunction();
+    if (a && take("->")) {
+      auto b = implication();
+      if (!b) return std::nullopt;
+      return !*a || *b;
+    }
+    return a;
+  }
+  std::optional<bool> disjunction() {
+    auto a = conjunction();
+    while (a && (take("or") || take("|"))) {
+      auto b = conjunction();
+      if (!b) return std::nullopt;
+      a = *a || *b;
+    }
+    return a;
+  }
+  std::optional<bool> conjunction() {
+    auto a = negation();
+    while (a && (take("and") || take("&"))) {
+      auto b = negation();
+      if (!b) return std::nullopt;
+      a = *a && *b;
+    }
+    return a;
+  }
+  std::optional<bool> negation() {
+    if (take("not") || take("!")) {
+      auto a = negation();
+      if (!a) return std::nullopt;
+      return !*a;
+    }
+    if (take("(")) {
+      auto a = implication();
+      if (!take(")")) return std::nullopt;
+      return a;
+    }
+    skip();
+    size_t start = i_;
+    while (i_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[i_])) || t_[i_] == '_')) ++i_;
+    std::string_view w = t_.substr(start, i_ - start);
+    if (w.empty()) return std::nullopt;
+    return w == "1" || w == "true";
+  }
+  std::string_view t_;
+  size_t i_ = 0;
+};
 
 inline NativeOutcome figure_hook(const std::string& key, const ArgMap& args) {
   if (!spend(hook_cost())) return NativeOutcome{NativeOutcome::NoAnswer{}};
@@ -134,6 +222,37 @@ inline NativeOutcome figure_hook(const std::string& key, const ArgMap& args) {
         mat.push(std::move(r));
       }
     return answer({{"s", Json::number(s)}, {"mat", std::move(mat)}});
+  }
+  if (key == "logic" || key == "logic2") {
+    std::string f = text_arg(args, "f");
+    if (key == "logic2" && (f == "1" || f == "true")) return refuse("a formula needs a variable");
+    std::vector<std::pair<std::string, Json>> out;
+    int64_t count = 0;
+    if (auto bindings = read_truth_assignment(text_arg(args, "a"))) {
+      std::string a = text_arg(args, "a");
+      for (const TruthBinding& b : *bindings) {
+        std::string w = a.substr(b.value_start, b.value_end - b.value_start);
+        count += w == "1" || w == "t" || w == "T" || w == "true" || w == "True" || w == "TRUE";
+      }
+    }
+    if (key == "logic") out.push_back({"count", Json::number(count)});
+    if (!f.empty()) {
+      auto v = TinyLogic(f).value();
+      if (!v) return refuse("not a formula");
+      out.push_back({"val", Json::boolean(*v)});
+    }
+    if (key == "logic") out.push_back({"at", parse(R"({"p": true, "q": 0})")});
+    return answer(std::move(out));
+  }
+  if (key == "geno") {
+    int64_t upper = 0;
+    for (char c : text_arg(args, "p1") + text_arg(args, "p2")) upper += std::isupper(static_cast<unsigned char>(c)) != 0;
+    return answer({{"dominant", Json::number(upper)}});
+  }
+  if (key == "window") {
+    double x = number_arg(args, "x", 0);
+    if (x < 4 || x > 5.5) return refuse("x must lie between 4 and 5.5");
+    return answer({{"y", Json::number(x * x)}});
   }
   return NativeOutcome{NativeOutcome::NoAnswer{}};
 }

@@ -56,6 +56,10 @@ std::optional<std::string> entry_value_text(const AnswerEntry& entry);
 std::optional<double> series_value(const std::vector<AnswerEntry>& entries, const SeriesSelector& sel);
 std::string series_label(const std::vector<AnswerEntry>& entries, const SeriesSelector& sel);
 std::vector<std::string> labelled_value_texts(const std::vector<std::pair<std::string, std::optional<double>>>& pairs);
+// A bar chart of one series; a highlighted bar takes the series colour, the others the neutral one.
+std::string single_series_bar_chart(const std::vector<std::string>& labels, std::string_view series_name,
+                                    const std::vector<std::optional<double>>& values, std::optional<size_t> highlighted,
+                                    std::string_view x_label, std::string_view y_label, std::string_view summary);
 // "{symbol}" or "{symbol}[{index + 1}]".
 std::string selector_name(const SeriesSelector& sel);
 // The meaning of the first entry with that symbol when not empty, else the symbol.
@@ -73,6 +77,8 @@ std::string decapitalize(std::string_view text);
 std::string strip_paren_suffix(std::string_view text);
 // The first character's full lower-case mapping followed by the rest.
 std::string lowercase_first_char(std::string_view text);
+// Every character by its full lower-case mapping.
+std::string lowercase_text(std::string_view text);
 // A request input written back as the user would type it (the engine's own
 // `input_value_text` writes values for messages, in Python's style).
 std::optional<std::string> figure_input_text(const InputValue& value);
@@ -265,6 +271,9 @@ struct SweepSamples {
 SweepSamples sample_sweep(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& cand, uint64_t n);
 std::optional<FigureSketch> sweep_figure(FigureBudget& budget, const FigureContext& ctx, const SweepCandidate& cand,
                                          uint64_t n);
+// The drawing half alone, for samples already taken.
+std::optional<FigureSketch> sweep_figure_from_samples(const FigureContext& ctx, const SweepCandidate& cand,
+                                                      const SweepSamples& data);
 
 // "the number in {}", "{}", "{}[{}]" or "{}[{},{}]".
 std::string candidate_name(const SweepCandidate& cand);
