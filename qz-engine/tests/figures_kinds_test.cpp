@@ -90,6 +90,40 @@ TEST(LetterShift, BarsOfEachLetter) {
   EXPECT_FALSE(letter_shift_figure(numbers));
 }
 
+// ---------------------------------------------------------------- matrix heat map
+
+TEST(MatrixHeatMap, FirstMatrixOutputOfMoreThanOneEntry) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> outputs;  // symbol, value
+    std::optional<std::string> title;
+  };
+  const Case cases[] = {
+      {{{"a", "[[5]]"}, {"b", "[[1, 2]]"}}, "The computed b (1 x 2)"},
+      {{{"edges", "[[1, 2], [3, 4]]"}, {"m", "[]"}, {"n", "[[1], [2]]"}}, "The computed n (2 x 1)"},
+      {{{"p", "[[1, 2], [3, 4]]"}, {"q", "[[1, 2, 3]]"}}, "The computed p (2 x 2)"},
+      {{{"edge_list", "[[1, 2]]"}, {"x", "3"}, {"t", "[[1, \"a\"]]"}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    FigureContext ctx;
+    ctx.summary = "s = 1";
+    for (const auto& [sym, value] : c.outputs) ctx.entries.push_back({sym, "", "", parse(value)});
+    auto sk = matrix_heat_map_figure(ctx);
+    ASSERT_EQ(sk.has_value(), c.title.has_value());
+    if (!sk) continue;
+    EXPECT_EQ(sk->title, *c.title);
+  }
+  FigureContext ctx;
+  ctx.entries = {{"A", "", "the coefficient matrix", parse("[[1, 2]]")}};
+  auto sk = matrix_heat_map_figure(ctx);
+  ASSERT_TRUE(sk);
+  EXPECT_EQ(sk->title, "The coefficient matrix, as computed (1 x 2)");
+  EXPECT_EQ(sk->caption, "Each cell is one entry of A for your inputs (row by row; shade by size and sign).");
+  // Row label 1, column labels 1 and 2.
+  EXPECT_EQ(std::count(sk->body.begin(), sk->body.end(), '\n'), 0);
+  EXPECT_TRUE(contains(sk->body, ">1</text>"));
+  EXPECT_TRUE(contains(sk->body, ">2</text>"));
+}
+
 // ---------------------------------------------------------------- choice bars
 
 TEST(ChoiceBars, EveryChoiceOfAChoiceInput) {
