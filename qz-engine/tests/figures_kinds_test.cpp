@@ -160,6 +160,15 @@ TEST(ChoiceBars, BooleanInputAndInputsThatDoNotQualify) {
   EXPECT_TRUE(contains(flag_only->caption, "true: 13; false: 12."));
 }
 
+TEST(ChoiceBars, ThirteenChoicesAreNeverTried) {
+  Answered s("lin", R"({"x": 2, "k": 3, "mode": "Fast"})");
+  s.ctx.inputs[2].choices.resize(13, "other");
+  EXPECT_FALSE(choice_bars_figure(s.budget, s.ctx));
+  EXPECT_EQ(s.budget.evaluations, 0u);
+  s.ctx.inputs[2].choices.resize(12);
+  EXPECT_TRUE(choice_bars_figure(s.budget, s.ctx));
+}
+
 TEST(ChoiceBars, RefusedChoiceShowsNoAnswer) {
   Pack p = figure_pack([](const std::string& key, const ArgMap& args) {
     if (text_arg(args, "mode") == "same") return refuse("not that one");
@@ -314,6 +323,34 @@ TEST(TruthTable, FormulaFormWithAnAnswerColumn) {
                        "that row's values alone; 6 of 8 rows give true."));
   // Ring: p = 1, q = 0, r absent, so row 4.
   EXPECT_TRUE(contains(sk->caption, "Ringed: at (p = 1, q = 0, r = 0)."));
+}
+
+TEST(TruthTable, KarnaughMapOfFiveFormulaVariables) {
+  Answered s("logic", R"({"f": "a and b and c", "g": "d or e"})");
+  auto sk = truth_table_figure(s.budget, s.ctx);
+  ASSERT_TRUE(sk);
+  // The answer "at" names p and q, which are not variables here: nothing is ringed.
+  EXPECT_EQ(sk->caption,
+            "Every assignment of true (1) and false (0) to a, b, c, d, e (32 cells, ordered as a Karnaugh map), each "
+            "computed with the variables of f and g replaced by those values. column val (value of the formula): the "
+            "answer for that row's values alone; 4 of 32 rows give true.");
+  EXPECT_FALSE(contains(sk->body, "class=\"qzp-k\""));
+}
+
+TEST(TruthTable, RingNeedsTruthValuesOfVariables) {
+  Pack p = figure_pack([](const std::string& key, const ArgMap& args) {
+    NativeOutcome out = figure_hook(key, args);
+    auto& entries = std::get<NativeOutcome::Checked>(out.v).entries;
+    // In answer order: a text member, more members than variables, then a usable entry.
+    entries.insert(entries.begin(), {"good", parse(R"({"q": 2.5})")});
+    entries.insert(entries.begin(), {"bad2", parse(R"({"p": 1, "q": 1, "r": 1})")});
+    entries.insert(entries.begin(), {"bad1", parse(R"({"p": "yes"})")});
+    return out;
+  });
+  Answered s("logic", R"({"f": "p and q"})", {}, p);
+  auto sk = truth_table_figure(s.budget, s.ctx);
+  ASSERT_TRUE(sk);
+  EXPECT_TRUE(sk->caption.ends_with(" Ringed: good (p = 0, q = 1)."));
 }
 
 TEST(TruthTable, FormulaFormNeedsAWordForTrue) {
