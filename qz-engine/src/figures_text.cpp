@@ -1,7 +1,5 @@
 // Text shaping of figure titles, captions and labels.
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,39 +7,12 @@
 
 #include "qz/figures_core.hpp"
 #include "qz/num.hpp"
+#include "qz/pymethods.hpp"
 #include "qz/utf8.hpp"
 
 namespace qz {
 
 namespace {
-
-// Full case mapping of one character (one to three characters).
-std::string map_case(char32_t c, bool upper) {
-  std::string out;
-  if (c < 0x80) {
-    char b = static_cast<char>(c);
-    if (upper && b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (!upper && b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    out += b;
-    return out;
-  }
-  UChar src[2];
-  int32_t n = 0;
-  U16_APPEND_UNSAFE(src, n, static_cast<UChar32>(c));
-  UChar dst[16];
-  UErrorCode err = U_ZERO_ERROR;
-  int32_t m = upper ? u_strToUpper(dst, 16, src, n, "", &err) : u_strToLower(dst, 16, src, n, "", &err);
-  if (U_FAILURE(err) || m > 16) {
-    utf8_append(out, c);
-    return out;
-  }
-  for (int32_t i = 0; i < m;) {
-    UChar32 cp;
-    U16_NEXT(dst, i, m, cp);
-    utf8_append(out, static_cast<char32_t>(cp));
-  }
-  return out;
-}
 
 bool has_prop(char32_t c, UProperty p) { return u_hasBinaryProperty(static_cast<UChar32>(c), p) != 0; }
 
@@ -84,11 +55,12 @@ char32_t decode_strict(std::string_view s, size_t& i) {
   return cp;
 }
 
+// The first character by its full case mapping (one to three characters), the rest unchanged.
 std::string first_mapped(std::string_view text, bool upper) {
   if (text.empty()) return std::string();
   size_t i = 0;
-  char32_t c = utf8_next(text, i);
-  std::string out = map_case(c, upper);
+  utf8_next(text, i);
+  std::string out = upper ? str_upper(text.substr(0, i)) : str_lower(text.substr(0, i));
   out.append(text.substr(i));
   return out;
 }
@@ -116,11 +88,7 @@ std::string capitalize_first(std::string_view text) { return first_mapped(text, 
 
 std::string lowercase_first_char(std::string_view text) { return first_mapped(text, false); }
 
-std::string lowercase_text(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) out += map_case(utf8_next(text, i), false);
-  return out;
-}
+std::string lowercase_text(std::string_view text) { return str_lower(text); }
 
 std::string decapitalize(std::string_view text) {
   size_t i = 0;

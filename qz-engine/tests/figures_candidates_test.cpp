@@ -122,18 +122,6 @@ TEST(SweepCandidates, NodesOfAGraphAreLeftAlone) {
 
 // ---------------------------------------------------------------- ranking
 
-// A package whose hook records every value of one input it is asked for.
-struct Recorder {
-  std::vector<double> seen;
-  Pack pack;
-  explicit Recorder(const char* input) {
-    pack = figure_pack([this, input](const std::string& key, const ArgMap& args) {
-      seen.push_back(number_arg(args, input, NAN));
-      return figure_hook(key, args);
-    });
-  }
-};
-
 struct Ranking {
   FigureContext ctx;
   std::vector<SweepCandidate> ranked;
@@ -154,7 +142,7 @@ Ranking rank(const Pack& pack, const std::string& key, const std::string& inputs
 }
 
 TEST(SweepRanking, IntegerProbesThenTheNeighbourhoodScan) {
-  Recorder rec("k");
+  NumberRecorder rec("k");
   // With x = 0 nothing depends on k: every set is tried and the candidate is dropped.
   Ranking r = rank(rec.pack, "lin", R"({"x": 0, "k": 12})", {}, "k");
   rec.seen.erase(rec.seen.begin());  // the solve of the answer itself
@@ -164,7 +152,7 @@ TEST(SweepRanking, IntegerProbesThenTheNeighbourhoodScan) {
 }
 
 TEST(SweepRanking, IntegerProbesStayInsideTheDeclaredRange) {
-  Recorder rec("k");
+  NumberRecorder rec("k");
   Ranking r = rank(rec.pack, "lin", R"({"x": 0, "k": 2})", {}, "k");
   rec.seen.erase(rec.seen.begin());
   // Range [0, 6]: 2 itself and the values below 0 are skipped; no scan below 10.
@@ -172,7 +160,7 @@ TEST(SweepRanking, IntegerProbesStayInsideTheDeclaredRange) {
 }
 
 TEST(SweepRanking, ProbesOfZero) {
-  Recorder rec("x");
+  NumberRecorder rec("x");
   Ranking r = rank(rec.pack, "flat", R"({"x": 0})");
   rec.seen.erase(rec.seen.begin());
   EXPECT_TRUE(r.ranked.empty());
@@ -180,7 +168,7 @@ TEST(SweepRanking, ProbesOfZero) {
 }
 
 TEST(SweepRanking, ProbesOfAPositiveNumber) {
-  Recorder rec("x");
+  NumberRecorder rec("x");
   rank(rec.pack, "flat", R"({"x": 2})");
   rec.seen.erase(rec.seen.begin());
   // Twelve evaluations before the logarithmic set, fewer than 14, so it is tried as well.
@@ -211,7 +199,7 @@ TEST(SweepRanking, TextChangeCountsAsAReaction) {
 
 TEST(SweepRanking, TightBudget) {
   // Nine evaluations or fewer: the first candidate alone, unprobed.
-  Recorder rec("k");
+  NumberRecorder rec("k");
   Ranking r = rank(rec.pack, "lin", R"({"k": 40, "x": 2})", 9);
   EXPECT_EQ(rec.seen.size(), 1u);
   ASSERT_EQ(r.ranked.size(), 1u);

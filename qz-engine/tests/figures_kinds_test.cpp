@@ -24,18 +24,6 @@ struct Answered {
   FigureBudget budget;
 };
 
-// A pack whose hook records the text of one input on every call.
-struct TextRecorder {
-  std::vector<std::string> seen;
-  Pack pack;
-  explicit TextRecorder(const char* input) {
-    pack = figure_pack([this, input](const std::string& key, const ArgMap& args) {
-      seen.push_back(text_arg(args, input));
-      return figure_hook(key, args);
-    });
-  }
-};
-
 // ---------------------------------------------------------------- letter shift
 
 FigureContext shift_context(const std::string& in, const std::string& out) {

@@ -10,18 +10,6 @@ using namespace figtest;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A pack whose hook records every value of x it is asked for.
-struct XRecorder {
-  std::vector<double> seen;
-  Pack pack;
-  XRecorder() {
-    pack = figure_pack([this](const std::string& key, const ArgMap& args) {
-      seen.push_back(number_arg(args, "x", NAN));
-      return figure_hook(key, args);
-    });
-  }
-};
-
 struct Swept {
   Swept(const Pack& pack, const std::string& key, const std::string& inputs, std::optional<uint64_t> budget_field = {}) {
     Outcome answer = solved(pack, key, inputs);
@@ -72,7 +60,7 @@ TEST(SweepSampling, ExhaustedBudgetKeepsOnlyTheEnteredValue) {
 }
 
 TEST(SweepSampling, NeighbourhoodWalk) {
-  XRecorder rec;
+  NumberRecorder rec("x");
   Swept s(rec.pack, "window", R"({"x": 4.5})");
   rec.seen.clear();
   SweepCandidate c = x_candidate(12);
@@ -104,7 +92,7 @@ TEST(SweepSampling, WalkStopsAtSixteenAnswers) {
 }
 
 TEST(SweepSampling, GridPassInBisectionOrder) {
-  XRecorder rec;
+  NumberRecorder rec("x");
   Swept s(rec.pack, "lin", R"({"x": 4, "k": 1})");
   rec.seen.clear();
   SweepCandidate c = x_candidate(4);  // range 1 to 7
@@ -116,7 +104,7 @@ TEST(SweepSampling, GridPassInBisectionOrder) {
 }
 
 TEST(SweepSampling, RefinementOfAShortAnsweredStretch) {
-  XRecorder rec;
+  NumberRecorder rec("x");
   Swept s(rec.pack, "window", R"({"x": 5})");
   rec.seen.clear();
   SweepCandidate c = x_candidate(5);  // range 1.25 to 8.75; answers only between 4 and 5.5
@@ -131,7 +119,7 @@ TEST(SweepSampling, RefinementOfAShortAnsweredStretch) {
 }
 
 TEST(SweepSampling, NoRefinementForWholeNumbersOrTightBudgets) {
-  XRecorder rec;
+  NumberRecorder rec("x");
   Swept s(rec.pack, "window", R"({"x": 5})");
   rec.seen.clear();
   SweepCandidate stepped = x_candidate(5);

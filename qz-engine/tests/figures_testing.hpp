@@ -100,6 +100,8 @@ inline std::string text_arg(const ArgMap& args, const char* name) {
   return it != args.end() && it->second.type() == ArgValue::Type::Text ? it->second.as_text() : std::string();
 }
 
+inline double number_or_nan(const ArgMap& args, const char* name) { return number_arg(args, name, NAN); }
+
 inline NativeOutcome answer(std::vector<std::pair<std::string, Json>> entries) {
   NativeOutcome::Checked c;
   c.entries = std::move(entries);
@@ -264,6 +266,23 @@ inline Pack figure_pack(NativeHook hook = figure_hook) {
   p.native = std::move(hook);
   return p;
 }
+
+// A pack whose hook records, on every call, what `Read` finds of one input.
+template <class T, T (*Read)(const ArgMap&, const char*)>
+struct Recorder {
+  std::vector<T> seen;
+  Pack pack;
+  explicit Recorder(const char* input) {
+    pack = figure_pack([this, input](const std::string& key, const ArgMap& args) {
+      seen.push_back(Read(args, input));
+      return figure_hook(key, args);
+    });
+  }
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+};
+using NumberRecorder = Recorder<double, number_or_nan>;
+using TextRecorder = Recorder<std::string, text_arg>;
 
 inline const Pack& shared_pack() {
   static const Pack p = figure_pack();
