@@ -9,21 +9,6 @@ using namespace figtest;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The answer of a request with its context, and a budget as if the answer had been cached.
-struct Answered {
-  Answered(const std::string& key, const std::string& inputs, std::optional<uint64_t> budget_field = {},
-        const Pack& p = shared_pack())
-      : pack(p) {
-    Outcome answer = solved(pack, key, inputs);
-    ctx = *build_figure_context(pack, key, answer, inputs_of(inputs));
-    budget = fake_clock_budget(pack, key, budget_field);
-    budget.answer_work = kMinAnswerWork;
-  }
-  const Pack& pack;
-  FigureContext ctx;
-  FigureBudget budget;
-};
-
 // ---------------------------------------------------------------- letter shift
 
 FigureContext shift_context(const std::string& in, const std::string& out) {

@@ -10,17 +10,6 @@ using namespace figtest;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-struct Swept {
-  Swept(const Pack& pack, const std::string& key, const std::string& inputs, std::optional<uint64_t> budget_field = {}) {
-    Outcome answer = solved(pack, key, inputs);
-    ctx = *build_figure_context(pack, key, answer, inputs_of(inputs));
-    budget = fake_clock_budget(pack, key, budget_field);
-    budget.answer_work = kMinAnswerWork;
-  }
-  FigureContext ctx;
-  FigureBudget budget;
-};
-
 SweepCandidate x_candidate(double value) {
   SweepCandidate c;
   c.symbol = "x";
@@ -37,7 +26,7 @@ std::vector<double> xs_of(const SweepSamples& s) {
 }
 
 TEST(SweepSampling, NothingToPlotMeansNoEvaluation) {
-  Swept s(shared_pack(), "window", R"({"x": 4.5})");
+  Answered s("window", R"({"x": 4.5})");
   SweepCandidate c = x_candidate(4.5);
   c.series.clear();
   EXPECT_FALSE(sweep_figure(s.budget, s.ctx, c, 9));
@@ -45,7 +34,7 @@ TEST(SweepSampling, NothingToPlotMeansNoEvaluation) {
 }
 
 TEST(SweepSampling, ExhaustedBudgetKeepsOnlyTheEnteredValue) {
-  Swept s(shared_pack(), "window", R"({"x": 4.5})");
+  Answered s("window", R"({"x": 4.5})");
   s.budget.work_used = evaluation_allowance(s.budget);
   SweepCandidate grid = x_candidate(4.5);
   SweepCandidate walk = x_candidate(4.5);
@@ -61,7 +50,7 @@ TEST(SweepSampling, ExhaustedBudgetKeepsOnlyTheEnteredValue) {
 
 TEST(SweepSampling, NeighbourhoodWalk) {
   NumberRecorder rec("x");
-  Swept s(rec.pack, "window", R"({"x": 4.5})");
+  Answered s("window", R"({"x": 4.5})", {}, rec.pack);
   rec.seen.clear();
   SweepCandidate c = x_candidate(12);
   c.lower = 10;
@@ -81,7 +70,7 @@ TEST(SweepSampling, NeighbourhoodWalk) {
 }
 
 TEST(SweepSampling, WalkStopsAtSixteenAnswers) {
-  Swept s(shared_pack(), "lin", R"({"x": 20, "k": 3})");
+  Answered s("lin", R"({"x": 20, "k": 3})");
   SweepCandidate c = x_candidate(20);
   c.neighbourhood = true;
   SweepSamples got = sample_sweep(s.budget, s.ctx, c, 9);
@@ -93,7 +82,7 @@ TEST(SweepSampling, WalkStopsAtSixteenAnswers) {
 
 TEST(SweepSampling, GridPassInBisectionOrder) {
   NumberRecorder rec("x");
-  Swept s(rec.pack, "lin", R"({"x": 4, "k": 1})");
+  Answered s("lin", R"({"x": 4, "k": 1})", {}, rec.pack);
   rec.seen.clear();
   SweepCandidate c = x_candidate(4);  // range 1 to 7
   SweepSamples got = sample_sweep(s.budget, s.ctx, c, 9);
@@ -105,7 +94,7 @@ TEST(SweepSampling, GridPassInBisectionOrder) {
 
 TEST(SweepSampling, RefinementOfAShortAnsweredStretch) {
   NumberRecorder rec("x");
-  Swept s(rec.pack, "window", R"({"x": 5})");
+  Answered s("window", R"({"x": 5})", {}, rec.pack);
   rec.seen.clear();
   SweepCandidate c = x_candidate(5);  // range 1.25 to 8.75; answers only between 4 and 5.5
   SweepSamples got = sample_sweep(s.budget, s.ctx, c, 9);
@@ -120,14 +109,14 @@ TEST(SweepSampling, RefinementOfAShortAnsweredStretch) {
 
 TEST(SweepSampling, NoRefinementForWholeNumbersOrTightBudgets) {
   NumberRecorder rec("x");
-  Swept s(rec.pack, "window", R"({"x": 5})");
+  Answered s("window", R"({"x": 5})", {}, rec.pack);
   rec.seen.clear();
   SweepCandidate stepped = x_candidate(5);
   stepped.step = 0.5;
   sample_sweep(s.budget, s.ctx, stepped, 9);
   EXPECT_EQ(rec.seen.size(), 8u);  // 5 - 2 ... 5 + 2 in steps of 0.5, 5 itself from the answer
 
-  Swept tight(rec.pack, "window", R"({"x": 5})", 14);
+  Answered tight("window", R"({"x": 5})", 14, rec.pack);
   rec.seen.clear();
   sample_sweep(tight.budget, tight.ctx, x_candidate(5), 9);
   EXPECT_EQ(rec.seen.size(), 8u);  // 14 - 8 = 6 left, fewer than 8
@@ -140,7 +129,7 @@ TEST(SweepSampling, SlowValuesAreKeptApart) {
     hook_cost() = 100;
     return out;
   });
-  Swept s(p, "lin", R"({"x": 4, "k": 1})");
+  Answered s("lin", R"({"x": 4, "k": 1})", {}, p);
   SweepSamples got = sample_sweep(s.budget, s.ctx, x_candidate(4), 9);
   EXPECT_EQ(got.slow, (std::vector<double>{7, 6.25}));
   EXPECT_EQ(xs_of(got), (std::vector<double>{1, 1.75, 2.5, 3.25, 4, 4.75, 5.5}));
@@ -262,7 +251,7 @@ TEST(SweepFigure, AxisLabelsAndNames) {
 }
 
 TEST(SweepFigure, WholeSweepOfAnAnswer) {
-  Swept s(shared_pack(), "lin", R"({"x": 2, "k": 3})");
+  Answered s("lin", R"({"x": 2, "k": 3})");
   SweepCandidate c = x_candidate(2);
   c.label = "the length";
   c.unit = "m";

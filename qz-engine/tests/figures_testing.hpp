@@ -314,4 +314,19 @@ inline Outcome solved(const Pack& pack, const std::string& key, const std::strin
   return o;
 }
 
+// The answer of a request with its context, and a budget as if the answer had been cached.
+struct Answered {
+  Answered(const std::string& key, const std::string& inputs, std::optional<uint64_t> budget_field = {},
+        const Pack& p = shared_pack())
+      : pack(p) {
+    Outcome answer = solved(pack, key, inputs);
+    ctx = *build_figure_context(pack, key, answer, inputs_of(inputs));
+    budget = fake_clock_budget(pack, key, budget_field);
+    budget.answer_work = kMinAnswerWork;
+  }
+  const Pack& pack;
+  FigureContext ctx;
+  FigureBudget budget;
+};
+
 }  // namespace qz::figtest

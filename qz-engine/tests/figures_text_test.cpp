@@ -4,16 +4,12 @@
 #include <string>
 #include <variant>
 
-#include "qz/figures_core.hpp"
+#include "figures_testing.hpp"
 
 namespace qz {
 namespace {
 
-Json parse(const std::string& text) {
-  auto r = json_parse(text);
-  if (auto* e = std::get_if<JsonError>(&r)) ADD_FAILURE() << text << ": " << e->message;
-  return std::holds_alternative<Json>(r) ? std::get<Json>(r) : Json();
-}
+using figtest::parse;
 
 AnswerEntry entry(std::string symbol, const std::string& value, std::string unit = "", std::string meaning = "") {
   return {std::move(symbol), std::move(unit), std::move(meaning), parse(value)};
