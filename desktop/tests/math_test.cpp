@@ -1073,6 +1073,16 @@ TEST_F(Typeset, PlainTextPiecesRaiseAndLower) {
   EXPECT_NEAR(run_of(w, "gamma").corner.x, 0, kTol);
 }
 
+// Whether the draw list holds the corner of a filled rectangle (a fraction's rule) at p.
+bool has_rule_corner(const ImDrawList& list, ImVec2 p) {
+  const ImVec2 white = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
+  for (const ImDrawVert& v : list.VtxBuffer)
+    if (std::fabs(v.pos.x - p.x) < kTol && std::fabs(v.pos.y - p.y) < kTol && v.uv.x == white.x &&
+        v.uv.y == white.y)
+      return true;
+  return false;
+}
+
 // One frame of the window-less context with a page window of the given width.
 template <class F>
 void in_frame(float width, F&& body) {
@@ -1104,6 +1114,9 @@ TEST_F(Typeset, FormulaBlockAllocatesAndClips) {
       clipped = clipped || (cmd.ClipRect.x == min.x - 2 && cmd.ClipRect.y == min.y - 2 &&
                             cmd.ClipRect.w == min.y + size.y + 2 && cmd.ElemCount > 0);
     EXPECT_TRUE(clipped);
+    // The baseline lies 2 points plus the formula's height below the rectangle's top.
+    const Rule& rule = *rules(box)[0];
+    EXPECT_TRUE(has_rule_corner(*list, ImVec2(min.x + rule.x0, min.y + 2 + box.height + rule.y0)));
   });
   // A tree that fails the check falls back to the plain text.
   const Json bad = parse(R"j(["g",[["q"]]])j");
@@ -1116,12 +1129,16 @@ TEST_F(Typeset, FormulaBlockAllocatesAndClips) {
 }
 
 TEST_F(Typeset, ConditionLineShowsTreeOrText) {
-  const Json tree = parse(R"j(["g",[["i","x"],["o","≠"],["n","0"]]])j");
+  const Json tree = parse(R"j(["g",[["i","x"],["o","≠"],["f",["n","1"],["n","2"]]]])j");
   const FormulaBox box = layout_formula(context(), tree, {15.5f, 15.5f, false});
   in_frame(600, [&] {
-    show_condition_line(kInk, IM_COL32(0, 0, 255, 255), &tree, Json::string("x ≠ 0"));
+    show_condition_line(kInk, IM_COL32(0, 0, 255, 255), &tree, Json::string("x ≠ 1/2"));
+    const ImVec2 min = ImGui::GetItemRectMin();
     EXPECT_NEAR(ImGui::GetItemRectSize().x, box.width, kTol);
     EXPECT_NEAR(ImGui::GetItemRectSize().y, box.height + box.depth + 2, kTol);
+    const Rule& rule = *rules(box)[0];
+    EXPECT_TRUE(has_rule_corner(*ImGui::GetWindowDrawList(),
+                                ImVec2(min.x + rule.x0, min.y + 1 + box.height + rule.y0)));
   });
   in_frame(600, [&] {
     show_condition_line(kInk, IM_COL32(0, 0, 255, 255), nullptr, Json::number(int64_t{12}));
