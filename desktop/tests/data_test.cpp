@@ -520,6 +520,11 @@ TEST(ModelDataStatic, IsReadOnceForAllThreads) {
   EXPECT_EQ(seen[0]->caps.size(), 100u);
 }
 
+TEST(ModelDataStaticDeathTest, APositionPastTheBuiltInModelsStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(model_data(BUILTIN_MODELS.size()), "no built-in model at position 1");
+}
+
 // ---------------------------------------------------------------- catalogue records
 
 std::string entry(const std::string& id, const std::string& extra = "") {
