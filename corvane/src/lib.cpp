@@ -109,7 +109,10 @@ NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
   const auto& index = row_index();
   auto it = index.find(key);
   if (it == index.end()) return {NativeOutcome::NoAnswer{}};
-  const NativeRow& row = *it->second;
+  return dispatch_row(*it->second, args);
+}
+
+NativeOutcome dispatch_row(const NativeRow& row, const ArgMap& args) {
   ValueVec values;
   values.reserve(row.inputs.size());
   for (const InputSlot& slot : row.inputs) {
@@ -122,8 +125,15 @@ NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
       return {NativeOutcome::NoAnswer{}};
     }
   }
-  PyResult result = row.proc(values);
-  return run_check(std::move(result), args, row.check);
+  // A procedure that fails outside the runtime's error values (out of memory, say)
+  // is an internal failure of this answer, not of the program.
+  try {
+    PyResult result = row.proc(values);
+    return run_check(std::move(result), args, row.check);
+  } catch (const std::exception& e) {
+    debug_line(std::string("internal error: ") + e.what());
+    return {NativeOutcome::NoAnswer{}};
+  }
 }
 
 Pack build_native_table(std::string_view package) {

@@ -280,7 +280,6 @@ PyResult value_fraction(std::span<const PyValue> args);
 Res<mpq_class> fraction_from_str(std::string_view text);
 
 // ---- services of other modules that the core calls ----
-// Until a module is built, its placeholder in src/seams.cpp answers; the module replaces it.
 // multiprecision floats (pympf)
 OptResult mpf_binary_op(const PyValue& a, const PyValue& b, std::string_view op);
 POrdering mpf_compare(const PyValue& a, const PyValue& b);
