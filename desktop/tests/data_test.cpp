@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "qz/ask.hpp"
+
 namespace velqor {
 namespace {
 
@@ -288,6 +290,17 @@ TEST(EmbeddedDisplayData, EveryCapabilityAgreesWithThePackage) {
                     outcome->text() == "SOLVED";
     }
     EXPECT_TRUE(documented) << c.question;
+  }
+}
+
+TEST(EmbeddedDisplayData, ExampleQuestionsAreReadAsTheirOwnCapability) {
+  for (const auto& [key, c] : model_data(0).caps) {
+    qz::Json answer = qz::ask_question(package(), c.question);
+    const qz::Json* read = answer.find("capability");
+    const qz::Json* outcome = answer.find("outcome");
+    ASSERT_TRUE(read && outcome) << c.question;
+    EXPECT_EQ(read->is_string() ? read->text() : read->dump(), key) << c.question;
+    EXPECT_EQ(outcome->text(), "SOLVED") << c.question;
   }
 }
 
