@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qz/ask.hpp"
+#include "qz/engine.hpp"
 
 namespace velqor {
 namespace {
@@ -301,6 +302,16 @@ TEST(EmbeddedDisplayData, ExampleQuestionsAreReadAsTheirOwnCapability) {
     ASSERT_TRUE(read && outcome) << c.question;
     EXPECT_EQ(read->is_string() ? read->text() : read->dump(), key) << c.question;
     EXPECT_EQ(outcome->text(), "SOLVED") << c.question;
+  }
+}
+
+TEST(EmbeddedDisplayData, WorkedExamplesAreSolved) {
+  for (const auto& [key, c] : model_data(0).caps) {
+    qz::InputPairs inputs;
+    for (const auto& [symbol, value] : c.example) inputs.emplace_back(symbol, qz::json_to_input(qz::Json::string(value.value)));
+    qz::Outcome out;
+    qz::solve(out, package(), key, inputs, c.target);
+    EXPECT_EQ(out.outcome, "SOLVED") << key << ": " << out.message;
   }
 }
 
