@@ -143,7 +143,9 @@ class Cursor {
   }
 
  private:
-  static bool is_end(char c) { return c == ',' || c == ']' || c == '}' || c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+  static bool is_end(char c) {
+    return c == ',' || c == ']' || c == '}' || c == ' ' || c == '\n' || c == '\t' || c == '\r';
+  }
 
   void skip_ws() {
     while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\n' || t_[i_] == '\t' || t_[i_] == '\r')) ++i_;
@@ -371,7 +373,8 @@ const std::array<Field<CapData>, 11> kCapFields = {{
     {"cond_math", false, [](Cursor& c, CapData& d) { return read_sequence(c, d.cond_math, read_optional_json); }},
     {"outputs", false,
      [](Cursor& c, CapData& d) {
-       return read_sequence(c, d.outputs, [](Cursor& cc, Output& o) { return read_record(cc, o, kOutputFields, "Output"); });
+       return read_sequence(c, d.outputs,
+                            [](Cursor& cc, Output& o) { return read_record(cc, o, kOutputFields, "Output"); });
      }},
     {"question", false, [](Cursor& c, CapData& d) { return read_text(c, d.question); }},
     {"target", false, [](Cursor& c, CapData& d) { return read_optional_text(c, d.target); }},

@@ -308,7 +308,8 @@ TEST(EmbeddedDisplayData, ExampleQuestionsAreReadAsTheirOwnCapability) {
 TEST(EmbeddedDisplayData, WorkedExamplesAreSolved) {
   for (const auto& [key, c] : model_data(0).caps) {
     qz::InputPairs inputs;
-    for (const auto& [symbol, value] : c.example) inputs.emplace_back(symbol, qz::json_to_input(qz::Json::string(value.value)));
+    for (const auto& [symbol, value] : c.example)
+      inputs.emplace_back(symbol, qz::json_to_input(qz::Json::string(value.value)));
     qz::Outcome out;
     qz::solve(out, package(), key, inputs, c.target);
     EXPECT_EQ(out.outcome, "SOLVED") << key << ": " << out.message;
