@@ -198,16 +198,11 @@ bool read_u8(Cursor& c, uint8_t& out) {
   char k = c.peek();
   if (k != '-' && (k < '0' || k > '9')) return c.fail_type("u8");
   size_t at = c.pos();
-  Cursor probe = c;
-  std::string_view n = probe.number();
-  if (n.find_first_of(".eE") != std::string_view::npos) return c.fail_type("u8");
-  bool negative = n[0] == '-';
-  std::string_view digits = negative ? n.substr(1) : n;
-  size_t first = digits.find_first_not_of('0');
-  bool zero = first == std::string_view::npos;
-  if (!zero && (negative || digits.size() - first > 3 || std::stoi(std::string(digits.substr(first))) > 255))
-    return c.fail(at, "invalid value: integer `" + std::string(n) + "`, expected u8");
-  out = zero ? 0 : static_cast<uint8_t>(std::stoi(std::string(digits.substr(first))));
+  std::string n(Cursor(c).number());
+  if (n.find_first_of(".eE") != std::string::npos) return c.fail_type("u8");
+  std::optional<int64_t> v = qz::Json::number_text(n).as_int64();
+  if (!v || *v < 0 || *v > 255) return c.fail(at, "invalid value: integer `" + n + "`, expected u8");
+  out = static_cast<uint8_t>(*v);
   c.number();
   return true;
 }

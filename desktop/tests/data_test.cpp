@@ -472,6 +472,8 @@ TEST(ReadModelData, FailuresEmptyTheWholeModel) {
       {with_cap(R"({"name":"N","question":null})"), "invalid type: null, expected a string"},
       {with_cap(R"({"name":"N","eq":[["x",256]]})"), "invalid value: integer `256`, expected u8"},
       {with_cap(R"({"name":"N","eq":[["x",-1]]})"), "invalid value: integer `-1`, expected u8"},
+      {with_cap(R"({"name":"N","eq":[["x",99999999999999999999]]})"),
+       "invalid value: integer `99999999999999999999`, expected u8"},
       {with_cap(R"({"name":"N","eq":[["x",1.5]]})"), "invalid type: floating point `1.5`, expected u8"},
       {with_cap(R"({"name":"N","eq":[["x","1"]]})"), "invalid type: string \"1\", expected u8"},
       {with_cap(R"({"name":"N","eq":[["x",0,1]]})"), "invalid length 3, expected a tuple of size 2"},
