@@ -5,6 +5,7 @@
 // arithmetic.
 #include <optional>
 
+#include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
 #include "qz/pyfmt.hpp"
 #include "qz/pymath.hpp"
@@ -15,14 +16,11 @@ using namespace qz;
 
 namespace {
 
-PyValue pyint(int64_t v) { return PyValue::integer(v); }
-
 PyResult ln(const PyValue& x) { return math_call("log", x); }
 
 // |x|, then x / max(1.0, scale): the scale is computed by the caller, after |x|.
 PyResult over_max_one(const PyValue& x, const PyValue& scale) {
-  PyValue cands[] = {num(1.0), scale};
-  QZ_TRY(PyValue m, value_min_max(cands, true));
+  QZ_TRY(PyValue m, max_with_one({scale}));
   return value_truediv(x, m);
 }
 

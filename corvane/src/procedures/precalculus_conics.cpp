@@ -9,9 +9,9 @@ namespace {
 
 // A ≤ 0, or else B ≤ 0.
 Res<bool> not_both_positive(const PyValue& A, const PyValue& B) {
-  QZ_TRY(bool a_bad, value_le(A, int_value(0)));
+  QZ_TRY(bool a_bad, value_le(A, pyint(0)));
   if (a_bad) return true;
-  return value_le(B, int_value(0));
+  return value_le(B, pyint(0));
 }
 
 void add_foci(DictEntries& out, const ValueVec& f) {
@@ -47,7 +47,7 @@ Res<std::pair<PyValue, PyValue>> focal_distances(const PyValue& result, const Py
 // |distance combination − 2a| / max(1, a)
 PyResult axis_error(const PyValue& combined, const PyValue& result) {
   QZ_TRY(PyValue a, item(result, "a"));
-  QZ_TRY(PyValue axis, value_mul(int_value(2), a));
+  QZ_TRY(PyValue axis, value_mul(pyint(2), a));
   QZ_TRY(PyValue diff, value_sub(combined, axis));
   QZ_TRY(PyValue a_again, item(result, "a"));
   return abs_over_floor(diff, {a_again});
@@ -80,7 +80,7 @@ Res<bool> is_horizontal(const PyValue& inputs) {
 PyResult proc_parabola_focus_directrix(std::span<const PyValue> args) {
   const PyValue &orientation = args[0], &m = args[1], &h = args[2], &k = args[3];
   QZ_CHECK(require_finite_inputs(dict_of({{"m", m}, {"h", h}, {"k", k}})));
-  if (value_eq(m, int_value(0))) return refuse("m must not be 0 (no parabola)");
+  if (value_eq(m, pyint(0))) return refuse("m must not be 0 (no parabola)");
   QZ_TRY(bool known, value_contains(orientation_words(), orientation));
   if (!known) return refuse("orientation is vertical or horizontal");
   QZ_TRY(PyValue p, value_truediv(m, PyValue::integer(4)));

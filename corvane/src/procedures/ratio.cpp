@@ -4,6 +4,7 @@
 // floats (and the work count) are those of the reference arithmetic.
 #include <string>
 
+#include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
 #include "qz/pyfmt.hpp"
 #include "qz/pymath.hpp"
@@ -14,21 +15,6 @@ namespace corvane {
 using namespace qz;
 
 namespace {
-
-PyValue pyint(int64_t v) { return PyValue::integer(v); }
-
-// d.get(key): the value under key, or None.
-PyResult dict_get(const PyValue& d, const char* key) {
-  PyValue k = text(key);
-  return call_method(d, "get", std::span<const PyValue>(&k, 1));
-}
-
-// max(1.0, scales...)
-PyResult max_with_one(std::initializer_list<PyValue> scales) {
-  ValueVec cands{num(1.0)};
-  cands.insert(cands.end(), scales.begin(), scales.end());
-  return value_min_max(cands, true);
-}
 
 // The key "part<i + 1>" of the i-th share (i counted from 0).
 Res<std::string> part_key(int64_t i) {
@@ -73,7 +59,7 @@ PyResult check_ratio_split(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue a, item(in, "a"));
   QZ_TRY(PyValue b, item(in, "b"));
   ValueVec t{a, b};
-  QZ_TRY(PyValue c_given, dict_get(in, "c"));
+  QZ_TRY(PyValue c_given, dict_get(in, "c", PyValue::none()));
   if (!value_is(c_given, PyValue::none())) {
     QZ_TRY(PyValue c, item(in, "c"));
     t.push_back(c);
@@ -81,7 +67,7 @@ PyResult check_ratio_split(const PyValue& in, const PyValue& out) {
   ValueVec p;
   for (size_t i = 0; i < t.size(); ++i) {
     QZ_TRY(std::string key, part_key(static_cast<int64_t>(i)));
-    QZ_TRY(PyValue share, dict_get(out, key.c_str()));
+    QZ_TRY(PyValue share, dict_get(out, key.c_str(), PyValue::none()));
     p.push_back(share);
   }
   for (const PyValue& share : p)
@@ -251,7 +237,7 @@ PyResult check_unit_rate_compare(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue c1, item(in, "c1"));
   QZ_TRY(PyValue rate1, item(out, "unit_rate_1"));
   QZ_TRY(PyValue residual, rate_miss(rate1, n1, c1));
-  QZ_TRY(PyValue n2_given, dict_get(in, "n2"));
+  QZ_TRY(PyValue n2_given, dict_get(in, "n2", PyValue::none()));
   if (value_is(n2_given, PyValue::none())) return residual;
   QZ_TRY(bool has_rate2, value_contains(out, text("unit_rate_2")));
   if (!has_rate2) return num(1.0);
@@ -276,7 +262,7 @@ PyResult check_unit_rate_compare(const PyValue& in, const PyValue& out) {
     QZ_TRY(bool above, value_lt(pyint(0), d));
     expected = above ? "second" : "equal";
   }
-  QZ_TRY(PyValue better, dict_get(out, "better"));
+  QZ_TRY(PyValue better, dict_get(out, "better", PyValue::none()));
   return value_iadd(residual, PyValue::boolean(!value_eq(better, text(expected))));
 }
 

@@ -15,17 +15,6 @@ using namespace qz;
 
 namespace trig {
 
-PyResult max_with_one(std::initializer_list<PyValue> scales) {
-  ValueVec cands{num(1.0)};
-  cands.insert(cands.end(), scales.begin(), scales.end());
-  return value_min_max(cands, true);
-}
-
-PyResult abs_diff(const PyValue& a, const PyValue& b) {
-  QZ_TRY(PyValue d, value_sub(a, b));
-  return value_abs(d);
-}
-
 PyResult abs_diff_over(const PyValue& a, const PyValue& b, const PyValue& den) {
   QZ_TRY(PyValue d, abs_diff(a, b));
   return value_truediv(d, den);
