@@ -55,8 +55,7 @@ PyResult residual_abs_linear_inequality(const PyValue& inputs, const PyValue& ou
   auto on_boundary = [&](const PyValue& x) -> PyResult {
     QZ_TRY(PyValue inner, mul_add(a, x, b));
     QZ_TRY(PyValue mag, value_abs(inner));
-    QZ_TRY(PyValue diff, value_sub(mag, c));
-    QZ_TRY(PyValue err, value_abs(diff));
+    QZ_TRY(PyValue err, abs_diff(mag, c));
     return value_truediv(err, m);
   };
   QZ_TRY(PyValue e1, on_boundary(lower));
@@ -135,8 +134,7 @@ PyResult check_linear_system_3x3(const PyValue& inputs, const PyValue& outputs) 
     PyValue term_list = PyValue::list(std::move(terms));
     QZ_TRY(PyValue constant, value_getitem(row, I(3)));
     QZ_TRY(PyValue left, value_sum(term_list, I(0)));
-    QZ_TRY(PyValue defect, value_sub(left, constant));
-    QZ_TRY(PyValue r, value_abs(defect));
+    QZ_TRY(PyValue r, abs_diff(left, constant));
     QZ_TRY(PyValue mags, algebra_ops::map_list(term_list, value_abs));
     QZ_TRY(PyValue mag_sum, value_sum(mags, I(0)));
     QZ_TRY(PyValue constant_abs, value_abs(constant));
@@ -181,8 +179,7 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
     QZ_TRY(PyValue radicand, max_of({num(0.0), u}));
     QZ_TRY(PyValue r, math_call("sqrt", radicand));
     QZ_TRY(PyValue right, mul_add(c, x, d));
-    QZ_TRY(PyValue diff, value_sub(r, right));
-    QZ_TRY(PyValue err, value_abs(diff));
+    QZ_TRY(PyValue err, abs_diff(r, right));
     QZ_TRY(PyValue r_abs, value_abs(r));
     QZ_TRY(PyValue cx, value_mul(c, x));
     QZ_TRY(PyValue cx_abs, value_abs(cx));
@@ -230,8 +227,7 @@ PyResult check_rational_equation(const PyValue& inputs, const PyValue& outputs) 
   };
   QZ_TRY(PyValue left, side(a, d));
   QZ_TRY(PyValue right, side(c, b));
-  QZ_TRY(PyValue diff, value_sub(left, right));
-  QZ_TRY(PyValue err, value_abs(diff));
+  QZ_TRY(PyValue err, abs_diff(left, right));
   QZ_TRY(PyValue left_again, side(a, d));
   QZ_TRY(PyValue left_abs, value_abs(left_again));
   QZ_TRY(PyValue right_again, side(c, b));
@@ -298,8 +294,7 @@ PyResult check_partial_fractions_linear(const PyValue& inputs, const PyValue& ou
   const auto& [p, q, r1, r2] = given;
   // A (x - r2) + B (x - r1) = p x + q, coefficient by coefficient.
   QZ_TRY(PyValue ab, value_add(A, B));
-  QZ_TRY(PyValue x_diff, value_sub(ab, p));
-  QZ_TRY(PyValue x_err, value_abs(x_diff));
+  QZ_TRY(PyValue x_err, abs_diff(ab, p));
   QZ_TRY(PyValue p_abs, value_abs(p));
   QZ_TRY(PyValue a_abs, value_abs(A));
   QZ_TRY(PyValue b_abs, value_abs(B));
@@ -309,8 +304,7 @@ PyResult check_partial_fractions_linear(const PyValue& inputs, const PyValue& ou
   QZ_TRY(PyValue ar2, value_mul(minus_a, r2));
   QZ_TRY(PyValue br1, value_mul(B, r1));
   QZ_TRY(PyValue constant, value_sub(ar2, br1));
-  QZ_TRY(PyValue c_diff, value_sub(constant, q));
-  QZ_TRY(PyValue c_err, value_abs(c_diff));
+  QZ_TRY(PyValue c_err, abs_diff(constant, q));
   QZ_TRY(PyValue q_abs, value_abs(q));
   QZ_TRY(PyValue ar2_plain, value_mul(A, r2));
   QZ_TRY(PyValue ar2_abs, value_abs(ar2_plain));

@@ -21,8 +21,7 @@ PyValue exact(long num, long den = 1) { return PyValue::fraction(mpq_class(num, 
 // |v - q| / max(1.0, |q|, |v_again|): v_again is v computed a second time where the
 // relation writes the product twice, so that the work budget is charged as written.
 PyResult scaled_gap(const PyValue& v, const PyValue& q, const PyValue& v_again) {
-  QZ_TRY(PyValue diff, value_sub(v, q));
-  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue gap, abs_diff(v, q));
   QZ_TRY(PyValue aq, value_abs(q));
   QZ_TRY(PyValue av, value_abs(v_again));
   QZ_TRY(PyValue scale, max_with_one({aq, av}));
@@ -82,8 +81,7 @@ PyResult check_percent_of_number(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue v, value_mul(p, x));
   QZ_TRY(PyValue result, item(out, "result"));
   QZ_TRY(PyValue scaled, value_mul(result, pyint(100)));
-  QZ_TRY(PyValue diff, value_sub(scaled, v));
-  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue gap, abs_diff(scaled, v));
   QZ_TRY(PyValue av, value_abs(v));
   QZ_TRY(PyValue scale, max_with_one({av}));
   return value_truediv(gap, scale);
@@ -159,8 +157,7 @@ PyResult check_order_of_operations(const PyValue& in, const PyValue& out) {
     QZ_TRY(PyValue d, value_int(denominator));
     PyValue parts[] = {n, d};
     QZ_TRY(PyValue q, value_fraction(parts));
-    QZ_TRY(PyValue diff, value_sub(q, expected));
-    QZ_TRY(PyValue gap, value_abs(diff));
+    QZ_TRY(PyValue gap, abs_diff(q, expected));
     QZ_TRY(PyValue size, value_abs(expected));
     QZ_TRY(PyValue scale, max_of({pyint(1), size}));
     QZ_TRY(PyValue term, value_truediv(gap, scale));
@@ -252,8 +249,7 @@ PyResult check_scientific_notation(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue power, value_pow(ten(), whole_e));
   QZ_TRY(PyValue rebuilt, value_mul(me, power));
   QZ_TRY(PyValue xe, to_exact_fraction(x));
-  QZ_TRY(PyValue diff, value_sub(rebuilt, xe));
-  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue gap, abs_diff(rebuilt, xe));
   QZ_TRY(PyValue size, value_abs(xe));
   QZ_TRY(PyValue scale, max_of({exact(1), size}));
   QZ_TRY(PyValue r, value_truediv(gap, scale));
@@ -295,16 +291,14 @@ PyResult proc_round_decimal_places(std::span<const PyValue> args) {
 // 0.0 when R is X rounded to a multiple of q (halves away from zero), else 1 + |R - X|.
 PyResult rounding_verdict(const PyValue& x, const PyValue& r, const PyValue& q) {
   auto wrong = [&]() -> PyResult {
-    QZ_TRY(PyValue diff, value_sub(r, x));
-    QZ_TRY(PyValue gap, value_abs(diff));
+    QZ_TRY(PyValue gap, abs_diff(r, x));
     QZ_TRY(PyValue g, value_float(gap));
     return value_add(num(1.0), g);
   };
   QZ_TRY(PyValue steps, value_truediv(r, q));
   QZ_TRY(PyValue den, value_denominator(steps));
   if (!value_eq(den, pyint(1))) return wrong();
-  QZ_TRY(PyValue diff, value_sub(r, x));
-  QZ_TRY(PyValue d, value_abs(diff));
+  QZ_TRY(PyValue d, abs_diff(r, x));
   QZ_TRY(PyValue h, value_truediv(q, pyint(2)));
   QZ_TRY(bool too_far, value_lt(h, d));
   if (!too_far && value_eq(d, h)) {
@@ -433,8 +427,7 @@ PyResult check_fraction_arithmetic(const PyValue& in, const PyValue& out) {
   if (!value_eq(g, pyint(1))) return num(1.0);
   QZ_TRY(PyValue nq, value_mul(numerator, q));
   QZ_TRY(PyValue pd, value_mul(p, denominator));
-  QZ_TRY(PyValue diff, value_sub(nq, pd));
-  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue gap, abs_diff(nq, pd));
   QZ_TRY(PyValue pd_again, value_mul(p, denominator));
   QZ_TRY(PyValue apd, value_abs(pd_again));
   QZ_TRY(PyValue scale, max_with_one({apd}));

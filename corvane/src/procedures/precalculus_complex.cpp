@@ -170,8 +170,7 @@ PyValue modulus_argument_residual(const PyValue& result, const PyValue& inputs) 
     }
     QZ_TRY(s, value_add(s, PyValue::boolean(!principal)));
     QZ_TRY(PyValue R, item(result, "argument_rad"));
-    QZ_TRY(PyValue rad_diff, value_sub(R, t));
-    QZ_TRY(PyValue rad_gap, value_abs(rad_diff));
+    QZ_TRY(PyValue rad_gap, abs_diff(R, t));
     QZ_TRY(s, value_add(s, rad_gap));
     QZ_TRY(PyValue m, item(result, "modulus"));
     QZ_TRY(PyValue mm, square(m));
@@ -423,13 +422,11 @@ PyResult check_complex_nth_roots(const PyValue& inputs, const PyValue& outputs) 
   QZ_TRY(PyValue err, rel_diff(m_power, z_size));
   for (const PyValue& w : list) {
     QZ_TRY(PyValue wn, value_pow(w, n));
-    QZ_TRY(PyValue miss, value_sub(wn, z));
-    QZ_TRY(PyValue miss_size, value_abs(miss));
+    QZ_TRY(PyValue miss_size, abs_diff(wn, z));
     QZ_TRY(PyValue e1, value_truediv(miss_size, z_size));
     QZ_TRY(PyValue w_size, value_abs(w));
     QZ_TRY(PyValue m1, item(outputs, "modulus"));
-    QZ_TRY(PyValue spread, value_sub(w_size, m1));
-    QZ_TRY(PyValue spread_size, value_abs(spread));
+    QZ_TRY(PyValue spread_size, abs_diff(w_size, m1));
     QZ_TRY(PyValue m2, item(outputs, "modulus"));
     QZ_TRY(PyValue e2, value_truediv(spread_size, m2));
     QZ_TRY(err, max_keeping_nan({err, e1, e2}));

@@ -229,8 +229,7 @@ PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& output
   QZ_TRY(PyValue theta_rad, item(outputs, "theta_rad"));
   QZ_TRY(PyValue deg_again, item(outputs, "theta_deg"));
   QZ_TRY(PyValue converted, math_call("radians", deg_again));
-  QZ_TRY(PyValue diff, value_sub(theta_rad, converted));
-  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue gap, abs_diff(theta_rad, converted));
   return value_add(e, gap);
 }
 

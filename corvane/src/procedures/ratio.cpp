@@ -78,8 +78,7 @@ PyResult check_ratio_split(const PyValue& in, const PyValue& out) {
   for (size_t i = 1; i < t.size(); ++i) {
     QZ_TRY(PyValue cross_i, value_mul(p[i], t[0]));
     QZ_TRY(PyValue cross_1, value_mul(p[0], t[i]));
-    QZ_TRY(PyValue diff, value_sub(cross_i, cross_1));
-    QZ_TRY(PyValue miss, value_abs(diff));
+    QZ_TRY(PyValue miss, abs_diff(cross_i, cross_1));
     QZ_TRY(PyValue s1, value_mul(p[0], t[i]));
     QZ_TRY(PyValue m1, value_abs(s1));
     QZ_TRY(PyValue si, value_mul(p[i], t[0]));
@@ -164,8 +163,7 @@ PyResult check_proportion_solve(const PyValue& in, const PyValue& out) {
   const PyValue &n1 = s[0], &d1 = s[1], &n2 = s[2], &d2 = s[3];
   QZ_TRY(PyValue left, value_mul(n1, d2));
   QZ_TRY(PyValue right, value_mul(n2, d1));
-  QZ_TRY(PyValue diff, value_sub(left, right));
-  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue miss, abs_diff(left, right));
   QZ_TRY(PyValue left_again, value_mul(n1, d2));
   QZ_TRY(PyValue left_size, value_abs(left_again));
   QZ_TRY(PyValue right_again, value_mul(n2, d1));
@@ -195,8 +193,7 @@ PyResult exact_rate(const PyValue& c, const PyValue& n) {
 // |rate × n − c| / max(1.0, |c|)
 PyResult rate_miss(const PyValue& rate, const PyValue& n, const PyValue& c) {
   QZ_TRY(PyValue prod, value_mul(rate, n));
-  QZ_TRY(PyValue diff, value_sub(prod, c));
-  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue miss, abs_diff(prod, c));
   QZ_TRY(PyValue size, value_abs(c));
   QZ_TRY(PyValue scale, max_with_one({size}));
   return value_truediv(miss, scale);
