@@ -88,25 +88,13 @@ TEST(ArithmeticCapabilities, ProceduresAndChecksAgreeWithTheReferenceTable) {
   }
 }
 
-struct JudgedAnswer {
-  const char* key;
-  Named inputs;
-  Named outputs;
-  const char* residual;
-};
-
 const JudgedAnswer kJudged[] = {
 #include "arithmetic_check_cases.inc"
 };
 
 // Answers that are wrong, of the wrong form, or only close: the checks measure them.
 TEST(ArithmeticCapabilities, ChecksJudgeOtherAnswers) {
-  for (const JudgedAnswer& c : kJudged) {
-    const NativeRow* r = find_row(c.key);
-    ASSERT_NE(r, nullptr) << c.key;
-    EXPECT_EQ(residual_text_of(r->check(dict_from(c.inputs), dict_from(c.outputs))), c.residual)
-        << describe(c.key, c.inputs) << " judging" << describe("", c.outputs);
-  }
+  for (const JudgedAnswer& c : kJudged) expect_judged(find_row(c.key), c);
 }
 
 TEST(ArithmeticCapabilities, ChecksFailOnMissingOutputs) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corvane/lib.hpp"
+#include "corvane/native.hpp"
 #include "qz/engine.hpp"
 #include "qz/json.hpp"
 #include "qz/lib.hpp"
@@ -49,6 +50,21 @@ inline std::string describe(const char* key, const Named& inputs) {
   std::string s = key;
   for (const auto& [k, v] : inputs) s += std::string(" ") + k + "=" + qz::value_repr(v);
   return s;
+}
+
+// An answer other than the procedure's, with the residual its check must give.
+struct JudgedAnswer {
+  const char* key;
+  Named inputs;
+  Named outputs;
+  const char* residual;
+};
+
+// The row's check on a judged answer gives the recorded residual.
+inline void expect_judged(const NativeRow* row, const JudgedAnswer& c) {
+  ASSERT_NE(row, nullptr) << c.key;
+  EXPECT_EQ(residual_text_of(row->check(dict_from(c.inputs), dict_from(c.outputs))), c.residual)
+      << describe(c.key, c.inputs) << " judging" << describe("", c.outputs);
 }
 
 // The built-in package's answer to a capability asked with these JSON inputs.

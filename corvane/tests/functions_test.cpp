@@ -169,13 +169,6 @@ const ProcCase kFormulaCases[] = {
      "!Value:x must be a finite number", nullptr},  // finiteness before the relation, without the prefix
 };
 
-struct JudgedAnswer {
-  const char* key;
-  Named inputs;
-  Named outputs;
-  const char* residual;
-};
-
 // Answers that are wrong, incomplete or undefined: the checks measure them.
 const JudgedAnswer kJudged[] = {
 #include "functions_judged.inc"
@@ -236,12 +229,7 @@ TEST(FunctionCapabilities, FormulasInX) {
 }
 
 TEST(FunctionCapabilities, ChecksJudgeOtherAnswers) {
-  for (const JudgedAnswer& c : kJudged) {
-    const NativeRow* r = find_row(c.key);
-    ASSERT_NE(r, nullptr) << c.key;
-    EXPECT_EQ(residual_text_of(r->check(dict_from(c.inputs), dict_from(c.outputs))), c.residual)
-        << describe(c.key, c.inputs) << " judging" << describe("", c.outputs);
-  }
+  for (const JudgedAnswer& c : kJudged) expect_judged(find_row(c.key), c);
 }
 
 TEST(FunctionCapabilities, RootOrderRealFirstThenByRealPartAndImaginaryDescending) {
