@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "data.hpp"
 #include "qz/json.hpp"
 
 namespace velqor {
@@ -164,23 +165,16 @@ std::vector<FormulaBox> formula_block_lines(const FormulaContext& ctx, const qz:
 // The box of a condition's tree for an available width: shrunk to fit, down to 0.75 of the size.
 FormulaBox condition_box(const FormulaContext& ctx, const qz::Json& tree, float available);
 
-// A piece of a capability's plain formula text: kind 0 on the line, 1 raised, 2 lowered.
-struct EqPiece {
-  std::string_view text;
-  int kind = 0;
-};
+// The plain formula text laid out from its top-left corner (height is the whole extent, depth 0):
+// runs at 20 points, raised ones at 13.2 aligned to the top of their row, lowered ones to its
+// bottom, wrapped between words at the available width.
+FormulaBox eq_text_box(const ImFontAtlas& fonts, std::span<const EqRun> eq, ImU32 ink, float available);
 
-// The plain text laid out from its top-left corner (height is the whole extent, depth 0): pieces
-// at 20 points, raised ones at 13.2 aligned to the top of their row, lowered ones to its bottom,
-// wrapped between words at the available width.
-FormulaBox eq_text_box(const ImFontAtlas& fonts, std::span<const EqPiece> eq, ImU32 ink,
-                       float available);
-
-// The capability's formula in the current window across its whole width; the plain text when
-// there is no readable tree.
-void show_formula_block(const qz::Json* math, std::span<const EqPiece> eq, ImU32 ink);
+// The capability's formula in the current window across its whole width, in the ink; its plain
+// text when it has no readable tree.
+void show_formula_block(const CapData& cap, ImU32 ink);
 // A bullet in the marker colour, then the condition's tree (checked by the caller; nullptr when it
 // has none or it failed) or its text.
-void show_condition_line(ImU32 ink, ImU32 marker, const qz::Json* tree, const qz::Json& condition);
+void show_condition_line(ImU32 ink, ImU32 marker, const qz::Json* tree, std::string_view condition);
 
 }  // namespace velqor

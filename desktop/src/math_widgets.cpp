@@ -119,8 +119,7 @@ std::vector<FormulaBox> formula_block_lines(const FormulaContext& ctx, const Jso
   return out;
 }
 
-FormulaBox eq_text_box(const ImFontAtlas& fonts, std::span<const EqPiece> eq, ImU32 ink,
-                       float available) {
+FormulaBox eq_text_box(const ImFontAtlas& fonts, std::span<const EqRun> eq, ImU32 ink, float available) {
   struct Word {
     FormulaBox box;
     int kind;
@@ -131,8 +130,9 @@ FormulaBox eq_text_box(const ImFontAtlas& fonts, std::span<const EqPiece> eq, Im
   std::vector<float> row_height(1, 0.0f);
   float x = 0;
   FormulaBox out;
-  for (const EqPiece& piece : eq) {
-    const float size = piece.kind == 1 || piece.kind == 2 ? kEqScriptSize : kEqSize;
+  for (const EqRun& piece : eq) {
+    const int kind = piece.place;
+    const float size = kind == 1 || kind == 2 ? kEqScriptSize : kEqSize;
     std::string_view rest = piece.text;
     while (!rest.empty()) {  // a word with its trailing spaces
       size_t end = rest.find(' ');
@@ -149,7 +149,7 @@ FormulaBox eq_text_box(const ImFontAtlas& fonts, std::span<const EqPiece> eq, Im
       // A row is as tall as its largest text line.
       row_height.back() = std::max(row_height.back(), std::get<TextRun>(box.items[0]).line->draw_size);
       const float w = box.width;
-      words.push_back({std::move(box), piece.kind, x, row_height.size() - 1});
+      words.push_back({std::move(box), kind, x, row_height.size() - 1});
       x += w;
       out.width = std::max(out.width, x);
     }
@@ -177,12 +177,13 @@ FormulaBox condition_box(const FormulaContext& ctx, const Json& tree, float avai
   return box;
 }
 
-void show_formula_block(const Json* math, std::span<const EqPiece> eq, ImU32 ink) {
+void show_formula_block(const CapData& cap, ImU32 ink) {
+  const Json* math = cap.math ? &*cap.math : nullptr;
   const float available = ImGui::GetContentRegionAvail().x;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   window->DC.CursorMaxPos.x = std::max(window->DC.CursorMaxPos.x, window->DC.CursorPos.x + available);
   if (!math || read_formula_node(*math)) {
-    const FormulaBox text = eq_text_box(*ImGui::GetIO().Fonts, eq, ink, available);
+    const FormulaBox text = eq_text_box(*ImGui::GetIO().Fonts, cap.eq, ink, available);
     ImGui::Dummy(ImVec2(text.width, text.height));
     if (!ImGui::IsItemVisible()) return;
     DrawListPainter painter(*ImGui::GetWindowDrawList());
@@ -195,12 +196,13 @@ void show_formula_block(const Json* math, std::span<const EqPiece> eq, ImU32 ink
     allocate_and_paint(line, std::min(line.width, avail), 4.0f, 2.0f, ink);
 }
 
-void show_condition_line(ImU32 ink, ImU32 marker, const Json* tree, const Json& condition) {
+void show_condition_line(ImU32 ink, ImU32 marker, const Json* tree, std::string_view condition) {
   ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(marker), "\u2022");
   ImGui::SameLine();
   if (!tree) {
-    const std::string text = condition.is_string() ? condition.text() : condition.dump();
-    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(condition.data(), condition.data() + condition.size());
+    ImGui::PopTextWrapPos();
     return;
   }
   const float available = ImGui::GetContentRegionAvail().x;

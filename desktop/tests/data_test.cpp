@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "math.hpp"
 #include "qz/ask.hpp"
 #include "qz/engine.hpp"
 
@@ -31,76 +32,6 @@ size_t nesting(const qz::Json& j) {
   else
     return 0;
   return inner + 1;
-}
-
-// The typesetter's shape rules for a formula tree: an error text, or none when it is well formed.
-std::optional<std::string> formula_error(const qz::Json& v) {
-  if (!v.is_array() || v.items().empty() || !v.items()[0].is_string()) return "not a node: " + v.dump();
-  const std::string& tag = v.items()[0].text();
-  const std::vector<qz::Json> args(v.items().begin() + 1, v.items().end());
-  const size_t argc = args.size();
-  auto node = [](const qz::Json& x) { return formula_error(x); };
-  std::string unknown = "unknown node " + tag + " with " + std::to_string(argc) + " arguments";
-  if (tag.size() == 1 && std::string("iknoprt").find(tag) != std::string::npos) {
-    if (argc >= 1 && args[0].is_string()) return std::nullopt;
-    return tag + ": text";
-  }
-  if (tag == "s") {
-    if (argc >= 1 && args[0].is_number() && std::isfinite(args[0].as_double())) return std::nullopt;
-    return "s: em";
-  }
-  if (tag == "g") {
-    if (argc < 1 || !args[0].is_array()) return "g: row";
-    for (const qz::Json& x : args[0].items())
-      if (auto e = node(x)) return e;
-    return std::nullopt;
-  }
-  if (tag == "^" || tag == "_" || tag == "^_") {
-    if (argc != (tag == "^_" ? 3u : 2u)) return unknown;
-    for (const qz::Json& x : args)
-      if (auto e = node(x)) return e;
-    return std::nullopt;
-  }
-  if (tag == "f") {
-    if (argc < 2) return unknown;
-    if (auto e = node(args[0])) return e;
-    return node(args[1]);
-  }
-  if (tag == "q") {
-    if (argc < 1) return unknown;
-    if (auto e = node(args[0])) return e;
-    return argc >= 2 ? node(args[1]) : std::nullopt;
-  }
-  if (tag == "a") {
-    if (argc != 2) return unknown;
-    if (!args[0].is_string()) return "a: text";
-    return node(args[1]);
-  }
-  if (tag == "d") {
-    if (argc != 3) return unknown;
-    if (!args[0].is_string() || !args[1].is_string()) return "d: text";
-    return node(args[2]);
-  }
-  if (tag == "L") {
-    if (argc != 3) return unknown;
-    if (!args[0].is_string()) return "L: text";
-    for (size_t k = 1; k < 3; ++k)
-      if (!args[k].is_null())
-        if (auto e = node(args[k])) return e;
-    return std::nullopt;
-  }
-  if (tag == "m") {
-    if (argc < 3) return unknown;
-    if (!args[0].is_array()) return "m: rows";
-    for (const qz::Json& row : args[0].items()) {
-      if (!row.is_array()) return "m: row";
-      for (const qz::Json& cell : row.items())
-        if (auto e = node(cell)) return e;
-    }
-    if (!args[1].is_string() || !args[2].is_string()) return "m: text";
-    return std::nullopt;
-  }
-  return unknown;
 }
 
 struct Placeholder {
@@ -321,11 +252,11 @@ TEST(EmbeddedDisplayData, FormulaTreesAreWellFormed) {
   size_t deepest = 0;
   for (const auto& [key, c] : d.caps) {
     ASSERT_TRUE(c.math.has_value()) << key;
-    EXPECT_EQ(formula_error(*c.math), std::nullopt) << key;
+    EXPECT_EQ(read_formula_node(*c.math), std::nullopt) << key;
     deepest = std::max(deepest, nesting(*c.math));
     for (size_t k = 0; k < c.cond_math.size(); ++k) {
       if (!c.cond_math[k]) continue;
-      EXPECT_EQ(formula_error(*c.cond_math[k]), std::nullopt) << key << " condition " << k;
+      EXPECT_EQ(read_formula_node(*c.cond_math[k]), std::nullopt) << key << " condition " << k;
       deepest = std::max(deepest, nesting(*c.cond_math[k]));
     }
   }

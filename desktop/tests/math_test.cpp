@@ -992,6 +992,22 @@ TEST_F(Typeset, MeasuredSizesKeepTheirRelations) {
   EXPECT_NEAR(f42.depth, 2 * frac.depth, 0.01f);
 }
 
+TEST_F(Typeset, EveryFormulaOfTheModelTypesets) {
+  size_t measured = 0;
+  for (const auto& [key, cap] : model_data(0).caps) {
+    ASSERT_TRUE(cap.math) << key;
+    auto r = measure_formula(fonts(), *cap.math, 21);
+    EXPECT_TRUE(std::holds_alternative<FormulaExtent>(r)) << key << ": " << std::get<std::string>(r);
+    measured += std::holds_alternative<FormulaExtent>(r);
+    for (const auto& tree : cap.cond_math) {
+      if (!tree) continue;
+      auto c = measure_formula(fonts(), *tree, 15.5f);
+      EXPECT_TRUE(std::holds_alternative<FormulaExtent>(c)) << key << ": " << std::get<std::string>(c);
+    }
+  }
+  EXPECT_EQ(measured, 100u);
+}
+
 // ---- widgets ----
 
 TEST_F(Typeset, BlockLinesBreakOnlyAtWideSpaces) {
@@ -1054,7 +1070,7 @@ TEST_F(Typeset, BlockLinesShrinkWithinLimits) {
 }
 
 TEST_F(Typeset, PlainTextPiecesRaiseAndLower) {
-  const EqPiece eq[] = {{"x", 0}, {"2", 1}, {" + a", 0}, {"n", 2}};
+  const EqRun eq[] = {{"x", 0}, {"2", 1}, {" + a", 0}, {"n", 2}};
   FormulaBox t = eq_text_box(fonts(), eq, kInk, 1000);
   const float row = draw_size(20, "prose"), small = draw_size(13.2f, "prose");
   ASSERT_EQ(runs(t).size(), 6u);  // x, 2, " ", "+ ", "a", n
@@ -1065,7 +1081,7 @@ TEST_F(Typeset, PlainTextPiecesRaiseAndLower) {
   EXPECT_NEAR(run_of(t, "n").corner.y, row - small, kTol);
   EXPECT_NEAR(run_of(t, "2").corner.x, text_width("x", 20, "prose"), kTol);
   // Wrapped at the available width between words.
-  const EqPiece words[] = {{"alpha beta gamma", 0}};
+  const EqRun words[] = {{"alpha beta gamma", 0}};
   const float alpha = text_width("alpha ", 20, "prose");
   FormulaBox w = eq_text_box(fonts(), words, kInk, alpha + 5);
   EXPECT_NEAR(w.height, 3 * row, kTol);
@@ -1099,12 +1115,13 @@ void in_frame(float width, F&& body) {
 }
 
 TEST_F(Typeset, FormulaBlockAllocatesAndClips) {
-  const Json tree = parse(R"j(["g",[["i","x"],["o","="],["f",["n","1"],["n","2"]]]])j");
-  const FormulaBox box = layout_formula(context(), tree, {21, 21, true});
+  CapData cap;
+  cap.math = parse(R"j(["g",[["i","x"],["o","="],["f",["n","1"],["n","2"]]]])j");
+  const FormulaBox box = layout_formula(context(), *cap.math, {21, 21, true});
   in_frame(600, [&] {
     ImDrawList* list = ImGui::GetWindowDrawList();
     const int before = list->VtxBuffer.Size;
-    show_formula_block(&tree, {}, kInk);
+    show_formula_block(cap, kInk);
     const ImVec2 min = ImGui::GetItemRectMin(), size = ImGui::GetItemRectSize();
     EXPECT_NEAR(size.x, box.width, kTol);
     EXPECT_NEAR(size.y, box.height + box.depth + 4, kTol);
@@ -1118,21 +1135,23 @@ TEST_F(Typeset, FormulaBlockAllocatesAndClips) {
     const Rule& rule = *rules(box)[0];
     EXPECT_TRUE(has_rule_corner(*list, ImVec2(min.x + rule.x0, min.y + 2 + box.height + rule.y0)));
   });
-  // A tree that fails the check falls back to the plain text.
-  const Json bad = parse(R"j(["g",[["q"]]])j");
-  const EqPiece eq[] = {{"x = 1/2", 0}};
-  in_frame(600, [&] {
-    show_formula_block(&bad, eq, kInk);
-    EXPECT_NEAR(ImGui::GetItemRectSize().y, draw_size(20, "prose"), kTol);
-    EXPECT_NEAR(ImGui::GetItemRectSize().x, text_width("x = 1/2", 20, "prose"), kTol);
-  });
+  // A tree that fails the check, or none, falls back to the plain text.
+  cap.eq = {{"x = 1/2", 0}};
+  for (std::optional<Json> math : {std::optional<Json>(parse(R"j(["g",[["q"]]])j")), std::optional<Json>()}) {
+    cap.math = math;
+    in_frame(600, [&] {
+      show_formula_block(cap, kInk);
+      EXPECT_NEAR(ImGui::GetItemRectSize().y, draw_size(20, "prose"), kTol);
+      EXPECT_NEAR(ImGui::GetItemRectSize().x, text_width("x = 1/2", 20, "prose"), kTol);
+    });
+  }
 }
 
 TEST_F(Typeset, ConditionLineShowsTreeOrText) {
   const Json tree = parse(R"j(["g",[["i","x"],["o","≠"],["f",["n","1"],["n","2"]]]])j");
   const FormulaBox box = layout_formula(context(), tree, {15.5f, 15.5f, false});
   in_frame(600, [&] {
-    show_condition_line(kInk, IM_COL32(0, 0, 255, 255), &tree, Json::string("x ≠ 1/2"));
+    show_condition_line(kInk, IM_COL32(0, 0, 255, 255), &tree, "x ≠ 1/2");
     const ImVec2 min = ImGui::GetItemRectMin();
     EXPECT_NEAR(ImGui::GetItemRectSize().x, box.width, kTol);
     EXPECT_NEAR(ImGui::GetItemRectSize().y, box.height + box.depth + 2, kTol);
@@ -1141,7 +1160,7 @@ TEST_F(Typeset, ConditionLineShowsTreeOrText) {
                                 ImVec2(min.x + rule.x0, min.y + 1 + box.height + rule.y0)));
   });
   in_frame(600, [&] {
-    show_condition_line(kInk, IM_COL32(0, 0, 255, 255), nullptr, Json::number(int64_t{12}));
+    show_condition_line(kInk, IM_COL32(0, 0, 255, 255), nullptr, "12");
     const ImVec2 size = ImGui::GetItemRectSize();
     EXPECT_NEAR(size.x, ImGui::CalcTextSize("12").x, 0.5f);
   });
