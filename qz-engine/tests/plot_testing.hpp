@@ -3,16 +3,26 @@
 // characters, ill-formed UTF-8).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "qz/json.hpp"
 #include "qz/utf8.hpp"
 
-namespace qz::testing {
+namespace qz::svgtest {
+
+inline Json json_of(const std::string& text) {
+  auto r = json_parse(text);
+  EXPECT_TRUE(std::holds_alternative<Json>(r)) << text;
+  return std::holds_alternative<Json>(r) ? std::get<Json>(r) : Json();
+}
 
 struct SvgElement {
   std::string name;
@@ -30,8 +40,7 @@ struct SvgElement {
 };
 
 inline bool name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':' ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':' || c == '_';
 }
 
 inline bool entity_ok(std::string_view s, size_t i) {
@@ -122,8 +131,7 @@ inline std::vector<SvgElement> elements_of(std::string_view body) {
   return parsed ? *parsed : std::vector<SvgElement>{};
 }
 
-inline std::vector<SvgElement> select(const std::vector<SvgElement>& all, std::string_view name,
-                                      std::string_view cls) {
+inline std::vector<SvgElement> select(const std::vector<SvgElement>& all, std::string_view name, std::string_view cls) {
   std::vector<SvgElement> out;
   for (const auto& e : all) {
     if (e.is(name, cls)) out.push_back(e);
@@ -137,4 +145,4 @@ inline size_t count_of(std::string_view body, std::string_view needle) {
   return n;
 }
 
-}  // namespace qz::testing
+}  // namespace qz::svgtest
