@@ -118,8 +118,8 @@ void draw_band_legend(std::string& body, const std::vector<std::string>& labels)
     double y = 270 - 16 * static_cast<double>(k - 1) + 16 * static_cast<double>(i);
     body += std::string("<rect class=\"") + kBandClasses[i] + "\" x=\"104\" y=\"" + f1(y - 9) +
             "\" width=\"12\" height=\"10\"/>";
-    body += "<text class=\"qzp-lt\" x=\"120\" y=\"" + f1(y) + "\">" + xml_escape(truncate_chars(labels[i], 40)) +
-            "</text>";
+    body +=
+        "<text class=\"qzp-lt\" x=\"120\" y=\"" + f1(y) + "\">" + xml_escape(truncate_chars(labels[i], 40)) + "</text>";
   }
 }
 
@@ -201,8 +201,8 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
         bool lit = std::find(highlighted.begin(), highlighted.end(), l) != highlighted.end();
         cls = lit ? "qzp-b" : "qzp-b4";
       }
-      body += std::string("<rect class=\"") + cls + "\" x=\"" + f1(left) + "\" y=\"" + f1(top) + "\" width=\"" +
-              f1(w) + "\" height=\"" + f1(height) + "\"/>";
+      body += std::string("<rect class=\"") + cls + "\" x=\"" + f1(left) + "\" y=\"" + f1(top) + "\" width=\"" + f1(w) +
+              "\" height=\"" + f1(height) + "\"/>";
       if (value_labels) {
         double ly = (log || v >= 0) ? top - 4 : top + r + 13;  // under a bar that hangs below the baseline
         ly = std::max(ly, 55.0);
@@ -250,9 +250,8 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
     const auto& points = series[i].points;
     std::string d = svg_path_data(points, xs, yscale);
     if (!d.empty()) body += std::string("<path class=\"") + kCurveClasses[i % 4] + "\" d=\"" + d + "\"/>";
-    size_t present = static_cast<size_t>(std::count_if(points.begin(), points.end(), [](const PathPoint& p) {
-      return p.present;
-    }));
+    size_t present =
+        static_cast<size_t>(std::count_if(points.begin(), points.end(), [](const PathPoint& p) { return p.present; }));
     if (!discrete_x && present > 12) continue;
     size_t dots = 0;
     for (const auto& p : points) {

@@ -87,7 +87,8 @@ std::optional<FigureSketch> complex_roots_figure(FigureBudget& budget, const Fig
   };
   std::vector<Base> bases;
   for (const auto& sym : tracked) {
-    if (auto z = complex_of_value(first_entry(context.entries, sym)->value)) bases.push_back({sym, z->first, z->second});
+    if (auto z = complex_of_value(first_entry(context.entries, sym)->value))
+      bases.push_back({sym, z->first, z->second});
   }
 
   std::vector<std::vector<std::pair<double, double>>> tracks(tracked.size());
@@ -111,7 +112,8 @@ std::optional<FigureSketch> complex_roots_figure(FigureBudget& budget, const Fig
       }
       samples.push_back(std::move(sample));
     }
-    std::stable_sort(samples.begin(), samples.end(), [](const RootSample& a, const RootSample& b) { return a.s < b.s; });
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const RootSample& a, const RootSample& b) { return a.s < b.s; });
     for (const auto& s : samples) {
       for (size_t k = 0; k < tracked.size(); ++k) {
         if (s.roots[k]) tracks[k].push_back(*s.roots[k]);
@@ -119,24 +121,22 @@ std::optional<FigureSketch> complex_roots_figure(FigureBudget& budget, const Fig
     }
   }
 
-  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;  // the origin is always in view
-  auto add = [&](double re, double im) {
-    if (!std::isnan(re)) xmin = std::min(xmin, re), xmax = std::max(xmax, re);
-    if (!std::isnan(im)) ymin = std::min(ymin, im), ymax = std::max(ymax, im);
-  };
+  plot_detail::Extent ext;
+  ext.add(0, 0);  // the origin is always in view
   for (const auto& t : tracks) {
-    for (auto [re, im] : t) add(re, im);
+    for (auto [re, im] : t) ext.add(re, im);
   }
-  for (const auto& b : bases) add(b.re, b.im);
-  if (unit_circle) add(-1, -1), add(1, 1);
-  PlotView view = equal_aspect_view(xmin, xmax, ymin, ymax);
+  for (const auto& b : bases) ext.add(b.re, b.im);
+  if (unit_circle) ext.add(-1, -1), ext.add(1, 1);
+  PlotView view = ext.view();
   PlotScale xs{view.x_lo, view.x_hi, 96, 504, false};
   PlotScale ys{view.y_lo, view.y_hi, 278, 44, false};
 
   std::string body;
   draw_axes(body, xs, ys, "Real part", "Imaginary part", context.summary);
-  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-          "<g clip-path=\"url(#CLIPID)\">";
+  body +=
+      "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+      "<g clip-path=\"url(#CLIPID)\">";
   if (unit_circle) {
     double ox = map_to_pixel(xs, 0);
     body += "<circle class=\"qzp-c4\" stroke-dasharray=\"5 4\" cx=\"" + f1(ox) + "\" cy=\"" + f1(map_to_pixel(ys, 0)) +
@@ -235,8 +235,8 @@ std::optional<FigureSketch> grid_heat_map(FigureBudget& budget, const FigureCont
   legend_entry(body, legend);
 
   std::string label = capitalize_first(answer_value_label(context.entries, watched));
-  std::string title = fill("{} over {} and {}",
-                           {truncate_chars(label, 50), candidate_name(first), candidate_name(second)});
+  std::string title =
+      fill("{} over {} and {}", {truncate_chars(label, 50), candidate_name(first), candidate_name(second)});
   std::string caption = fill(
       "{} for {} {} x {} combinations of {} and {} around your inputs (the other inputs as entered); the ring marks "
       "your inputs, which give {}. Blank cells admit no answer.",

@@ -81,7 +81,7 @@ std::pair<double, double> varied_input_range(const SweepCandidate& input) {
     double c = std::max(std::ceil(std::fabs(v) * 0.75), 4.0);
     hi = v + c;
     lo = v < 0 ? v - c : std::max(v - c, 0.0);  // a small count never ranges below 0
-  } else if (v != 0) {  // NaN too
+  } else if (v != 0) {                          // NaN too
     lo = std::min(0.25 * v, 1.75 * v);
     hi = std::max(0.25 * v, 1.75 * v);
   } else {

@@ -40,9 +40,7 @@ std::optional<ArgValue> converted(const FigureContext& ctx, const std::string& n
                                   std::string_view type) {
   const FigureInput* in = find_figure_input(ctx, name);
   if (in == nullptr || in->type != type) return std::nullopt;
-  auto r = coerce_input(in->spec, value);
-  if (!r) return std::nullopt;
-  return std::move(*r);
+  return plot_detail::converted_input(ctx, name, value);
 }
 
 // A JSON string's text, or the decimal text of a number that reads as a 64-bit integer.
@@ -152,12 +150,10 @@ std::optional<FigureSketch> network_figure(const FigureContext& context) {
       const auto& items = v.items();
       std::vector<std::optional<std::string>> texts;
       for (const auto& item : items) texts.push_back(name_text(item));
-      bool all_node_names = std::all_of(texts.begin(), texts.end(), [&](const auto& t) {
-        return t && contains(nodes, *t);
-      });
-      bool all_finite = std::all_of(items.begin(), items.end(), [](const Json& j) {
-        return j.is_number() && finite_number(j).has_value();
-      });
+      bool all_node_names =
+          std::all_of(texts.begin(), texts.end(), [&](const auto& t) { return t && contains(nodes, *t); });
+      bool all_finite = std::all_of(items.begin(), items.end(),
+                                    [](const Json& j) { return j.is_number() && finite_number(j).has_value(); });
       if (items.size() == n && all_finite && !node_values && !all_node_names) {
         std::vector<std::string> shown;
         for (const auto& item : items) shown.push_back(format_sig(*finite_number(item), 3));
@@ -192,12 +188,9 @@ std::optional<FigureSketch> network_figure(const FigureContext& context) {
 
   std::vector<std::pair<double, double>> pos;
   if (coords) {
-    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
-    for (auto [x, y] : *coords) {
-      if (!std::isnan(x)) xmin = std::min(xmin, x), xmax = std::max(xmax, x);
-      if (!std::isnan(y)) ymin = std::min(ymin, y), ymax = std::max(ymax, y);
-    }
-    PlotView view = equal_aspect_view(xmin, xmax, ymin, ymax);
+    plot_detail::Extent ext;
+    for (auto [x, y] : *coords) ext.add(x, y);
+    PlotView view = ext.view();
     for (auto [x, y] : *coords) {
       pos.emplace_back(96 + 408 * (x - view.x_lo) / (view.x_hi - view.x_lo),
                        278 - 234 * (y - view.y_lo) / (view.y_hi - view.y_lo));

@@ -34,14 +34,6 @@ std::vector<std::pair<double, double>> rows_as_points(const std::vector<std::vec
   return out;
 }
 
-std::optional<ArgValue> converted(const FigureContext& ctx, const std::string& name, const InputValue& value) {
-  const FigureInput* in = find_figure_input(ctx, name);
-  if (in == nullptr) return std::nullopt;
-  auto r = coerce_input(in->spec, value);
-  if (!r) return std::nullopt;
-  return std::move(*r);
-}
-
 bool two_column_matrix(const ArgValue& a) {
   return a.type() == ArgValue::Type::Matrix && !a.as_matrix().empty() && a.as_matrix()[0].size() == 2;
 }
@@ -50,15 +42,6 @@ std::string sig4(double v) { return format_sig(v, 4); }
 
 // "" and "1" both mean a pure number.
 std::string unit_key(const std::string& unit) { return unit == "1" ? std::string() : unit; }
-
-struct Extremes {
-  double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
-  void add(double x, double y) {
-    if (!std::isnan(x)) xmin = std::min(xmin, x), xmax = std::max(xmax, x);
-    if (!std::isnan(y)) ymin = std::min(ymin, y), ymax = std::max(ymax, y);
-  }
-  PlotView view() const { return equal_aspect_view(xmin, xmax, ymin, ymax); }
-};
 
 const std::string kClipGroup =
     "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
@@ -83,7 +66,7 @@ std::optional<FigureSketch> points_mode(const FigureContext& ctx, const PointSet
   }
   if (!labels) {
     for (const auto& [name, value] : ctx.request_inputs) {
-      auto a = converted(ctx, name, value);
+      auto a = plot_detail::converted_input(ctx, name, value);
       if (!a || a->type() != ArgValue::Type::Vector || a->as_vector().size() != n) continue;
       std::vector<std::string> texts;
       for (double v : a->as_vector()) texts.push_back(sig4(v));
@@ -110,7 +93,7 @@ std::optional<FigureSketch> points_mode(const FigureContext& ctx, const PointSet
     if (m && (*m)[0].size() == 2) squares.push_back({out.symbol, rows_as_points(*m)});
   }
   for (const auto& [name, value] : ctx.request_inputs) {
-    auto a = converted(ctx, name, value);
+    auto a = plot_detail::converted_input(ctx, name, value);
     if (!a || !two_column_matrix(*a) || name == set.name || a->as_matrix().size() > 20) continue;
     squares.push_back({name, rows_as_points(a->as_matrix())});
   }
@@ -118,8 +101,8 @@ std::optional<FigureSketch> points_mode(const FigureContext& ctx, const PointSet
   // The boundary w.x + b = 0 of a vector input "w" and a number "b".
   std::optional<std::array<double, 3>> line;
   auto w = std::find_if(vectors.begin(), vectors.end(), [](const VectorItem& v) { return v.name == "w"; });
-  auto b = std::find_if(ctx.request_inputs.begin(), ctx.request_inputs.end(),
-                        [](const auto& p) { return p.first == "b"; });
+  auto b =
+      std::find_if(ctx.request_inputs.begin(), ctx.request_inputs.end(), [](const auto& p) { return p.first == "b"; });
   if (w != vectors.end() && b != ctx.request_inputs.end()) {
     if (auto text = figure_input_text(b->second)) {
       if (auto num = read_number_with_unit(*text)) line = std::array<double, 3>{w->x, w->y, num->first};
@@ -130,7 +113,7 @@ std::optional<FigureSketch> points_mode(const FigureContext& ctx, const PointSet
     if (v.name != "w") stars.push_back(v);
   }
 
-  Extremes ext;
+  plot_detail::Extent ext;
   for (auto [x, y] : set.points) ext.add(x, y);
   for (const auto& s : squares) {
     for (auto [x, y] : s.points) ext.add(x, y);
@@ -166,7 +149,8 @@ std::optional<FigureSketch> points_mode(const FigureContext& ctx, const PointSet
   }
   for (const auto& s : squares) {
     for (auto [x, y] : s.points) {
-      body += "<rect class=\"qzp-k\" x=\"" + f1(px(x) - 6) + "\" y=\"" + f1(py(y) - 6) + "\" width=\"12\" height=\"12\"/>";
+      body +=
+          "<rect class=\"qzp-k\" x=\"" + f1(px(x) - 6) + "\" y=\"" + f1(py(y) - 6) + "\" width=\"12\" height=\"12\"/>";
     }
   }
   for (const auto& s : stars) {
@@ -182,8 +166,8 @@ std::optional<FigureSketch> points_mode(const FigureContext& ctx, const PointSet
     legend_entry(body, items);
   }
 
-  std::string caption = fill("The {} rows of {} as points (first column across, second up)",
-                             {std::to_string(n), set.name});
+  std::string caption =
+      fill("The {} rows of {} as points (first column across, second up)", {std::to_string(n), set.name});
   if (labels) caption += fill(", coloured by {}", {labels->first});
   caption += ".";
   for (const auto& s : squares) caption += fill(" Squares: {} ({} points).", {s.name, std::to_string(s.points.size())});
@@ -225,7 +209,7 @@ std::optional<FigureSketch> vector_mode(const FigureContext& ctx, std::vector<Ve
   if (items.size() < 2 || !has_answer) return std::nullopt;
   if (items.size() > 5) items.resize(5);
 
-  Extremes ext;
+  plot_detail::Extent ext;
   ext.add(0, 0);
   for (const auto& v : items) ext.add(v.x, v.y);
   PlotView view = ext.view();
@@ -275,7 +259,7 @@ std::optional<FigureSketch> plane_figure(const FigureContext& context) {
   std::optional<PointSet> set;
   if (!context.request_inputs.empty() && !context.inputs.empty()) {
     for (const auto& [name, value] : context.request_inputs) {
-      auto a = converted(context, name, value);
+      auto a = plot_detail::converted_input(context, name, value);
       if (!a) continue;
       if (a->type() == ArgValue::Type::Vector && a->as_vector().size() == 2) {
         vectors.push_back({name, a->as_vector()[0], a->as_vector()[1], false});

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "plot_text.hpp"
+#include "qz/figures_core.hpp"
 #include "qz/num.hpp"
 #include "qz/plot.hpp"
-#include "qz/figures_core.hpp"
 
 namespace qz {
 
@@ -14,7 +14,7 @@ using plot_detail::f1;
 
 namespace {
 
-constexpr double kRight = 504;  // right edge of the plot area
+constexpr double kRight = 504;       // right edge of the plot area
 constexpr double kJumpRows = 140.4;  // six tenths of the plot area's height
 
 int32_t saturate_i32(double v) {
@@ -62,9 +62,7 @@ double map_to_pixel(const PlotScale& s, double v) {
   return t * (s.pixel_to - s.pixel_from) + s.pixel_from;
 }
 
-std::vector<double> tick_values(const PlotScale& scale) {
-  return scale.log ? log_ticks(scale) : linear_ticks(scale);
-}
+std::vector<double> tick_values(const PlotScale& scale) { return scale.log ? log_ticks(scale) : linear_ticks(scale); }
 
 void draw_axes(std::string& body, const std::optional<PlotScale>& x, const std::optional<PlotScale>& y,
                std::string_view x_label, std::string_view y_label, std::string_view note) {

@@ -101,7 +101,8 @@ std::optional<FigureSketch> against_form(const FigureContext& ctx, const Numeric
     for (size_t i = 0; i < n && i < 200; ++i) {
       std::string px = f1(map_to_pixel(xs, points[i].x));
       std::string py = f1(map_to_pixel(yscale, points[i].y));
-      if (n <= 40) body += "<line class=\"qzp-g\" x1=\"" + px + "\" y1=\"" + zero_row + "\" x2=\"" + px + "\" y2=\"" + py + "\"/>";
+      if (n <= 40)
+        body += "<line class=\"qzp-g\" x1=\"" + px + "\" y1=\"" + zero_row + "\" x2=\"" + px + "\" y2=\"" + py + "\"/>";
       body += std::string("<circle class=\"") + dots[k] + "\" cx=\"" + px + "\" cy=\"" + py + "\" r=\"3.5\"/>";
     }
     names.push_back(ys[k]->output->symbol);
@@ -133,7 +134,7 @@ std::optional<FigureSketch> by_position_form(const FigureContext& ctx, const std
   if (labels.empty()) {
     for (size_t i = 1; i <= n; ++i) labels.push_back(std::to_string(i));
   }
-  std::string y_label = plotted.size() == 1 ? output_axis_label(ctx.entries, s.output->symbol)
+  std::string y_label = plotted.size() == 1           ? output_axis_label(ctx.entries, s.output->symbol)
                         : unit_counts(s.output->unit) ? fill("Value ({})", {s.output->unit})
                                                       : std::string("Value");
   std::vector<std::string> symbols;
@@ -152,8 +153,8 @@ std::optional<FigureSketch> by_position_form(const FigureContext& ctx, const std
     }
     body = line_chart(lines, {}, 1, static_cast<double>(n), "Entry", y_label, {}, "", ctx.summary, true, false);
   }
-  std::string title = plotted.size() == 1 ? computed_phrase(strip_paren_suffix(y_label))
-                                          : "The computed " + join(symbols, ", ");
+  std::string title =
+      plotted.size() == 1 ? computed_phrase(strip_paren_suffix(y_label)) : "The computed " + join(symbols, ", ");
   std::vector<std::string> shown;
   for (size_t i = 0; i < n && i < 8; ++i) shown.push_back(sig4(s.values[i]));
   std::string caption = fill("Every entry of {} as computed for your inputs ({} entries{}: {}{}).",
@@ -231,17 +232,17 @@ std::optional<FigureSketch> value_chart(const FigureContext& context, size_t min
     const AnswerEntry& e = *members[i].first;
     categories.push_back(truncate_chars(e.symbol, 12));
     bars.values.push_back(members[i].second);
-    listed.push_back(fill("{} ({}) = {}", {e.symbol, e.meaning.empty() ? e.symbol : e.meaning,
-                                             sig4(members[i].second)}));
+    listed.push_back(
+        fill("{} ({}) = {}", {e.symbol, e.meaning.empty() ? e.symbol : e.meaning, sig4(members[i].second)}));
   }
   std::string body = bar_chart(categories, {bars}, {}, "", y_label, context.summary);
   if (body.empty()) return std::nullopt;
   bool single = members.size() == 1;
-  std::string title = single ? computed_phrase(strip_paren_suffix(output_axis_label(context.entries,
-                                                                                    members[0].first->symbol)))
-                             : "The computed values side by side";
-  std::string caption = fill("{} for your inputs: {}.",
-                             {single ? "The answer" : "Every answer of one unit", join(listed, "; ")});
+  std::string title =
+      single ? computed_phrase(strip_paren_suffix(output_axis_label(context.entries, members[0].first->symbol)))
+             : "The computed values side by side";
+  std::string caption =
+      fill("{} for your inputs: {}.", {single ? "The answer" : "Every answer of one unit", join(listed, "; ")});
   return FigureSketch{title, body, caption};
 }
 

@@ -1,12 +1,16 @@
 // Number and text forms shared by the figure drawing sources.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "qz/coerce.hpp"
+#include "qz/figures_core.hpp"
+#include "qz/plot.hpp"
 #include "qz/utf8.hpp"
 
 namespace qz::plot_detail {
@@ -32,5 +36,24 @@ inline std::string num(double x) {
 
 inline size_t char_count(std::string_view s) { return utf8_count(s); }
 
-}  // namespace qz::plot_detail
+// The request input converted by its declaration; none without one or when it does not convert.
+inline std::optional<ArgValue> converted_input(const FigureContext& ctx, const std::string& name,
+                                               const InputValue& value) {
+  const FigureInput* in = find_figure_input(ctx, name);
+  if (in == nullptr) return std::nullopt;
+  auto r = coerce_input(in->spec, value);
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
 
+// The extremes of the x and y values seen (NaN passed over), and the equal-unit view around them.
+struct Extent {
+  double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+  void add(double x, double y) {
+    if (!std::isnan(x)) xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+    if (!std::isnan(y)) ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+  }
+  PlotView view() const { return equal_aspect_view(xmin, xmax, ymin, ymax); }
+};
+
+}  // namespace qz::plot_detail

@@ -118,20 +118,20 @@ std::string draw_karnaugh_map(const std::vector<std::string>& names, const std::
   for (uint64_t r = 0; r < rows; ++r) {
     double y = static_cast<double>(r) * o + 74;
     uint64_t gr = r ^ (r >> 1);
-    body += "<text class=\"qzp-lt\" x=\"" + f1(gl - 6) + "\" y=\"" + f1(y + o * 0.5 + 4) +
-            "\" text-anchor=\"end\">" + gray_code_bits(gr, rv) + "</text>";
+    body += "<text class=\"qzp-lt\" x=\"" + f1(gl - 6) + "\" y=\"" + f1(y + o * 0.5 + 4) + "\" text-anchor=\"end\">" +
+            gray_code_bits(gr, rv) + "</text>";
     for (uint64_t j = 0; j < cols; ++j) {
       double x = static_cast<double>(j) * o + gl;
       uint64_t index = gr * cols + (j ^ (j >> 1));
       if (index < values.size() && values[index]) {
         double v = *values[index];
-        body += std::string("<rect class=\"") + value_class(v) + "\" x=\"" + f1(x) + "\" y=\"" + f1(y) +
-                "\" width=\"" + f1(o - 2) + "\" height=\"" + f1(o - 2) + "\"/>";
+        body += std::string("<rect class=\"") + value_class(v) + "\" x=\"" + f1(x) + "\" y=\"" + f1(y) + "\" width=\"" +
+                f1(o - 2) + "\" height=\"" + f1(o - 2) + "\"/>";
         body += "<text class=\"qzp-bt\" x=\"" + f1(x + o * 0.5 - 1) + "\" y=\"" + f1(y + o * 0.5 + fsv * 0.35) +
                 "\" text-anchor=\"middle\" font-size=\"" + fs + "\">" + xml_escape(format_sig(v, 4)) + "</text>";
       } else {
-        body += "<rect class=\"qzp-f\" x=\"" + f1(x) + "\" y=\"" + f1(y) + "\" width=\"" + f1(o - 2) +
-                "\" height=\"" + f1(o - 2) + "\"/>";
+        body += "<rect class=\"qzp-f\" x=\"" + f1(x) + "\" y=\"" + f1(y) + "\" width=\"" + f1(o - 2) + "\" height=\"" +
+                f1(o - 2) + "\"/>";
       }
       if (highlight && index == highlighted_row) {
         body += "<rect class=\"qzp-k\" x=\"" + f1(x - 2) + "\" y=\"" + f1(y - 2) + "\" width=\"" + f1(o + 2) +

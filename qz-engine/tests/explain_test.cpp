@@ -16,7 +16,10 @@ Json parse(std::string_view text) {
 }
 
 TEST(ExplainValueText, WordsForEachKindOfValue) {
-  struct Case { const char* json; const char* words; } cases[] = {
+  struct Case {
+    const char* json;
+    const char* words;
+  } cases[] = {
       {"true", "yes"},
       {"false", "no"},
       {"3", "3"},
@@ -86,8 +89,8 @@ TEST(ParseExplainPlaceholder, ReadsKindNameAndLength) {
 
 TEST(ParseExplainPlaceholder, RefusesIllFormedText) {
   const char* cases[] = {
-      "Out:y}", "out:}", "out:1y}", "out:y", "out:y z}", "out:y:z}", "x} and {out:y}",
-      "val:ä}", "in", "", "unit :x}", "in:x-y}", ":x}",
+      "Out:y}", "out:}", "out:1y}", "out:y",    "out:y z}", "out:y:z}", "x} and {out:y}",
+      "val:ä}", "in",    "",        "unit :x}", "in:x-y}",  ":x}",
   };
   for (const char* c : cases) EXPECT_EQ(parse_explain_placeholder(c), std::nullopt) << c;
 }
@@ -103,17 +106,20 @@ const char* kValues = R"({
 
 TEST(FillExplanation, FillsPlaceholdersFromTheRightMembers) {
   Json values = parse(kValues);
-  struct Case { const char* tmpl; const char* filled; } cases[] = {
+  struct Case {
+    const char* tmpl;
+    const char* filled;
+  } cases[] = {
       {"x is {out:x}.", "x is 2.5 m."},
       {"y is {out:y}.", "y is 7."},
       {"d is {in:d}.", "d is 4.5."},
-      {"{val:c}", "0.25 s"},      // the outputs win over the inputs
-      {"{val:d}", "4.5"},         // only among the inputs
+      {"{val:c}", "0.25 s"},  // the outputs win over the inputs
+      {"{val:d}", "4.5"},     // only among the inputs
       {"{in:c}", "10 kg"},
       {"{unit:x}", "m"},
       {"{unit:c}", "s"},
       {"{out:w}", "yes"},
-      {"{out:k}", "3 5"},         // a unit that is not a text is written as JSON
+      {"{out:k}", "3 5"},  // a unit that is not a text is written as JSON
       {"{out:nu}", "1"},
       {"{{out:x}}", "{2.5 m}"},
       {"{x} and {out:x}", "{x} and 2.5 m"},
@@ -134,16 +140,16 @@ TEST(FillExplanation, FillsPlaceholdersFromTheRightMembers) {
 TEST(FillExplanation, GivesNoneWhenAnyPlaceholderCannotBeFilled) {
   Json values = parse(kValues);
   const char* cases[] = {
-      "{in:x}",           // x is only an output
-      "{out:d}",          // d is only an input
+      "{in:x}",   // x is only an output
+      "{out:d}",  // d is only an input
       "{out:missing}",
-      "{unit:y}",         // dimensionless
-      "{unit:d}",         // empty unit
-      "{unit:w}",         // no unit member
-      "{out:n}",          // null value
-      "{out:z}",          // a complex with a text part
-      "{out:u}",          // no value member
-      "{in:bad}",         // an entry that is not an object
+      "{unit:y}",  // dimensionless
+      "{unit:d}",  // empty unit
+      "{unit:w}",  // no unit member
+      "{out:n}",   // null value
+      "{out:z}",   // a complex with a text part
+      "{out:u}",   // no value member
+      "{in:bad}",  // an entry that is not an object
       "{out:x} then {out:missing} then {out:y}",
   };
   for (const char* c : cases) EXPECT_EQ(fill_explanation(c, values), std::nullopt) << c;

@@ -12,11 +12,7 @@
 namespace qz {
 namespace {
 
-using testing::count_of;
-using testing::elements_of;
-using testing::parse_svg;
-using testing::select;
-using testing::SvgElement;
+using namespace svgtest;
 
 std::string fixed1(double x) {
   char buf[64];
@@ -96,8 +92,8 @@ TEST(BarChart, LogarithmicScaleOnlyAboveARatioOfTenThousand) {
   EXPECT_EQ(yt.front().text, "1");
   EXPECT_EQ(yt.back().text, "1e+05");
   // 1 / 1.3 is the bottom of the scale.
-  EXPECT_EQ(yt.front().attr("y"), fixed1(278 - 234 * (0 - std::log10(1 / 1.3)) /
-                                                     (std::log10(130000.0) - std::log10(1 / 1.3)) + 5));
+  EXPECT_EQ(yt.front().attr("y"),
+            fixed1(278 - 234 * (0 - std::log10(1 / 1.3)) / (std::log10(130000.0) - std::log10(1 / 1.3)) + 5));
 
   for (auto values : {std::vector<std::optional<double>>{0.0, 100000.0}, {1.0, 10000.0}}) {
     auto lin = ticks(elements_of(bar_chart({"a", "b"}, {one(values)}, {}, "", "", "")), false);
@@ -121,7 +117,10 @@ TEST(BarChart, NegativeValuesHangBelowTheBaseline) {
 }
 
 TEST(BarChart, ValueLabelsOnlyForSixteenBarsOrFewer) {
-  struct Case { size_t categories, series; bool labelled; } cases[] = {
+  struct Case {
+    size_t categories, series;
+    bool labelled;
+  } cases[] = {
       {12, 1, true}, {16, 1, true}, {17, 1, false}, {8, 2, true}, {9, 2, false},
   };
   for (const auto& c : cases) {
@@ -135,22 +134,22 @@ TEST(BarChart, ValueLabelsOnlyForSixteenBarsOrFewer) {
 TEST(BarChart, CategoryLabelsThinOutAndShorten) {
   std::vector<std::string> cats;
   for (int i = 0; i < 20; ++i) cats.push_back("category" + std::to_string(i));
-  auto labels = ticks(elements_of(bar_chart(cats, {one(std::vector<std::optional<double>>(20, 1.0))}, {}, "", "", "")),
-                      true);
+  auto labels =
+      ticks(elements_of(bar_chart(cats, {one(std::vector<std::optional<double>>(20, 1.0))}, {}, "", "", "")), true);
   ASSERT_EQ(labels.size(), 10u);
   EXPECT_EQ(labels[0].text, "cat...");
   EXPECT_EQ(labels[1].attr("x"), fixed1(2.5 * 408 / 20 + 96));
 
   std::vector<std::string> eight(8, "abcdefghijklmn");
-  auto l8 = ticks(elements_of(bar_chart(eight, {one(std::vector<std::optional<double>>(8, 1.0))}, {}, "", "", "")),
-                  true);
+  auto l8 =
+      ticks(elements_of(bar_chart(eight, {one(std::vector<std::optional<double>>(8, 1.0))}, {}, "", "", "")), true);
   ASSERT_EQ(l8.size(), 8u);
   EXPECT_EQ(l8[0].text, "abcdefghi...");
 }
 
 TEST(BarChart, BarWidthFollowsTheSlot) {
-  auto b40 = bars_of(elements_of(bar_chart(numbered(40), {one(std::vector<std::optional<double>>(40, 1.0))}, {}, "",
-                                           "", "")));
+  auto b40 =
+      bars_of(elements_of(bar_chart(numbered(40), {one(std::vector<std::optional<double>>(40, 1.0))}, {}, "", "", "")));
   ASSERT_EQ(b40.size(), 40u);
   EXPECT_EQ(b40[0].attr("width"), "7.0");  // 0.78 * 10.2 - 1 = 6.956
   EXPECT_EQ(b40[0].attr("x"), fixed1(0.5 * 10.2 + 96 - 7.956 / 2));
@@ -232,17 +231,19 @@ TEST(LineChart, AMarkerAloneGivesTheYRangeAndIsDrawn) {
 }
 
 TEST(LineChart, XScaleMarginsAndLogarithm) {
-  struct Case { double from, to; bool discrete, allow_log; double lo, hi; bool log; } cases[] = {
-      {1, 9, true, false, 0.52, 9.48, false},
-      {1, 9, false, false, 1, 9, false},
-      {5, 5, false, false, 4.44, 5.56, false},
-      {0.1, 100, false, true, 0.1, 100, true},
-      {0.1, 100, true, true, 0.1 / 1.3, 130, true},
-      {0, 100, false, true, 0, 100, false},
+  struct Case {
+    double from, to;
+    bool discrete, allow_log;
+    double lo, hi;
+    bool log;
+  } cases[] = {
+      {1, 9, true, false, 0.52, 9.48, false},       {1, 9, false, false, 1, 9, false},
+      {5, 5, false, false, 4.44, 5.56, false},      {0.1, 100, false, true, 0.1, 100, true},
+      {0.1, 100, true, true, 0.1 / 1.3, 130, true}, {0, 100, false, true, 0, 100, false},
   };
   for (const auto& c : cases) {
-    auto all = elements_of(line_chart({curve({{c.from, 1}, {c.to, 2}})}, {}, c.from, c.to, "", "", {}, "", "",
-                                      c.discrete, c.allow_log));
+    auto all = elements_of(
+        line_chart({curve({{c.from, 1}, {c.to, 2}})}, {}, c.from, c.to, "", "", {}, "", "", c.discrete, c.allow_log));
     auto xt = ticks(all, true);
     PlotScale expect{c.lo, c.hi, 96, 504, c.log};
     auto values = tick_values(expect);
@@ -254,21 +255,23 @@ TEST(LineChart, XScaleMarginsAndLogarithm) {
 }
 
 TEST(LineChart, YScaleIsLogarithmicAboveARatioOfAThousand) {
-  struct Case { double lo, hi; const char* top_tick; } cases[] = {
+  struct Case {
+    double lo, hi;
+    const char* top_tick;
+  } cases[] = {
       {1, 5000, "1000"},
       {0, 5000, "5000"},
       {1, 1000, "1000"},
   };
   for (const auto& c : cases) {
-    auto yt = ticks(elements_of(line_chart({curve({{0, c.lo}, {1, c.hi}})}, {}, 0, 1, "", "", {}, "", "", false,
-                                           false)),
-                    false);
+    auto yt = ticks(
+        elements_of(line_chart({curve({{0, c.lo}, {1, c.hi}})}, {}, 0, 1, "", "", {}, "", "", false, false)), false);
     ASSERT_FALSE(yt.empty());
     EXPECT_EQ(yt.back().text, c.top_tick) << c.lo << ".." << c.hi;
   }
   // A logarithmic y scale lists powers of ten only.
-  auto yt = ticks(elements_of(line_chart({curve({{0, 1}, {1, 5000}})}, {}, 0, 1, "", "", {}, "", "", false, false)),
-                  false);
+  auto yt =
+      ticks(elements_of(line_chart({curve({{0, 1}, {1, 5000}})}, {}, 0, 1, "", "", {}, "", "", false, false)), false);
   ASSERT_EQ(yt.size(), 4u);
   EXPECT_EQ(yt[0].text, "1");
 }
@@ -280,8 +283,8 @@ TEST(LineChart, FarOutliersAreCutOffUnlessTheMarkerNeedsThem) {
   auto yt = ticks(elements_of(line_chart({curve(pts)}, {}, 1, 20, "", "", {}, "", "", false, false)), false);
   ASSERT_FALSE(yt.empty());
   EXPECT_EQ(yt.back().text, "30");  // 1 to 35 before the margin
-  auto marked = ticks(elements_of(line_chart({curve(pts)}, {}, 1, 20, "", "", {true, 10, 500}, "m", "", false, false)),
-                      false);
+  auto marked =
+      ticks(elements_of(line_chart({curve(pts)}, {}, 1, 20, "", "", {true, 10, 500}, "m", "", false, false)), false);
   ASSERT_FALSE(marked.empty());
   EXPECT_EQ(marked.back().text, "500");
   // Nine values never cut.
@@ -291,8 +294,15 @@ TEST(LineChart, FarOutliersAreCutOffUnlessTheMarkerNeedsThem) {
 }
 
 TEST(LineChart, DotsForDiscreteOrShortCurves) {
-  struct Case { int points; bool discrete; size_t dots; } cases[] = {
-      {13, false, 0}, {12, false, 12}, {100, true, 64}, {3, true, 3},
+  struct Case {
+    int points;
+    bool discrete;
+    size_t dots;
+  } cases[] = {
+      {13, false, 0},
+      {12, false, 12},
+      {100, true, 64},
+      {3, true, 3},
   };
   for (const auto& c : cases) {
     std::string body = line_chart({curve(ramp(c.points))}, {}, 1, c.points, "", "", {}, "", "", c.discrete, false);
@@ -354,8 +364,8 @@ TEST(LineChart, OrderClipAndLegendOfSeveralSeries) {
 
 TEST(LineChart, MarkerLabelPlacement) {
   auto label_of = [](double mx, double my, const std::string& text) {
-    auto all = elements_of(line_chart({curve({{0, 0}, {10, 10}})}, {}, 0, 10, "", "", {true, mx, my}, text, "", false,
-                                      false));
+    auto all =
+        elements_of(line_chart({curve({{0, 0}, {10, 10}})}, {}, 0, 10, "", "", {true, mx, my}, text, "", false, false));
     auto t = select(all, "text", "qzp-mt");
     return t.empty() ? SvgElement{} : t.back();
   };
@@ -368,13 +378,13 @@ TEST(LineChart, MarkerLabelPlacement) {
   EXPECT_EQ(wide.attr("x"), "300.0");
   SvgElement high = label_of(5, 10, "top");
   SvgElement low = label_of(5, 0, "bottom");
-  auto all = elements_of(line_chart({curve({{0, 0}, {10, 10}})}, {}, 0, 10, "", "", {true, 5, 10}, "top", "", false,
-                                    false));
+  auto all =
+      elements_of(line_chart({curve({{0, 0}, {10, 10}})}, {}, 0, 10, "", "", {true, 5, 10}, "top", "", false, false));
   double py = select(all, "circle", "qzp-m")[0].num("cy");
   ASSERT_LT(py, 74);
   EXPECT_NEAR(high.num("y"), py + 22, 0.11);
-  auto all_low = elements_of(line_chart({curve({{0, 0}, {10, 10}})}, {}, 0, 10, "", "", {true, 5, 0}, "bottom", "",
-                                        false, false));
+  auto all_low =
+      elements_of(line_chart({curve({{0, 0}, {10, 10}})}, {}, 0, 10, "", "", {true, 5, 0}, "bottom", "", false, false));
   EXPECT_NEAR(low.num("y"), select(all_low, "circle", "qzp-m")[0].num("cy") - 10, 0.11);
   EXPECT_EQ(label_of(5, 5, std::string(50, 'q')).text, std::string(37, 'q') + "...");
 }

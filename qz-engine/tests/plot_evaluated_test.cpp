@@ -13,11 +13,7 @@ namespace {
 
 using figtest::fake_clock_budget;
 using figtest::inputs_of;
-using testing::count_of;
-using testing::elements_of;
-using testing::parse_svg;
-using testing::select;
-using testing::SvgElement;
+using namespace svgtest;
 
 // Roots of x^2 + a x + b (complex objects or plain numbers), a unit root and a region map.
 const char* const kPackage = R"PKG({
@@ -61,8 +57,7 @@ NativeOutcome hook(const std::string& key, const ArgMap& args) {
   }
   if (key == "unit_root") {
     double n = number_arg(args, "n", 1);
-    return answer({{"w", complex_json(std::cos(2 * M_PI / n), std::sin(2 * M_PI / n))},
-                   {"radius", Json::number(1.0)}});
+    return answer({{"w", complex_json(std::cos(2 * M_PI / n), std::sin(2 * M_PI / n))}, {"radius", Json::number(1.0)}});
   }
   if (key == "zone") {
     double p = number_arg(args, "p", 0), q = number_arg(args, "q", 0), n = number_arg(args, "n", 1000);
@@ -159,7 +154,10 @@ TEST(ComplexRootsFigure, MarkersOfTheRootsWithoutAVariedInput) {
 }
 
 TEST(ComplexRootsFigure, SampleCountFollowsTheEvaluationsLeft) {
-  struct Case { uint64_t left; size_t n; } cases[] = {{100, 30}, {20, 9}, {200, 31}, {400, 31}};
+  struct Case {
+    uint64_t left;
+    size_t n;
+  } cases[] = {{100, 30}, {20, 9}, {200, 31}, {400, 31}};
   for (const auto& c : cases) {
     Request r = request("quad", R"({"a": 2, "b": 3})");
     FigureBudget b = budget_for("quad", c.left);
@@ -237,8 +235,8 @@ TEST(ThinSamples, KeepsEvenlySpreadPositionsWithBothEnds) {
 }
 
 TEST(OutputCategoryOf, ShortTextOfTheFirstOutputWithTheSymbol) {
-  std::vector<AnswerEntry> outs{{"a", "", "", Json::boolean(true)}, {"b", "", "", Json::number(1.0)},
-                                {"a", "", "", Json::string("second")}};
+  std::vector<AnswerEntry> outs{
+      {"a", "", "", Json::boolean(true)}, {"b", "", "", Json::number(1.0)}, {"a", "", "", Json::string("second")}};
   EXPECT_EQ(output_category_of(outs, std::string("a")), std::optional<std::string>("yes"));
   EXPECT_EQ(output_category_of(outs, std::string("b")), std::nullopt);
   EXPECT_EQ(output_category_of(outs, std::string("c")), std::nullopt);
@@ -258,9 +256,18 @@ std::vector<double> range_of(int n) {
 }
 
 TEST(GridHeatMap, GridSizeFollowsTheEvaluationsLeft) {
-  struct Case { uint64_t left; bool figure; const char* counts; uint64_t evaluations; } cases[] = {
-      {24, false, "", 0},          {25, true, "25 5 x 5", 25},    {59, true, "25 5 x 5", 25},
-      {60, true, "36 6 x 6", 36}, {201, true, "100 10 x 10", 100}, {202, true, "121 11 x 11", 121},
+  struct Case {
+    uint64_t left;
+    bool figure;
+    const char* counts;
+    uint64_t evaluations;
+  } cases[] = {
+      {24, false, "", 0},
+      {25, true, "25 5 x 5", 25},
+      {59, true, "25 5 x 5", 25},
+      {60, true, "36 6 x 6", 36},
+      {201, true, "100 10 x 10", 100},
+      {202, true, "121 11 x 11", 121},
       {400, true, "121 11 x 11", 121},
   };
   for (const auto& c : cases) {
@@ -273,15 +280,16 @@ TEST(GridHeatMap, GridSizeFollowsTheEvaluationsLeft) {
     EXPECT_EQ(fig.has_value(), c.figure) << c.left;
     EXPECT_EQ(b.evaluations, c.evaluations) << c.left;
     if (fig) {
-      EXPECT_NE(fig->caption.find(std::string("for ") + c.counts + " combinations"), std::string::npos)
-          << fig->caption;
+      EXPECT_NE(fig->caption.find(std::string("for ") + c.counts + " combinations"), std::string::npos) << fig->caption;
     }
   }
 }
 
 TEST(GridHeatMap, CategoriesBetweenTwoAndFour) {
-  struct Case { const char* style; bool figure; } cases[] = {{"one", false}, {"many", false}, {"two", true},
-                                                            {"none", false}};
+  struct Case {
+    const char* style;
+    bool figure;
+  } cases[] = {{"one", false}, {"many", false}, {"two", true}, {"none", false}};
   for (const auto& c : cases) {
     Request r = request("zone", std::string(R"({"p": 1, "q": 1, "n": 1000, "style": ")") + c.style + "\"}");
     FigureBudget b = budget_for("zone", 100);

@@ -40,7 +40,11 @@ TEST(VariedInputRange, FirstApplicableRuleThenBounds) {
   SweepCandidate capped = number(4);
   capped.upper = 5.0;
   capped.lower = kNaN;  // a bound that is not a number is ignored
-  struct Case { const char* what; SweepCandidate c; double lo, hi; } cases[] = {
+  struct Case {
+    const char* what;
+    SweepCandidate c;
+    double lo, hi;
+  } cases[] = {
       {"integer 5", integer(5), 1, 9},
       {"integer 2", integer(2), 0, 6},
       {"integer -3", integer(-3), -7, 1},
@@ -71,8 +75,7 @@ TEST(InputSampleValues, StepIntegerLogAndEvenSpacing) {
   SweepCandidate step = number(1);
   step.step = 0.5;
   step.lower = 0.0;
-  EXPECT_EQ(input_sample_values(step, 41),
-            (std::vector<double>{0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5}));
+  EXPECT_EQ(input_sample_values(step, 41), (std::vector<double>{0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5}));
   EXPECT_EQ(input_sample_values(step, 4), (std::vector<double>{0, 0.5, 1, 1.5, 2}));  // h = 2
 
   EXPECT_EQ(input_sample_values(integer(5), 41), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
@@ -115,7 +118,10 @@ TEST(InputSampleValues, ExplicitValuesKeepTheirOrderUnlessTheValueIsMissing) {
 }
 
 TEST(BisectionOrder, EndsFirstThenMidpointsBreadthFirst) {
-  struct Case { size_t n; std::vector<size_t> order; } cases[] = {
+  struct Case {
+    size_t n;
+    std::vector<size_t> order;
+  } cases[] = {
       {0, {}}, {1, {0}}, {2, {0, 1}}, {3, {0, 2, 1}}, {5, {0, 4, 2, 1, 3}}, {9, {0, 8, 4, 2, 6, 1, 3, 5, 7}},
   };
   for (const auto& c : cases) EXPECT_EQ(bisection_order(c.n), c.order) << c.n;
@@ -133,14 +139,19 @@ FigureInput declared(const std::string& symbol, const std::string& type) {
 }
 
 TEST(GenotypeInputs, RecognisesTrimmedLetterPairs) {
-  std::vector<FigureInput> inputs{declared("p1", "text"), declared("p2", "text"), declared("p3", "text"),
-                                  declared("p4", "text"), declared("p5", "text"), declared("p6", "text"),
+  std::vector<FigureInput> inputs{declared("p1", "text"), declared("p2", "text"),  declared("p3", "text"),
+                                  declared("p4", "text"), declared("p5", "text"),  declared("p6", "text"),
                                   declared("p7", "text"), declared("n", "number"), declared("p8", "text")};
-  InputPairs request{{"p1", InputValue::text(" AaBb ")}, {"p2", InputValue::text("AaB")},
-                     {"p3", InputValue::text("Ab")},     {"p4", InputValue::text("A1")},
-                     {"p5", InputValue::text("A")},      {"p6", InputValue::text(std::string(18, 'a'))},
-                     {"p7", InputValue::text("aAbbCCdD")}, {"n", InputValue::text("AaBb")},
-                     {"p8", InputValue::text(std::string(16, 'z'))}, {"undeclared", InputValue::text("Aa")}};
+  InputPairs request{{"p1", InputValue::text(" AaBb ")},
+                     {"p2", InputValue::text("AaB")},
+                     {"p3", InputValue::text("Ab")},
+                     {"p4", InputValue::text("A1")},
+                     {"p5", InputValue::text("A")},
+                     {"p6", InputValue::text(std::string(18, 'a'))},
+                     {"p7", InputValue::text("aAbbCCdD")},
+                     {"n", InputValue::text("AaBb")},
+                     {"p8", InputValue::text(std::string(16, 'z'))},
+                     {"undeclared", InputValue::text("Aa")}};
   auto found = genotype_inputs(request, inputs);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].name, "p1");
@@ -152,8 +163,13 @@ TEST(GenotypeInputs, RecognisesTrimmedLetterPairs) {
 }
 
 TEST(GenotypeTexts, GenotypesOfOneGeneAndReplacement) {
-  struct Case { char a, b; std::array<std::string, 3> g; } cases[] = {
-      {'A', 'a', {"AA", "Aa", "aa"}}, {'a', 'A', {"AA", "aA", "aa"}}, {'b', 'b', {"BB", "Bb", "bb"}},
+  struct Case {
+    char a, b;
+    std::array<std::string, 3> g;
+  } cases[] = {
+      {'A', 'a', {"AA", "Aa", "aa"}},
+      {'a', 'A', {"AA", "aA", "aa"}},
+      {'b', 'b', {"BB", "Bb", "bb"}},
       {'C', 'C', {"CC", "Cc", "cc"}},
   };
   for (const auto& c : cases) EXPECT_EQ(gene_genotypes(c.a, c.b), c.g) << c.a << c.b;
@@ -166,8 +182,10 @@ TEST(GenotypeTexts, GenotypesOfOneGeneAndReplacement) {
 TEST(LetterTextInputs, WordsOfThreeToFourHundredLettersOrBlanks) {
   std::vector<FigureInput> inputs{declared("a", "text"), declared("b", "text"), declared("c", "text"),
                                   declared("d", "text"), declared("e", "text"), declared("n", "number")};
-  InputPairs request{{"a", InputValue::text("hello")}, {"b", InputValue::text("hi")},
-                     {"c", InputValue::text("abc123")}, {"d", InputValue::text("Grüße")},
+  InputPairs request{{"a", InputValue::text("hello")},
+                     {"b", InputValue::text("hi")},
+                     {"c", InputValue::text("abc123")},
+                     {"d", InputValue::text("Grüße")},
                      {"e", InputValue::text("later")}};
   auto two = letter_text_inputs(request, inputs, 2);
   ASSERT_EQ(two.size(), 2u);
@@ -175,9 +193,12 @@ TEST(LetterTextInputs, WordsOfThreeToFourHundredLettersOrBlanks) {
   EXPECT_EQ(two[1], (std::pair<std::string, std::string>{"d", "Grüße"}));
   EXPECT_EQ(letter_text_inputs(request, inputs, 5).size(), 3u);
 
-  InputPairs edge{{"a", InputValue::text(std::string(401, 'x'))}, {"b", InputValue::text("   ")},
-                  {"c", InputValue::text(std::string(400, 'x'))}, {"n", InputValue::text("words")},
-                  {"d", InputValue::text("a.b")}, {"e", InputValue::text("\xc2\xa9\xc2\xa9\xc2\xa9")}};
+  InputPairs edge{{"a", InputValue::text(std::string(401, 'x'))},
+                  {"b", InputValue::text("   ")},
+                  {"c", InputValue::text(std::string(400, 'x'))},
+                  {"n", InputValue::text("words")},
+                  {"d", InputValue::text("a.b")},
+                  {"e", InputValue::text("\xc2\xa9\xc2\xa9\xc2\xa9")}};
   auto found = letter_text_inputs(edge, inputs, 10);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].first, "b");
@@ -190,7 +211,10 @@ TEST(LetterTextInputs, WordsOfThreeToFourHundredLettersOrBlanks) {
 }
 
 TEST(PrefixLengths, SpreadEvenlyFromOneToTheFullLength) {
-  struct Case { size_t n, count; std::vector<size_t> lengths; } cases[] = {
+  struct Case {
+    size_t n, count;
+    std::vector<size_t> lengths;
+  } cases[] = {
       {5, 10, {1, 2, 3, 4, 5}}, {100, 5, {1, 25, 50, 75, 100}}, {3, 1, {3}}, {4, 3, {1, 2, 4}},
       {10, 4, {1, 4, 7, 10}},   {6, 5, {1, 2, 3, 4, 6}},        {1, 1, {1}}, {7, 0, {7}},
   };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "plot_testing.hpp"
@@ -10,17 +9,7 @@
 namespace qz {
 namespace {
 
-using testing::count_of;
-using testing::elements_of;
-using testing::parse_svg;
-using testing::select;
-using testing::SvgElement;
-
-Json parse(const std::string& text) {
-  auto r = json_parse(text);
-  EXPECT_TRUE(std::holds_alternative<Json>(r)) << text;
-  return std::holds_alternative<Json>(r) ? std::get<Json>(r) : Json();
-}
+using namespace svgtest;
 
 // A context built from declared inputs (symbol, type), request inputs and answer outputs.
 struct Graph {
@@ -40,11 +29,11 @@ struct Graph {
     return *this;
   }
   Graph& input_json(const std::string& name, const std::string& json) {
-    ctx.request_inputs.emplace_back(name, json_to_input(parse(json)));
+    ctx.request_inputs.emplace_back(name, json_to_input(json_of(json)));
     return *this;
   }
   Graph& output(const std::string& symbol, const std::string& json) {
-    ctx.entries.push_back({symbol, "", "", parse(json)});
+    ctx.entries.push_back({symbol, "", "", json_of(json)});
     return *this;
   }
 };
@@ -88,8 +77,8 @@ TEST(NetworkFigure, WeightedTriangleOnTheEllipse) {
   auto weights = select(all, "text", "qzp-vt");
   ASSERT_EQ(weights.size(), 3u);
   EXPECT_EQ(weights[0].text, "4");
-  EXPECT_EQ(weights[0].attr("x"), "363.0");   // (300 + 418) / 2 + 4
-  EXPECT_EQ(weights[0].attr("y"), "133.8");   // (56 + 219.5) / 2 - 4
+  EXPECT_EQ(weights[0].attr("x"), "363.0");  // (300 + 418) / 2 + 4
+  EXPECT_EQ(weights[0].attr("y"), "133.8");  // (56 + 219.5) / 2 - 4
   EXPECT_EQ(weights[1].text, "2");
   EXPECT_EQ(weights[2].text, "5");
   auto labels = select(all, "text", "qzp-bt");
@@ -142,7 +131,8 @@ TEST(NetworkFigure, EdgeAndNodeLimits) {
   EXPECT_EQ(nodes[0].attr("r"), "9");
 
   std::string star;
-  for (int i = 0; i < 33; ++i) star += std::string(i ? ", " : "") + "x" + std::to_string(i) + "-x" + std::to_string(i + 1);
+  for (int i = 0; i < 33; ++i)
+    star += std::string(i ? ", " : "") + "x" + std::to_string(i) + "-x" + std::to_string(i + 1);
   Graph big;
   big.declare("E", "edges").input("E", star);
   EXPECT_FALSE(network_figure(big.ctx).has_value());
@@ -170,7 +160,8 @@ TEST(NetworkFigure, CoordinatesFromAMatrixWhoseRowsNameTheNodes) {
   EXPECT_NEAR(dx / 4, dy / 3, 0.1);
   EXPECT_EQ(nodes[0].attr("cy"), nodes[1].attr("cy"));
 
-  for (const char* bad : {R"([["0", "1"], ["1", "3"]])", R"([["0", "1"], ["1", "-1"]])", R"([["0", "1"], ["1", "x"]])"}) {
+  for (const char* bad :
+       {R"([["0", "1"], ["1", "3"]])", R"([["0", "1"], ["1", "-1"]])", R"([["0", "1"], ["1", "x"]])"}) {
     Graph b;
     b.declare("E", "edges").declare("P", "matrix").input_json("E", bad).input("P", "0 0; 4 0; 4 3");
     auto f = network_figure(b.ctx);
@@ -197,7 +188,9 @@ TEST(NetworkFigure, AnswerNamesFillNodesAndNumbersGoUnderThem) {
   EXPECT_NE(fig->caption.find(" Filled: nodes named by the answer (A, C, B)."), std::string::npos);
 
   Graph all_three;
-  all_three.declare("E", "edges").input("E", "A-B, B-C").output("path", "[\"A\", \"B\", \"C\"]")
+  all_three.declare("E", "edges")
+      .input("E", "A-B, B-C")
+      .output("path", "[\"A\", \"B\", \"C\"]")
       .output("result", "\"B\"");
   auto f3 = network_figure(all_three.ctx);
   ASSERT_TRUE(f3.has_value());
@@ -205,7 +198,9 @@ TEST(NetworkFigure, AnswerNamesFillNodesAndNumbersGoUnderThem) {
   EXPECT_EQ(f3->caption.find("Filled"), std::string::npos);
 
   Graph values;
-  values.declare("E", "edges").input("E", "A-B, B-C").output("dist", "[0, 0.3333333333333333, 2]")
+  values.declare("E", "edges")
+      .input("E", "A-B, B-C")
+      .output("dist", "[0, 0.3333333333333333, 2]")
       .output("other", "[5, 6, 7]");
   auto fv = network_figure(values.ctx);
   ASSERT_TRUE(fv.has_value());
@@ -231,8 +226,14 @@ TEST(NetworkFigure, AnswerNamesFillNodesAndNumbersGoUnderThem) {
 
 TEST(NetworkFigure, InputsNamingNodesAreRinged) {
   Graph g;
-  g.declare("E", "edges").declare("start", "text").declare("stops", "text").declare("k", "number")
-      .input("E", "A-B, B-C").input("start", "A").input("stops", "A, B, C").input("k", " C ");
+  g.declare("E", "edges")
+      .declare("start", "text")
+      .declare("stops", "text")
+      .declare("k", "number")
+      .input("E", "A-B, B-C")
+      .input("start", "A")
+      .input("stops", "A, B, C")
+      .input("k", " C ");
   auto fig = network_figure(g.ctx);
   ASSERT_TRUE(fig.has_value());
   auto rings = select(elements_of(fig->body), "circle", "qzp-k");

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "plot_testing.hpp"
@@ -10,17 +9,7 @@
 namespace qz {
 namespace {
 
-using testing::count_of;
-using testing::elements_of;
-using testing::parse_svg;
-using testing::select;
-using testing::SvgElement;
-
-Json parse(const std::string& text) {
-  auto r = json_parse(text);
-  EXPECT_TRUE(std::holds_alternative<Json>(r)) << text;
-  return std::holds_alternative<Json>(r) ? std::get<Json>(r) : Json();
-}
+using namespace svgtest;
 
 struct Plane {
   FigureContext ctx;
@@ -37,7 +26,7 @@ struct Plane {
     return *this;
   }
   Plane& output(const std::string& symbol, const std::string& json, std::string unit = "") {
-    ctx.entries.push_back({symbol, std::move(unit), "", parse(json)});
+    ctx.entries.push_back({symbol, std::move(unit), "", json_of(json)});
     return *this;
   }
 };
@@ -49,7 +38,7 @@ std::string rows_text(int n) {
 }
 
 TEST(JsonMatrix, RectangularArraysOfFiniteNumbers) {
-  auto two = json_matrix(parse("[[1, 2], [3, 4]]"));
+  auto two = json_matrix(json_of("[[1, 2], [3, 4]]"));
   ASSERT_TRUE(two.has_value());
   EXPECT_EQ(*two, (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
   std::string rows41 = "[";
@@ -58,11 +47,11 @@ TEST(JsonMatrix, RectangularArraysOfFiniteNumbers) {
   std::string cols41 = "[[";
   for (int i = 0; i < 41; ++i) cols41 += std::string(i ? ", " : "") + "1";
   cols41 += "]]";
-  for (const std::string& bad : std::vector<std::string>{"[]", rows41, cols41, "[[1, 2], [3]]", "[[1e999]]", "[[1, \"2\"]]", "[1, 2]", "[[]]",
-                          "{\"a\": [1]}", "5"}) {
-    EXPECT_FALSE(json_matrix(parse(bad)).has_value()) << bad;
+  for (const std::string& bad : std::vector<std::string>{"[]", rows41, cols41, "[[1, 2], [3]]", "[[1e999]]",
+                                                         "[[1, \"2\"]]", "[1, 2]", "[[]]", "{\"a\": [1]}", "5"}) {
+    EXPECT_FALSE(json_matrix(json_of(bad)).has_value()) << bad;
   }
-  EXPECT_TRUE(json_matrix(parse("[[7]]")).has_value());
+  EXPECT_TRUE(json_matrix(json_of("[[7]]")).has_value());
 }
 
 TEST(PlaneFigure, VectorsFromTheOriginNeedAnAnswerVector) {
@@ -131,7 +120,8 @@ TEST(PlaneFigure, VectorsOfAnotherUnitAreLeftOut) {
   p.input("u", "vector", "3, 4", "m").output("p", "[1, 2]", "m").output("q", "[2, 1]", "s").output("r", "[1, 1]", "m");
   auto fig = plane_figure(p.ctx);
   ASSERT_TRUE(fig.has_value());
-  EXPECT_EQ(fig->caption, "Each vector drawn from the origin: u = (3, 4), p = (1, 2), r = (1, 1) (answers drawn bold).");
+  EXPECT_EQ(fig->caption,
+            "Each vector drawn from the origin: u = (3, 4), p = (1, 2), r = (1, 1) (answers drawn bold).");
   // A pure-number answer ("1") and a dimensionless input ("") are of one unit.
   Plane pure;
   pure.input("u", "vector", "3, 4").output("s", "[1, 2]", "1");
@@ -196,7 +186,10 @@ TEST(PlaneFigure, LabelsColourThePointsWithALegend) {
 }
 
 TEST(PlaneFigure, TheBoundaryLineOfWAndB) {
-  struct Case { const char* w; bool drawn; } cases[] = {{"1, 1", true}, {"1, 0", true}, {"0, 0", false}};
+  struct Case {
+    const char* w;
+    bool drawn;
+  } cases[] = {{"1, 1", true}, {"1, 0", true}, {"0, 0", false}};
   for (const auto& c : cases) {
     Plane p;
     p.input("X", "matrix", "0 0; 1 0; 0 1; 1 1").input("w", "vector", c.w);
@@ -232,8 +225,11 @@ TEST(PlaneFigure, TheBoundaryLineOfWAndB) {
 
 TEST(PlaneFigure, SquaresFromMatrixOutputsAndSmallMatrixInputs) {
   Plane p;
-  p.input("X", "matrix", rows_text(6)).input("C", "matrix", "1 1; 2 2").output("centres", "[[0.5, 0.5], [2, 1]]")
-      .output("ragged", "[[1, 2], [3]]").output("texts", "[[1, \"2\"]]");
+  p.input("X", "matrix", rows_text(6))
+      .input("C", "matrix", "1 1; 2 2")
+      .output("centres", "[[0.5, 0.5], [2, 1]]")
+      .output("ragged", "[[1, 2], [3]]")
+      .output("texts", "[[1, \"2\"]]");
   auto fig = plane_figure(p.ctx);
   ASSERT_TRUE(fig.has_value());
   EXPECT_EQ(count_of(fig->body, "<rect class=\"qzp-k\""), 4u);

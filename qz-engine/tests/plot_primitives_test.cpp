@@ -11,9 +11,7 @@
 namespace qz {
 namespace {
 
-using testing::elements_of;
-using testing::parse_svg;
-using testing::select;
+using namespace svgtest;
 
 const PlotScale kX01{0, 1, 96, 504, false};
 
@@ -21,7 +19,10 @@ PlotScale x_scale(double lo, double hi, bool log = false) { return {lo, hi, 96, 
 PlotScale y_scale(double lo, double hi, bool log = false) { return {lo, hi, 278, 44, log}; }
 
 TEST(TickValues, LinearScalesStepByOneTwoOrFive) {
-  struct Case { double lo, hi; std::vector<double> ticks; } cases[] = {
+  struct Case {
+    double lo, hi;
+    std::vector<double> ticks;
+  } cases[] = {
       {0, 1, {0, 0.2, 0.4, 0.6000000000000001, 0.8, 1}},
       {-3, 7, {-2, 0, 2, 4, 6}},
       {0, 100, {0, 20, 40, 60, 80, 100}},
@@ -51,7 +52,10 @@ TEST(TickValues, AtMostTwelveLinearTicks) {
 }
 
 TEST(TickValues, LogarithmicScalesUsePowersOfTen) {
-  struct Case { double lo, hi; std::vector<double> ticks; } cases[] = {
+  struct Case {
+    double lo, hi;
+    std::vector<double> ticks;
+  } cases[] = {
       {1, 1000, {1, 10, 100, 1000}},
       {1e-6, 1e6, {1e-6, 1e-3, 1, 1e3, 1e6}},
       {2, 9, {4.242640687119285}},
@@ -146,7 +150,10 @@ TEST(SvgPathData, AbsentAndUndrawablePointsBreakTheCurve) {
 
 TEST(SvgPathData, SignChangeAcrossALargeHeightIsNotJoined) {
   PlotScale x = x_scale(0, 1);
-  struct Case { double lo, hi, y1, y2; char command; } cases[] = {
+  struct Case {
+    double lo, hi, y1, y2;
+    char command;
+  } cases[] = {
       {-60, 60, 50, -50, 'M'},    // rows 63.5 and 258.5: 195 apart
       {-200, 200, 50, -50, 'L'},  // 58.5 apart
       {-60, 60, 0, -50, 'L'},     // no sign change through zero
@@ -217,7 +224,9 @@ TEST(ShortenLeft, KeepsTheEndBehindTwoDots) {
 }
 
 TEST(RangeRules, WidenMarginLogAndEqualAspect) {
-  struct Case { double lo, hi, wlo, whi; } cases[] = {
+  struct Case {
+    double lo, hi, wlo, whi;
+  } cases[] = {
       {0, 0, -1, 1}, {5, 5, 4.5, 5.5}, {-2, -2, -2.2, -1.8}, {3, 1, 2.7, 1.3}, {1, 2, 1, 2},
   };
   for (const auto& c : cases) {

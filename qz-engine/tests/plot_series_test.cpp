@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "plot_testing.hpp"
@@ -10,17 +9,7 @@
 namespace qz {
 namespace {
 
-using testing::count_of;
-using testing::elements_of;
-using testing::parse_svg;
-using testing::select;
-using testing::SvgElement;
-
-Json parse(const std::string& text) {
-  auto r = json_parse(text);
-  EXPECT_TRUE(std::holds_alternative<Json>(r)) << text;
-  return std::holds_alternative<Json>(r) ? std::get<Json>(r) : Json();
-}
+using namespace svgtest;
 
 struct Out {
   std::string symbol;
@@ -31,7 +20,7 @@ struct Out {
 
 FigureContext context_of(const std::vector<Out>& outs, std::string summary = "a = 1") {
   FigureContext ctx;
-  for (const auto& o : outs) ctx.entries.push_back({o.symbol, o.unit, o.meaning, parse(o.value)});
+  for (const auto& o : outs) ctx.entries.push_back({o.symbol, o.unit, o.meaning, json_of(o.value)});
   ctx.summary = std::move(summary);
   return ctx;
 }
@@ -46,7 +35,9 @@ std::string list_of(int from, int to, double add = 0) {
 }
 
 TEST(ComputedPhrase, ArticleLabelsKeepTheirWordsOthersFollowTheComputed) {
-  struct Case { std::string label, phrase; } cases[] = {
+  struct Case {
+    std::string label, phrase;
+  } cases[] = {
       {"the remainder polynomial", "The remainder polynomial, as computed"},
       {"The share per group", "The share per group, as computed"},
       {"THE END", "THE END, as computed"},
@@ -100,7 +91,10 @@ TEST(SeriesFigure, ThreeYSeriesShareAValueAxisWithALegend) {
 }
 
 TEST(SeriesFigure, WhenThereIsNoRisingPartnerTheEntriesGoByPosition) {
-  struct Case { const char* what; std::vector<Out> outs; } cases[] = {
+  struct Case {
+    const char* what;
+    std::vector<Out> outs;
+  } cases[] = {
       {"three values", {{"x", "[1, 2, 3]"}, {"y", "[0.5, 1.5, 2.5]"}}},
       {"integer partner", {{"x", "[1, 2, 3, 4]"}, {"y", "[5, 3, 2, 1]"}}},
       {"equal neighbours", {{"x", "[1, 2, 2, 4]"}, {"y", "[0.5, 3, 2, 1]"}}},
@@ -154,13 +148,13 @@ TEST(SeriesFigure, CategoryLabelsFromATextListOfTheSameLength) {
   ASSERT_EQ(bottom.size(), 12u);
   EXPECT_EQ(bottom[0], "nam...");  // 10 characters, then the bar chart's 6 for 9 or more bars
   // With fewer than 9 bars the chart keeps 12 characters, so the 10 of the labels show.
-  auto eight = series_figure(context_of({{"v", list_of(1, 8)},
-                                         {"names", "[\"name number 1\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"h\"]"}}));
+  auto eight = series_figure(context_of(
+      {{"v", list_of(1, 8)}, {"names", "[\"name number 1\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"h\"]"}}));
   ASSERT_TRUE(eight.has_value());
   auto eight_cats = select(elements_of(eight->body), "text", "qzp-t");
-  EXPECT_NE(std::find_if(eight_cats.begin(), eight_cats.end(),
-                         [](const SvgElement& e) { return e.text == "name nu..."; }),
-            eight_cats.end());
+  EXPECT_NE(
+      std::find_if(eight_cats.begin(), eight_cats.end(), [](const SvgElement& e) { return e.text == "name nu..."; }),
+      eight_cats.end());
   auto without = series_figure(context_of({{"v", list_of(1, 12)}}));
   ASSERT_TRUE(without.has_value());
   std::vector<std::string> plain;
@@ -175,15 +169,19 @@ TEST(SeriesFigure, CompanionsAreDrawnBesideTheFirstList) {
   auto fig = series_figure(context_of({{"x_values", "[1, 5, 2]", "m"}, {"y_values", "[3, 1, 4]", "m"}}));
   ASSERT_TRUE(fig.has_value());
   EXPECT_EQ(fig->title, "The computed x_values, y_values");
-  EXPECT_EQ(fig->caption, "Every entry of x_values, y_values as computed for your inputs (3 entries, x_values first: "
-                          "1, 5, 2).");
+  EXPECT_EQ(fig->caption,
+            "Every entry of x_values, y_values as computed for your inputs (3 entries, x_values first: "
+            "1, 5, 2).");
   auto all = elements_of(fig->body);
   EXPECT_EQ(select(all, "rect", "qzp-b2").size(), 4u);  // three bars and one legend swatch
   EXPECT_EQ(select(all, "text", "qzp-l")[1].text, "Value (m)");
 }
 
 TEST(CompanionSeries, SimilarNamesUnitsLengthsAndWholeness) {
-  struct Case { Out a, b; bool companions; } cases[] = {
+  struct Case {
+    Out a, b;
+    bool companions;
+  } cases[] = {
       {{"quotient", "[1, 2]"}, {"remainder", "[3, 4]"}, false},
       {{"x_values", "[1, 2]"}, {"y_values", "[3, 4]"}, true},
       {{"a", "[1, 2]"}, {"b", "[3, 4]"}, true},
@@ -208,7 +206,10 @@ TEST(CompanionSeries, SimilarNamesUnitsLengthsAndWholeness) {
 
 TEST(SeriesFigure, ListsThatAreNoSeries) {
   std::string big = list_of(1, 401);
-  struct Case { const char* what; std::vector<Out> outs; } cases[] = {
+  struct Case {
+    const char* what;
+    std::vector<Out> outs;
+  } cases[] = {
       {"a text item", {{"v", "[1, \"two\", 3]"}}},
       {"too long", {{"v", big}}},
       {"one number", {{"v", "[5]"}}},

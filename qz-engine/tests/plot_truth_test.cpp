@@ -11,18 +11,18 @@
 namespace qz {
 namespace {
 
-using testing::count_of;
-using testing::elements_of;
-using testing::parse_svg;
-using testing::select;
-using testing::SvgElement;
+using namespace svgtest;
 
 std::vector<std::optional<double>> values(std::initializer_list<double> v) {
   return std::vector<std::optional<double>>(v.begin(), v.end());
 }
 
 TEST(GrayCodeBits, MostSignificantBitFirst) {
-  struct Case { uint64_t v; unsigned width; const char* bits; } cases[] = {
+  struct Case {
+    uint64_t v;
+    unsigned width;
+    const char* bits;
+  } cases[] = {
       {5, 3, "101"}, {2, 4, "0010"}, {7, 0, ""}, {1, 1, "1"}, {6, 2, "10"},
   };
   for (const auto& c : cases) EXPECT_EQ(gray_code_bits(c.v, c.width), c.bits) << c.v << "/" << c.width;
@@ -74,8 +74,8 @@ TEST(DrawTruthTable, FourVariablesWriteTheLongFontSize) {
 
 TEST(DrawTruthTable, AbsentZeroAndNotANumberCells) {
   double nan = std::numeric_limits<double>::quiet_NaN();
-  auto all = elements_of(draw_truth_table({"p"}, {{"f", {std::optional<double>(0.0)}}, {"g", values({nan, 2.5})}},
-                                          false, 0, ""));
+  auto all = elements_of(
+      draw_truth_table({"p"}, {{"f", {std::optional<double>(0.0)}}, {"g", values({nan, 2.5})}}, false, 0, ""));
   // Column f has one value for two rows: the second row shows "-".
   auto dashes = select(all, "text", "qzp-t");
   size_t dash_count = 0;
@@ -92,8 +92,8 @@ TEST(DrawTruthTable, AbsentZeroAndNotANumberCells) {
 }
 
 TEST(DrawTruthTable, HeadersAreCutToTheColumnWidth) {
-  auto h = select(elements_of(draw_truth_table({"p", "q"}, {{"a rather long name", {}}}, false, 0, "")), "text",
-                  "qzp-bt");
+  auto h =
+      select(elements_of(draw_truth_table({"p", "q"}, {{"a rather long name", {}}}, false, 0, "")), "text", "qzp-bt");
   ASSERT_EQ(h.size(), 3u);
   EXPECT_EQ(h[2].text, "a rathe...");
   std::vector<TruthColumn> many(13, TruthColumn{"abcd", {}});
@@ -115,8 +115,13 @@ std::vector<SvgElement> cells_of(const std::vector<SvgElement>& all) {
 }
 
 TEST(DrawKarnaughMap, GridSizesAndPitches) {
-  struct Case { size_t n; size_t cells; const char* width; const char* font; } cases[] = {
-      {1, 2, "46.0", "14"}, {2, 4, "46.0", "14"}, {3, 8, "46.0", "14"},
+  struct Case {
+    size_t n;
+    size_t cells;
+    const char* width;
+    const char* font;
+  } cases[] = {
+      {1, 2, "46.0", "14"},  {2, 4, "46.0", "14"},  {3, 8, "46.0", "14"},
       {4, 16, "46.0", "14"}, {5, 32, "45.5", "14"}, {6, 64, "28.0", "12"},
   };
   for (const auto& c : cases) {

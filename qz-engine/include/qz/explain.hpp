@@ -12,9 +12,9 @@ namespace qz {
 
 // One placeholder "{kind:NAME}" as read from the text after its opening brace.
 struct ExplainPlaceholder {
-  std::string kind;    // "in", "out", "val" or "unit"
-  std::string name;    // an ASCII identifier: an input or output symbol
-  size_t length = 0;   // bytes after the "{": kind, colon, NAME and the closing "}"
+  std::string kind;   // "in", "out", "val" or "unit"
+  std::string name;   // an ASCII identifier: an input or output symbol
+  size_t length = 0;  // bytes after the "{": kind, colon, NAME and the closing "}"
 };
 
 // `rest` is the template from the character after a "{" to its end; none when no placeholder starts there.
