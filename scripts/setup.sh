@@ -5,6 +5,8 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
+  libimgui-dev libstb-dev libglfw3-dev libgl-dev
+  fonts-dejavu-core fonts-dejavu-extra
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
 #include "qz/pymath.hpp"
 #include "qz/pymethods.hpp"
@@ -78,8 +79,6 @@ PyResult expression_token_pattern() {
   return compiled;
 }
 
-PyResult fraction_of(const PyValue& v) { return value_fraction(std::span<const PyValue>(&v, 1)); }
-
 // |z| >= 10^400, that is more than 400 decimal digits.
 bool beyond_digit_limit(const mpz_class& z) {
   static const mpz_class* const bound = [] {
@@ -146,11 +145,11 @@ PyResult exact_power(const PyValue& b, const PyValue& e) {
     if (non_negative) {
       PyValue exact = b;
       if (!exact.is(ValueKind::Fraction)) {
-        QZ_TRY(exact, fraction_of(b));
+        QZ_TRY(exact, as_fraction(b));
       }
       QZ_TRY(PyValue r, exact_sqrt(exact));
       QZ_TRY(PyValue num, value_numerator(e));
-      QZ_TRY(PyValue k, fraction_of(num));
+      QZ_TRY(PyValue k, as_fraction(num));
       return exact_power(r, k);
     }
   }
@@ -247,7 +246,7 @@ class Parser {
       if (op == "**") {
         QZ_TRY(PyValue right, parse_expression(29));
         if (!right.is(ValueKind::Fraction)) {
-          QZ_TRY(right, fraction_of(right));
+          QZ_TRY(right, as_fraction(right));
         }
         QZ_TRY(left, exact_power(left, right));
         continue;
@@ -272,7 +271,7 @@ class Parser {
 
   PyResult parse_operand(const Token& t) {
     switch (t.kind) {
-      case TokenKind::Num: return fraction_of(t.text);
+      case TokenKind::Num: return as_fraction(t.text);
       case TokenKind::Name: return name_operand(t.text);
       case TokenKind::Op:
         if (t.is_op("(")) {
@@ -295,8 +294,8 @@ class Parser {
     QZ_TRY(bool known, value_contains(names_, name));
     if (known) {
       QZ_TRY(PyValue v, value_getitem(names_, name));
-      if (v.is(ValueKind::Float)) return fraction_of(PyValue::str(value_repr(v)));
-      return fraction_of(v);
+      if (v.is(ValueKind::Float)) return as_fraction(PyValue::str(value_repr(v)));
+      return as_fraction(v);
     }
     const std::string& n = name.text();
     for (const char* f : expression_function_names) {

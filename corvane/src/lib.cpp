@@ -33,19 +33,10 @@ std::string quoted(std::string_view s) {
   return d.substr(6, d.size() - 7);
 }
 
-// A row with the symbols of its inputs as strings, ready for looking up the arguments.
-struct IndexedRow {
-  const NativeRow* row;
-  std::vector<std::string> symbols;
-};
-
-const std::unordered_map<std::string_view, IndexedRow>& row_index() {
+const std::unordered_map<std::string_view, const NativeRow*>& row_index() {
   static const auto index = [] {
-    std::unordered_map<std::string_view, IndexedRow> m;
-    for (const NativeRow& r : native_rows()) {
-      IndexedRow& e = m.emplace(r.key, IndexedRow{&r, {}}).first->second;
-      for (const InputSlot& slot : r.inputs) e.symbols.emplace_back(slot.symbol);
-    }
+    std::unordered_map<std::string_view, const NativeRow*> m;
+    for (const NativeRow& r : native_rows()) m.emplace(r.key, &r);
     return m;
   }();
   return index;
@@ -119,8 +110,10 @@ NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
   const auto& index = row_index();
   auto it = index.find(key);
   if (it == index.end()) return {NativeOutcome::NoAnswer{}};
-  const NativeRow& row = *it->second.row;
-  const std::vector<std::string>& symbols = it->second.symbols;
+  return dispatch_row(*it->second, args);
+}
+
+NativeOutcome dispatch_row(const NativeRow& row, const ArgMap& args) {
   // The arguments in call order; a procedure takes a handful, kept on the stack.
   constexpr size_t kOnStack = 8;
   PyValue on_stack[kOnStack];
@@ -133,7 +126,7 @@ NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
   }
   for (size_t i = 0; i < n; ++i) {
     const InputSlot& slot = row.inputs[i];
-    auto a = args.find(symbols[i]);
+    auto a = args.find(slot.symbol);
     if (a != args.end()) {
       values[i] = value_from_input(a->second);
     } else if (slot.make_default) {
@@ -142,8 +135,15 @@ NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
       return {NativeOutcome::NoAnswer{}};
     }
   }
-  PyResult result = row.proc(std::span<const PyValue>(values, n));
-  return run_check(std::move(result), args, row.check);
+  // A procedure that fails outside the runtime's error values (out of memory, say)
+  // is an internal failure of this answer, not of the program.
+  try {
+    PyResult result = row.proc(std::span<const PyValue>(values, n));
+    return run_check(std::move(result), args, row.check);
+  } catch (const std::exception& e) {
+    debug_line(std::string("internal error: ") + e.what());
+    return {NativeOutcome::NoAnswer{}};
+  }
 }
 
 Pack build_native_table(std::string_view package) {

@@ -12,6 +12,7 @@
 // the input variant when its constructors are emitted out of line here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "case_helpers.hpp"
 #include "corvane/algebra.hpp"
 #include "corvane/lib.hpp"
 #include "qz/boundary.hpp"
@@ -418,23 +419,16 @@ TEST(AlgebraCapabilities, DocumentedQuestionsSolve) {
       "rational_equation", "factor_quadratic_integer", "partial_fractions_linear", "polynomial_long_division",
       "synthetic_division", "rational_roots", "infinite_geometric_series"};
   const Pack& pack = native_table();
-  auto solve_inputs = [&](const std::string& key, const Json& inputs) {
-    InputPairs pairs;
-    for (const auto& [name, v] : inputs.members()) pairs.emplace_back(name, json_to_input(v));
-    Outcome out;
-    solve(out, pack, key, pairs, std::nullopt);
-    return out;
-  };
   int forms = 0;
   for (const Json& f : pack.forms) {
     const std::string key = f.find("key") ? f.find("key")->text() : "";
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
     ++forms;
-    Outcome out = solve_inputs(key, *f.find("inputs"));
+    Outcome out = solve_json(key, *f.find("inputs"));
     EXPECT_EQ(out.outcome, f.find("outcome")->text()) << f.find("q")->text() << " " << out.message;
     if (const Json* checks = f.find("checks")) {
       for (const Json& c : checks->items()) {
-        Outcome v = solve_inputs(key, *c.find("inputs"));
+        Outcome v = solve_json(key, *c.find("inputs"));
         EXPECT_TRUE(v.outcome == "SOLVED" || v.outcome == "INVALID_INPUT") << c.find("q")->text() << " " << v.message;
       }
     }

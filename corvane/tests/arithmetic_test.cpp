@@ -11,7 +11,7 @@
 
 #include "corvane/lib.hpp"
 #include "corvane/native.hpp"
-#include "outcome_text.hpp"
+#include "case_helpers.hpp"
 #include "qz/engine.hpp"
 
 namespace corvane {
@@ -23,8 +23,6 @@ PyValue F(double x) { return PyValue::flt(x); }
 PyValue I(int64_t i) { return PyValue::integer(i); }
 PyValue S(const char* s) { return PyValue::str(s); }
 PyValue N() { return PyValue::none(); }
-
-using Named = std::vector<std::pair<const char*, PyValue>>;
 
 const std::vector<NativeRow>& family() {
   static const std::vector<NativeRow> rows = [] {
@@ -39,26 +37,6 @@ const NativeRow* find_row(const std::string& key) {
   for (const NativeRow& r : family())
     if (key == r.key) return &r;
   return nullptr;
-}
-
-PyValue dict_from(const Named& entries) {
-  DictEntries d;
-  for (const auto& [k, v] : entries) d.emplace_back(S(k), v);
-  return PyValue::dict(std::move(d));
-}
-
-// The residual as the check wrote it; "nan" when it failed or is NaN, as the harness counts it.
-std::string residual_text_of(const PyResult& r) {
-  if (!r) return "nan";
-  Res<double> d = value_to_f64(*r);
-  if (!d || std::isnan(*d)) return "nan";
-  return value_repr(*r);
-}
-
-std::string describe(const char* key, const Named& inputs) {
-  std::string s = key;
-  for (const auto& [k, v] : inputs) s += std::string(" ") + k + "=" + value_repr(v);
-  return s;
 }
 
 struct CapabilityCase {
@@ -110,25 +88,13 @@ TEST(ArithmeticCapabilities, ProceduresAndChecksAgreeWithTheReferenceTable) {
   }
 }
 
-struct JudgedAnswer {
-  const char* key;
-  Named inputs;
-  Named outputs;
-  const char* residual;
-};
-
 const JudgedAnswer kJudged[] = {
 #include "arithmetic_check_cases.inc"
 };
 
 // Answers that are wrong, of the wrong form, or only close: the checks measure them.
 TEST(ArithmeticCapabilities, ChecksJudgeOtherAnswers) {
-  for (const JudgedAnswer& c : kJudged) {
-    const NativeRow* r = find_row(c.key);
-    ASSERT_NE(r, nullptr) << c.key;
-    EXPECT_EQ(residual_text_of(r->check(dict_from(c.inputs), dict_from(c.outputs))), c.residual)
-        << describe(c.key, c.inputs) << " judging" << describe("", c.outputs);
-  }
+  for (const JudgedAnswer& c : kJudged) expect_judged(find_row(c.key), c);
 }
 
 TEST(ArithmeticCapabilities, ChecksFailOnMissingOutputs) {
@@ -145,14 +111,6 @@ TEST(ArithmeticCapabilities, ChecksFailOnMissingOutputs) {
   }
 }
 
-Outcome solve_with(const std::string& key, const Json& inputs) {
-  InputPairs pairs;
-  for (const auto& [k, v] : inputs.members()) pairs.emplace_back(k, json_to_input(v));
-  Outcome o;
-  solve(o, native_table(), key, pairs, std::nullopt);
-  return o;
-}
-
 TEST(ArithmeticCapabilities, DocumentedQuestionsAndTheirVariantsAreSolved) {
   std::set<std::string> keys;
   for (const NativeRow& r : family()) keys.insert(r.key);
@@ -165,18 +123,12 @@ TEST(ArithmeticCapabilities, DocumentedQuestionsAndTheirVariantsAreSolved) {
     if (const Json* checks = form.find("checks"))
       for (const Json& c : checks->items()) asks.push_back(&c);
     for (const Json* ask : asks) {
-      Outcome o = solve_with(key->text(), *ask->find("inputs"));
+      Outcome o = solve_json(key->text(), *ask->find("inputs"));
       EXPECT_EQ(o.outcome, "SOLVED") << ask->find("q")->text() << ": " << o.message;
       ++asked;
     }
   }
   EXPECT_EQ(asked, 74);
-}
-
-Json parse_json(const char* text) {
-  auto r = json_parse(text);
-  EXPECT_TRUE(std::holds_alternative<Json>(r)) << text;
-  return std::get<Json>(std::move(r));
 }
 
 TEST(ArithmeticCapabilities, RefusedAndWithheldAnswersThroughTheSolveEntry) {
@@ -216,7 +168,7 @@ TEST(ArithmeticCapabilities, RefusedAndWithheldAnswersThroughTheSolveEntry) {
        defect},
   };
   for (const auto& c : cases) {
-    Outcome o = solve_with(c.key, parse_json(c.inputs));
+    Outcome o = solve_json(c.key, parsed_json(c.inputs));
     EXPECT_EQ(o.outcome, c.outcome) << c.key << " " << c.inputs;
     EXPECT_EQ(o.message, c.message) << c.key << " " << c.inputs;
   }

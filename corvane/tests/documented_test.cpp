@@ -4,20 +4,13 @@
 
 #include <string>
 
+#include "case_helpers.hpp"
 #include "corvane/lib.hpp"
 #include "qz/engine.hpp"
 #include "qz/lib.hpp"
 
 namespace corvane {
 namespace {
-
-qz::Outcome solve_with(const std::string& key, const qz::Json& inputs) {
-  qz::InputPairs pairs;
-  for (const auto& [name, v] : inputs.members()) pairs.emplace_back(name, qz::json_to_input(v));
-  qz::Outcome out;
-  qz::solve(out, native_table(), key, pairs, std::nullopt);
-  return out;
-}
 
 TEST(DocumentedQuestions, EveryNativeCapabilityHasItsProcedure) {
   size_t natives = 0;
@@ -32,12 +25,12 @@ TEST(DocumentedQuestions, RecordedInputsGiveTheRecordedOutcome) {
     const qz::Json* inputs = form.find("inputs");
     if (!key || !inputs) continue;
     const std::string& expected = form.find("outcome")->text();
-    qz::Outcome out = solve_with(key->text(), *inputs);
+    qz::Outcome out = solve_json(key->text(), *inputs);
     EXPECT_EQ(out.outcome, expected) << form.find("q")->text() << ": " << out.message;
     solved += out.outcome == "SOLVED";
     if (const qz::Json* checks = form.find("checks")) {
       for (const qz::Json& c : checks->items()) {
-        qz::Outcome v = solve_with(key->text(), *c.find("inputs"));
+        qz::Outcome v = solve_json(key->text(), *c.find("inputs"));
         // One variant the package records is singular by its own rule (c raised by one
         // gives [[2, 1], [6, 3]]): the engine rightly refuses it.
         if (c.find("q")->text() == "Find the inverse of the matrix [[2, 1], [6, 3]].") {

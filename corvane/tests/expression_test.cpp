@@ -8,7 +8,7 @@
 
 #include "corvane/expression.hpp"
 #include "corvane/native.hpp"
-#include "outcome_text.hpp"
+#include "case_helpers.hpp"
 #include "qz/pymethods.hpp"
 
 namespace corvane {

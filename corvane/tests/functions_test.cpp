@@ -13,7 +13,7 @@
 #include "corvane/lib.hpp"
 #include "corvane/native.hpp"
 #include "../src/procedures/functions.hpp"
-#include "outcome_text.hpp"
+#include "case_helpers.hpp"
 #include "qz/engine.hpp"
 #include "qz/pympf.hpp"
 
@@ -26,8 +26,6 @@ PyValue F(double x) { return PyValue::flt(x); }
 PyValue S(const char* s) { return PyValue::str(s); }
 PyValue B(bool b) { return PyValue::boolean(b); }
 PyValue N() { return PyValue::none(); }
-
-using Named = std::vector<std::pair<const char*, PyValue>>;
 
 const char* const kFamily[] = {
     "quadratic_roots", "quadratic_discriminant", "cubic_roots", "quartic_roots",
@@ -47,12 +45,6 @@ const NativeRow* find_row(const std::string& key) {
   return nullptr;
 }
 
-PyValue dict_from(const Named& entries) {
-  DictEntries d;
-  for (const auto& [k, v] : entries) d.emplace_back(S(k), v);
-  return PyValue::dict(std::move(d));
-}
-
 // The procedure's arguments in call order: the given inputs, the row's defaults for the rest.
 ValueVec call_args(const NativeRow& row, const Named& given) {
   ValueVec args;
@@ -63,20 +55,6 @@ ValueVec call_args(const NativeRow& row, const Named& given) {
     args.push_back(v);
   }
   return args;
-}
-
-// The residual as the harness takes it: "nan" when the check failed or gave NaN.
-std::string residual_text_of(const PyResult& r) {
-  if (!r) return "nan";
-  Res<double> d = value_to_f64(*r);
-  if (!d || std::isnan(*d)) return "nan";
-  return value_repr(*r);
-}
-
-std::string describe(const char* key, const Named& inputs) {
-  std::string s = key;
-  for (const auto& [k, v] : inputs) s += std::string(" ") + k + "=" + value_repr(v);
-  return s;
 }
 
 struct ProcCase {
@@ -191,13 +169,6 @@ const ProcCase kFormulaCases[] = {
      "!Value:x must be a finite number", nullptr},  // finiteness before the relation, without the prefix
 };
 
-struct JudgedAnswer {
-  const char* key;
-  Named inputs;
-  Named outputs;
-  const char* residual;
-};
-
 // Answers that are wrong, incomplete or undefined: the checks measure them.
 const JudgedAnswer kJudged[] = {
 #include "functions_judged.inc"
@@ -258,12 +229,7 @@ TEST(FunctionCapabilities, FormulasInX) {
 }
 
 TEST(FunctionCapabilities, ChecksJudgeOtherAnswers) {
-  for (const JudgedAnswer& c : kJudged) {
-    const NativeRow* r = find_row(c.key);
-    ASSERT_NE(r, nullptr) << c.key;
-    EXPECT_EQ(residual_text_of(r->check(dict_from(c.inputs), dict_from(c.outputs))), c.residual)
-        << describe(c.key, c.inputs) << " judging" << describe("", c.outputs);
-  }
+  for (const JudgedAnswer& c : kJudged) expect_judged(find_row(c.key), c);
 }
 
 TEST(FunctionCapabilities, RootOrderRealFirstThenByRealPartAndImaginaryDescending) {
@@ -372,12 +338,6 @@ Outcome solve_with(const char* key, const Named& given) {
   return out;
 }
 
-InputPairs form_inputs(const Json& inputs) {
-  InputPairs pairs;
-  for (const auto& [k, v] : inputs.members()) pairs.emplace_back(k, json_to_input(v));
-  return pairs;
-}
-
 // Every documented question of the family that carries inputs, and each of its variants, is solved.
 TEST(FunctionPackage, DocumentedQuestionsAreSolved) {
   const Pack& pack = native_table();
@@ -390,8 +350,7 @@ TEST(FunctionPackage, DocumentedQuestionsAreSolved) {
     std::vector<std::pair<std::string, const Json*>> asked = {{form.find("q")->text(), form.find("inputs")}};
     for (const Json& check : form.find("checks")->items()) asked.emplace_back(check.find("q")->text(), check.find("inputs"));
     for (const auto& [q, inputs] : asked) {
-      Outcome out;
-      solve(out, pack, key->text(), form_inputs(*inputs), std::nullopt);
+      Outcome out = solve_json(key->text(), *inputs);
       EXPECT_EQ(out.outcome, "SOLVED") << q << ": " << out.message;
       ++solved;
     }

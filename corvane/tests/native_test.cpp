@@ -145,6 +145,30 @@ TEST(Dispatcher, UnknownKeysGiveNoAnswer) {
   }
 }
 
+PyResult throwing_proc(std::span<const PyValue>) { throw std::bad_alloc(); }
+PyResult echo_proc(std::span<const PyValue> args) {
+  ValueVec items(args.begin(), args.end());
+  return dict_of({{"args", PyValue::list(std::move(items))}, {"residual", num(0.0)}});
+}
+
+TEST(Dispatcher, AFailureOutsideTheRuntimeIsNoAnswer) {
+  NativeRow row{"throwing_capability", {{"a"}}, throwing_proc, residual_body};
+  NativeOutcome o = dispatch_row(row, {{"a", ArgValue::number(1.0)}});
+  EXPECT_TRUE(std::holds_alternative<NativeOutcome::NoAnswer>(o.v));
+}
+
+TEST(Dispatcher, DefaultsReachTheProcedureButNotTheCheck) {
+  NativeRow row{"echo_capability", {{"a"}, {"n", default_int_one}, {"unit", default_degrees}}, echo_proc, inputs_body};
+  NativeOutcome o = dispatch_row(row, {{"a", ArgValue::number(2.0)}});
+  const auto& checked = std::get<NativeOutcome::Checked>(o.v);
+  EXPECT_EQ(checked.entries[0].second.dump(), "[2.0,1,\"degrees\"]");
+  EXPECT_EQ(checked.residual, 1.0);  // the check's inputs dict holds only a
+  NativeOutcome given = dispatch_row(row, {{"a", ArgValue::number(2.0)}, {"n", ArgValue::integer(3)}});
+  EXPECT_EQ(std::get<NativeOutcome::Checked>(given.v).entries[0].second.dump(), "[2.0,3,\"degrees\"]");
+  NativeOutcome missing = dispatch_row(row, {{"n", ArgValue::integer(3)}});
+  EXPECT_TRUE(std::holds_alternative<NativeOutcome::NoAnswer>(missing.v));
+}
+
 // Every built procedure agrees with the package: its key is a native record and
 // its inputs are the record's, in order, with defaults exactly for the optional ones.
 TEST(Dispatcher, RowsAgreeWithThePackage) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "case_helpers.hpp"
 #include "corvane/lib.hpp"
 #include "corvane/precalculus.hpp"
 #include "qz/boundary.hpp"
@@ -598,20 +599,6 @@ bool ours(const std::string& key) {
   return keys.count(key) > 0;
 }
 
-Outcome solve_json(const std::string& key, const Json& inputs) {
-  InputPairs pairs;
-  for (const auto& [name, value] : inputs.members()) pairs.emplace_back(name, json_to_input(value));
-  Outcome out;
-  solve(out, native_table(), key, pairs, std::nullopt);
-  return out;
-}
-
-Json parsed(const char* text) {
-  auto j = json_parse(text);
-  if (auto* err = std::get_if<JsonError>(&j)) ADD_FAILURE() << text << ": " << err->message;
-  return std::holds_alternative<Json>(j) ? std::get<Json>(j) : Json();
-}
-
 TEST(PrecalculusSolve, DocumentedQuestionsAndTheirVariantsAreSolved) {
   size_t forms = 0, variants = 0;
   for (const Json& form : native_table().forms) {
@@ -643,14 +630,14 @@ TEST(PrecalculusSolve, RefusalsCarryTheCapabilityName) {
        "Power of a complex number (De Moivre): 0 to a power that is not positive is undefined."},
   };
   for (const Case& c : cases) {
-    Outcome out = solve_json(c.key, parsed(c.inputs));
+    Outcome out = solve_json(c.key, parsed_json(c.inputs));
     EXPECT_EQ(out.outcome, "INVALID_INPUT") << c.key;
     EXPECT_EQ(out.message, c.message) << c.key;
   }
 }
 
 TEST(PrecalculusSolve, WithheldAnswersAreNotShown) {
-  Outcome out = solve_json("rectangular_to_polar", parsed(R"({"x": 1, "y": 1e-8})"));
+  Outcome out = solve_json("rectangular_to_polar", parsed_json(R"({"x": 1, "y": 1e-8})"));
   EXPECT_EQ(out.outcome, "INTERNAL_ERROR");
   EXPECT_EQ(out.message, "I computed a value but it did not pass the checks, so I am not showing it.");
 }

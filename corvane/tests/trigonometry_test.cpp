@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_helpers.hpp"
 #include "corvane/lib.hpp"
 #include "qz/boundary.hpp"
 #include "qz/engine.hpp"
@@ -378,10 +379,7 @@ TEST(Trigonometry, DocumentedQuestionsAreSolved) {
       "law_of_sines_aas", "law_of_sines_ssa", "law_of_cosines_sss", "law_of_cosines_sas", "heron_area",
       "unit_circle_exact", "trig_values_from_one", "trig_equation_interval"};
   auto solve_inputs = [&](const std::string& key, const Json& inputs) {
-    InputPairs pairs;
-    for (const auto& [name, value] : inputs.members()) pairs.emplace_back(name, json_to_input(value));
-    Outcome o;
-    solve(o, pack, key, pairs, std::nullopt);
+    Outcome o = solve_json(key, inputs);
     EXPECT_EQ(o.outcome, "SOLVED") << key << " " << inputs.dump() << ": " << o.message;
   };
   int asked = 0;

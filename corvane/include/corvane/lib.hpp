@@ -20,6 +20,9 @@ qz::Pack build_native_table(std::string_view package);
 // The hook: selects the capability, runs its procedure and its check.
 qz::NativeOutcome dispatch_native(const std::string& key, const qz::ArgMap& args);
 
+// One row: its inputs from the map (defaults for absent optional ones), its procedure, its check.
+qz::NativeOutcome dispatch_row(const NativeRow& row, const qz::ArgMap& args);
+
 // The check harness shared by every capability.
 qz::NativeOutcome run_check(PyResult result, const qz::ArgMap& args, CheckBody body);
 

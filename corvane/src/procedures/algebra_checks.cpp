@@ -11,32 +11,22 @@ using namespace qz;
 using algebra_ops::I;
 using algebra_ops::length;
 using algebra_ops::max_abs;
-using algebra_ops::max_of;
 
 namespace {
 
 // |x - y| / max(1.0, |y|)
 PyResult relative_to(const PyValue& x, const PyValue& y) {
-  QZ_TRY(PyValue diff, value_sub(x, y));
-  QZ_TRY(PyValue top, value_abs(diff));
+  QZ_TRY(PyValue top, abs_diff(x, y));
   QZ_TRY(PyValue size, value_abs(y));
-  QZ_TRY(PyValue scale, max_of({num(1.0), size}));
+  QZ_TRY(PyValue scale, max_with_one({size}));
   return value_truediv(top, scale);
-}
-
-// a * x + b
-PyResult linear(const PyValue& a, const PyValue& x, const PyValue& b) {
-  QZ_TRY(PyValue ax, value_mul(a, x));
-  return value_add(ax, b);
 }
 
 // max(abs(x - y) for x, y in zip(xs, ys)); NaN when one difference is NaN.
 PyResult max_abs_difference(const PyValue& xs, const PyValue& ys) {
   QZ_TRY(PyValue pairs, value_zip(xs, ys));
-  QZ_TRY(PyValue diffs, algebra_ops::map_list(pairs, [](const PyValue& pair) -> PyResult {
-    QZ_TRY(PyValue d, value_sub(pair.items()[0], pair.items()[1]));
-    return value_abs(d);
-  }));
+  QZ_TRY(PyValue diffs, algebra_ops::map_list(
+                            pairs, [](const PyValue& pair) { return abs_diff(pair.items()[0], pair.items()[1]); }));
   return algebra_ops::max_of_terms(std::span<const PyValue>(&diffs, 1));
 }
 
@@ -53,12 +43,6 @@ PyResult float_coefficients(const PyValue& inputs, const char* key) {
   return trim_coefficients(as_floats);
 }
 
-// dict.get(key, []): an output that may be left out counts as an empty list.
-PyResult get_or_empty(const PyValue& dict, const char* key) {
-  PyValue args[] = {text(key), PyValue::list()};
-  return call_method(dict, "get", args);
-}
-
 }  // namespace
 
 PyResult residual_abs_linear_inequality(const PyValue& inputs, const PyValue& outputs) {
@@ -66,20 +50,19 @@ PyResult residual_abs_linear_inequality(const PyValue& inputs, const PyValue& ou
   const auto& [a, b, c, rel] = given;
   QZ_TRY(auto out, algebra_ops::items_of(outputs, {"lower", "upper", "region"}));
   const auto& [lower, upper, region] = out;
-  QZ_TRY(PyValue m, max_of({num(1.0), c}));
+  QZ_TRY(PyValue m, max_with_one({c}));
   // Each boundary point lies on |a x + b| = c.
   auto on_boundary = [&](const PyValue& x) -> PyResult {
-    QZ_TRY(PyValue inner, linear(a, x, b));
+    QZ_TRY(PyValue inner, mul_add(a, x, b));
     QZ_TRY(PyValue mag, value_abs(inner));
-    QZ_TRY(PyValue diff, value_sub(mag, c));
-    QZ_TRY(PyValue err, value_abs(diff));
+    QZ_TRY(PyValue err, abs_diff(mag, c));
     return value_truediv(err, m);
   };
   QZ_TRY(PyValue e1, on_boundary(lower));
   QZ_TRY(PyValue e2, on_boundary(upper));
   // ... and the two points are the two different pieces, -c and c.
-  QZ_TRY(PyValue lower_piece, linear(a, lower, b));
-  QZ_TRY(PyValue upper_piece, linear(a, upper, b));
+  QZ_TRY(PyValue lower_piece, mul_add(a, lower, b));
+  QZ_TRY(PyValue upper_piece, mul_add(a, upper, b));
   QZ_TRY(PyValue pieces, value_add(lower_piece, upper_piece));
   QZ_TRY(PyValue pieces_abs, value_abs(pieces));
   QZ_TRY(PyValue e3, value_truediv(pieces_abs, m));
@@ -119,7 +102,7 @@ PyResult quadratic_inequality_residual(const PyValue& inputs, const PyValue& out
   QZ_TRY(PyValue off_abs, value_abs(off));
   QZ_TRY(PyValue ba_again, value_truediv(b, a));
   QZ_TRY(PyValue ba_abs, value_abs(ba_again));
-  QZ_TRY(PyValue scale, max_of({num(1.0), ba_abs}));
+  QZ_TRY(PyValue scale, max_with_one({ba_abs}));
   QZ_TRY(PyValue sum_term, value_truediv(off_abs, scale));
   QZ_TRY(worst, value_iadd(worst, sum_term));
   QZ_TRY(PyValue first, item(outputs, "r1"));
@@ -151,13 +134,12 @@ PyResult check_linear_system_3x3(const PyValue& inputs, const PyValue& outputs) 
     PyValue term_list = PyValue::list(std::move(terms));
     QZ_TRY(PyValue constant, value_getitem(row, I(3)));
     QZ_TRY(PyValue left, value_sum(term_list, I(0)));
-    QZ_TRY(PyValue defect, value_sub(left, constant));
-    QZ_TRY(PyValue r, value_abs(defect));
+    QZ_TRY(PyValue r, abs_diff(left, constant));
     QZ_TRY(PyValue mags, algebra_ops::map_list(term_list, value_abs));
     QZ_TRY(PyValue mag_sum, value_sum(mags, I(0)));
     QZ_TRY(PyValue constant_abs, value_abs(constant));
     QZ_TRY(PyValue size, value_add(mag_sum, constant_abs));
-    QZ_TRY(PyValue s, max_of({num(1.0), size}));
+    QZ_TRY(PyValue s, max_with_one({size}));
     QZ_TRY(PyValue ratio, value_truediv(r, s));
     QZ_TRY(worst, algebra_ops::max_of_terms({worst, ratio}));
   }
@@ -185,25 +167,24 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
   PyValue worst = num(0.0);
   QZ_TRY(ValueVec xs, value_to_vec(solutions));
   for (const PyValue& x : xs) {
-    QZ_TRY(PyValue u, linear(a, x, b));
+    QZ_TRY(PyValue u, mul_add(a, x, b));
     // A radicand negative by a rounding error counts as zero.
     QZ_TRY(PyValue ax, value_mul(a, x));
     QZ_TRY(PyValue ax_abs, value_abs(ax));
     QZ_TRY(PyValue b_abs, value_abs(b));
-    QZ_TRY(PyValue size, max_of({num(1.0), ax_abs, b_abs}));
+    QZ_TRY(PyValue size, max_with_one({ax_abs, b_abs}));
     QZ_TRY(PyValue bound, value_mul(num(-1e-12), size));
     QZ_TRY(bool negative, value_lt(u, bound));
     if (negative) return num(1.0);
     QZ_TRY(PyValue radicand, max_of({num(0.0), u}));
     QZ_TRY(PyValue r, math_call("sqrt", radicand));
-    QZ_TRY(PyValue right, linear(c, x, d));
-    QZ_TRY(PyValue diff, value_sub(r, right));
-    QZ_TRY(PyValue err, value_abs(diff));
+    QZ_TRY(PyValue right, mul_add(c, x, d));
+    QZ_TRY(PyValue err, abs_diff(r, right));
     QZ_TRY(PyValue r_abs, value_abs(r));
     QZ_TRY(PyValue cx, value_mul(c, x));
     QZ_TRY(PyValue cx_abs, value_abs(cx));
     QZ_TRY(PyValue d_abs, value_abs(d));
-    QZ_TRY(PyValue scale, max_of({num(1.0), r_abs, cx_abs, d_abs}));
+    QZ_TRY(PyValue scale, max_with_one({r_abs, cx_abs, d_abs}));
     QZ_TRY(PyValue ratio, value_truediv(err, scale));
     QZ_TRY(worst, algebra_ops::max_of_terms({worst, ratio}));
   }
@@ -224,7 +205,7 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
     PyValue counter = PyValue::function(real_root_count);
     QZ_TRY(expected, value_call(counter, std::span<const PyValue>(&D, 1)));
   }
-  QZ_TRY(PyValue extraneous, get_or_empty(outputs, "extraneous"));
+  QZ_TRY(PyValue extraneous, dict_get(outputs, "extraneous", PyValue::list()));
   QZ_TRY(PyValue extra_count, value_len(extraneous));
   QZ_TRY(PyValue roots, value_add(solution_count, extra_count));
   if (!value_eq(roots, expected)) return num(1.0);
@@ -246,13 +227,12 @@ PyResult check_rational_equation(const PyValue& inputs, const PyValue& outputs) 
   };
   QZ_TRY(PyValue left, side(a, d));
   QZ_TRY(PyValue right, side(c, b));
-  QZ_TRY(PyValue diff, value_sub(left, right));
-  QZ_TRY(PyValue err, value_abs(diff));
+  QZ_TRY(PyValue err, abs_diff(left, right));
   QZ_TRY(PyValue left_again, side(a, d));
   QZ_TRY(PyValue left_abs, value_abs(left_again));
   QZ_TRY(PyValue right_again, side(c, b));
   QZ_TRY(PyValue right_abs, value_abs(right_again));
-  QZ_TRY(PyValue scale, max_of({num(1.0), left_abs, right_abs}));
+  QZ_TRY(PyValue scale, max_with_one({left_abs, right_abs}));
   return value_truediv(err, scale);
 }
 
@@ -314,25 +294,23 @@ PyResult check_partial_fractions_linear(const PyValue& inputs, const PyValue& ou
   const auto& [p, q, r1, r2] = given;
   // A (x - r2) + B (x - r1) = p x + q, coefficient by coefficient.
   QZ_TRY(PyValue ab, value_add(A, B));
-  QZ_TRY(PyValue x_diff, value_sub(ab, p));
-  QZ_TRY(PyValue x_err, value_abs(x_diff));
+  QZ_TRY(PyValue x_err, abs_diff(ab, p));
   QZ_TRY(PyValue p_abs, value_abs(p));
   QZ_TRY(PyValue a_abs, value_abs(A));
   QZ_TRY(PyValue b_abs, value_abs(B));
-  QZ_TRY(PyValue x_scale, max_of({num(1.0), p_abs, a_abs, b_abs}));
+  QZ_TRY(PyValue x_scale, max_with_one({p_abs, a_abs, b_abs}));
   QZ_TRY(PyValue t1, value_truediv(x_err, x_scale));
   QZ_TRY(PyValue minus_a, value_neg(A));
   QZ_TRY(PyValue ar2, value_mul(minus_a, r2));
   QZ_TRY(PyValue br1, value_mul(B, r1));
   QZ_TRY(PyValue constant, value_sub(ar2, br1));
-  QZ_TRY(PyValue c_diff, value_sub(constant, q));
-  QZ_TRY(PyValue c_err, value_abs(c_diff));
+  QZ_TRY(PyValue c_err, abs_diff(constant, q));
   QZ_TRY(PyValue q_abs, value_abs(q));
   QZ_TRY(PyValue ar2_plain, value_mul(A, r2));
   QZ_TRY(PyValue ar2_abs, value_abs(ar2_plain));
   QZ_TRY(PyValue br1_again, value_mul(B, r1));
   QZ_TRY(PyValue br1_abs, value_abs(br1_again));
-  QZ_TRY(PyValue c_scale, max_of({num(1.0), q_abs, ar2_abs, br1_abs}));
+  QZ_TRY(PyValue c_scale, max_with_one({q_abs, ar2_abs, br1_abs}));
   QZ_TRY(PyValue t2, value_truediv(c_err, c_scale));
   return value_add(t1, t2);
 }
@@ -388,7 +366,7 @@ PyResult long_division_residual(const PyValue& inputs, const PyValue& outputs) {
   }));
   QZ_TRY(PyValue p_max, max_abs(p));
   QZ_TRY(PyValue prod_max, max_abs(prod_list));
-  QZ_TRY(PyValue scale, max_of({num(1.0), p_max, prod_max}));
+  QZ_TRY(PyValue scale, max_with_one({p_max, prod_max}));
   QZ_TRY(PyValue p_padded, padded(p));
   QZ_TRY(PyValue worst, max_abs_difference(recon, p_padded));
   return value_truediv(worst, scale);
@@ -421,9 +399,9 @@ PyResult synthetic_division_residual(const PyValue& inputs, const PyValue& outpu
   QZ_TRY(PyValue p_max, max_abs(p));
   QZ_TRY(PyValue q_max, max_abs(q));
   QZ_TRY(PyValue r_abs, value_abs(r));
-  QZ_TRY(PyValue r_scale, max_of({num(1.0), r_abs}));
+  QZ_TRY(PyValue r_scale, max_with_one({r_abs}));
   QZ_TRY(PyValue q_scale, value_mul(q_max, r_scale));
-  QZ_TRY(PyValue scale, max_of({num(1.0), p_max, q_scale}));
+  QZ_TRY(PyValue scale, max_with_one({p_max, q_scale}));
   QZ_TRY(PyValue worst, max_abs_difference(PyValue::list(std::move(back)), p));
   return value_truediv(worst, scale);
 }
@@ -443,15 +421,13 @@ PyResult deflate(const PyValue& poly, const PyValue& r) {
   return PyValue::list(std::move(b));
 }
 
-PyResult fraction_of_one(const PyValue& x) { return value_fraction(std::span<const PyValue>(&x, 1)); }
-
 }  // namespace
 
 PyResult rational_roots_residual(const PyValue& inputs, const PyValue& outputs) {
   QZ_TRY(PyValue trimmed, float_coefficients(inputs, "coefficients"));
   QZ_TRY(PyValue P, algebra_ops::map_list(trimmed, value_int));
-  QZ_TRY(PyValue exact_texts, get_or_empty(outputs, "roots_exact"));
-  QZ_TRY(PyValue E, algebra_ops::map_list(exact_texts, fraction_of_one));
+  QZ_TRY(PyValue exact_texts, dict_get(outputs, "roots_exact", PyValue::list()));
+  QZ_TRY(PyValue E, algebra_ops::map_list(exact_texts, as_fraction));
   QZ_TRY(PyValue n_exact, value_len(E));
   QZ_TRY(PyValue count, item(outputs, "count"));
   if (!value_eq(count, n_exact)) return num(1.0);
@@ -477,7 +453,7 @@ PyResult rational_roots_residual(const PyValue& inputs, const PyValue& outputs) 
     if (off) return num(1.0);
   }
   // Divide the claimed roots out, each as often as it divides ...
-  QZ_TRY(PyValue Q, algebra_ops::map_list(P, fraction_of_one));
+  QZ_TRY(PyValue Q, algebra_ops::map_list(P, as_fraction));
   for (const PyValue& r : E.items()) {
     while (Q.items().size() > 1) {
       QZ_TRY(PyValue v, eval_poly_exact(Q, r));

@@ -7,17 +7,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
 
 namespace corvane::algebra_ops {
 
 inline PyValue I(int64_t n) { return PyValue::integer(n); }
-
-// max() over several values, in the given order (the first of equal values wins).
-inline PyResult max_of(std::initializer_list<PyValue> values) {
-  std::vector<PyValue> v(values);
-  return qz::value_min_max(v, true);
-}
 
 // max() over one iterable or several values, except that a NaN among them makes
 // the result NaN: a residual term that is undefined must never pass a check.

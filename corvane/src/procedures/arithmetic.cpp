@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "corvane/check_math.hpp"
 #include "corvane/expression.hpp"
 #include "corvane/native.hpp"
 #include "qz/pymath.hpp"
@@ -15,21 +16,15 @@ using namespace qz;
 
 namespace {
 
-PyValue integer(int64_t v) { return PyValue::integer(v); }
 PyValue exact(long num, long den = 1) { return PyValue::fraction(mpq_class(num, den)); }
-
-PyResult largest(std::initializer_list<PyValue> values) {
-  return value_min_max(std::span<const PyValue>(values.begin(), values.size()), true);
-}
 
 // |v - q| / max(1.0, |q|, |v_again|): v_again is v computed a second time where the
 // relation writes the product twice, so that the work budget is charged as written.
 PyResult scaled_gap(const PyValue& v, const PyValue& q, const PyValue& v_again) {
-  QZ_TRY(PyValue diff, value_sub(v, q));
-  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue gap, abs_diff(v, q));
   QZ_TRY(PyValue aq, value_abs(q));
   QZ_TRY(PyValue av, value_abs(v_again));
-  QZ_TRY(PyValue scale, largest({num(1.0), aq, av}));
+  QZ_TRY(PyValue scale, max_with_one({aq, av}));
   return value_truediv(gap, scale);
 }
 
@@ -38,8 +33,8 @@ PyResult scaled_gap(const PyValue& v, const PyValue& q, const PyValue& v_again) 
 PyResult proc_what_percent(std::span<const PyValue> args) {
   const PyValue &part = args[0], &whole = args[1];
   QZ_CHECK(require_finite_inputs({{"part", part}, {"whole", whole}}));
-  if (value_eq(whole, integer(0))) return refuse("the whole must not be 0");
-  QZ_TRY(PyValue scaled, value_mul(integer(100), part));
+  if (value_eq(whole, pyint(0))) return refuse("the whole must not be 0");
+  QZ_TRY(PyValue scaled, value_mul(pyint(100), part));
   QZ_TRY(PyValue percent, value_truediv(scaled, whole));
   return dict_of({{"percent", percent}});
 }
@@ -48,7 +43,7 @@ PyResult check_what_percent(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue p, item(out, "percent"));
   QZ_TRY(PyValue w, item(in, "whole"));
   QZ_TRY(PyValue part, item(in, "part"));
-  QZ_TRY(PyValue q, value_mul(integer(100), part));
+  QZ_TRY(PyValue q, value_mul(pyint(100), part));
   QZ_TRY(PyValue pw, value_mul(p, w));
   QZ_TRY(PyValue pw_again, value_mul(p, w));
   return scaled_gap(pw, q, pw_again);
@@ -57,8 +52,8 @@ PyResult check_what_percent(const PyValue& in, const PyValue& out) {
 PyResult proc_percent_of_what(std::span<const PyValue> args) {
   const PyValue &part = args[0], &p = args[1];
   QZ_CHECK(require_finite_inputs({{"part", part}, {"p", p}}));
-  if (value_eq(p, integer(0))) return refuse("p must not be 0 (0% of every number is 0)");
-  QZ_TRY(PyValue scaled, value_mul(part, integer(100)));
+  if (value_eq(p, pyint(0))) return refuse("p must not be 0 (0% of every number is 0)");
+  QZ_TRY(PyValue scaled, value_mul(part, pyint(100)));
   QZ_TRY(PyValue whole, value_truediv(scaled, p));
   return dict_of({{"whole", whole}});
 }
@@ -68,7 +63,7 @@ PyResult check_percent_of_what(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue p, item(in, "p"));
   QZ_TRY(PyValue v, value_mul(whole, p));
   QZ_TRY(PyValue part, item(in, "part"));
-  QZ_TRY(PyValue q, value_mul(integer(100), part));
+  QZ_TRY(PyValue q, value_mul(pyint(100), part));
   return scaled_gap(v, q, v);
 }
 
@@ -76,7 +71,7 @@ PyResult proc_percent_of_number(std::span<const PyValue> args) {
   const PyValue &p = args[0], &x = args[1];
   QZ_CHECK(require_finite_inputs({{"p", p}, {"x", x}}));
   QZ_TRY(PyValue product, value_mul(p, x));
-  QZ_TRY(PyValue result, value_truediv(product, integer(100)));
+  QZ_TRY(PyValue result, value_truediv(product, pyint(100)));
   return dict_of({{"result", result}});
 }
 
@@ -85,11 +80,10 @@ PyResult check_percent_of_number(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue x, item(in, "x"));
   QZ_TRY(PyValue v, value_mul(p, x));
   QZ_TRY(PyValue result, item(out, "result"));
-  QZ_TRY(PyValue scaled, value_mul(result, integer(100)));
-  QZ_TRY(PyValue diff, value_sub(scaled, v));
-  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue scaled, value_mul(result, pyint(100)));
+  QZ_TRY(PyValue gap, abs_diff(scaled, v));
   QZ_TRY(PyValue av, value_abs(v));
-  QZ_TRY(PyValue scale, largest({num(1.0), av}));
+  QZ_TRY(PyValue scale, max_with_one({av}));
   return value_truediv(gap, scale);
 }
 
@@ -104,10 +98,10 @@ Res<const char*> change_direction(const PyValue& old_value, const PyValue& new_v
 PyResult proc_percent_change(std::span<const PyValue> args) {
   const PyValue &old_value = args[0], &new_value = args[1];
   QZ_CHECK(require_finite_inputs({{"old", old_value}, {"new", new_value}}));
-  QZ_TRY(bool not_positive, value_le(old_value, integer(0)));
+  QZ_TRY(bool not_positive, value_le(old_value, pyint(0)));
   if (not_positive) return refuse("the original value must be positive (a percent change is measured from it)");
   QZ_TRY(PyValue change, value_sub(new_value, old_value));
-  QZ_TRY(PyValue scaled, value_mul(integer(100), change));
+  QZ_TRY(PyValue scaled, value_mul(pyint(100), change));
   QZ_TRY(PyValue percent, value_truediv(scaled, old_value));
   QZ_TRY(PyValue difference, value_sub(new_value, old_value));
   QZ_TRY(const char* direction, change_direction(old_value, new_value));
@@ -119,7 +113,7 @@ PyResult check_percent_change(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue new_value, item(in, "new"));
   QZ_TRY(const char* expected, change_direction(old_value, new_value));
   QZ_TRY(PyValue d, value_sub(new_value, old_value));
-  QZ_TRY(PyValue q, value_mul(integer(100), d));
+  QZ_TRY(PyValue q, value_mul(pyint(100), d));
   QZ_TRY(PyValue percent, item(out, "percent_change"));
   QZ_TRY(PyValue v, value_mul(percent, old_value));
   QZ_TRY(PyValue r1, scaled_gap(v, q, v));
@@ -127,7 +121,7 @@ PyResult check_percent_change(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue r2, rel_diff(difference, d));
   QZ_TRY(PyValue direction, item(out, "direction"));
   QZ_TRY(PyValue sum, value_add(r1, r2));
-  return value_add(sum, integer(value_eq(direction, text(expected)) ? 0 : 1));
+  return value_add(sum, pyint(value_eq(direction, text(expected)) ? 0 : 1));
 }
 
 // ---- order of operations ----
@@ -157,16 +151,15 @@ PyResult check_order_of_operations(const PyValue& in, const PyValue& out) {
     QZ_TRY(PyValue numerator, call_method(out, "get", std::span<const PyValue>(&key, 1)));
     if (numerator.is_none()) return num(1.0);
     QZ_TRY(PyValue denominator, item(out, "denominator"));
-    QZ_TRY(bool not_positive, value_le(denominator, integer(0)));
+    QZ_TRY(bool not_positive, value_le(denominator, pyint(0)));
     if (not_positive) return num(1.0);
     QZ_TRY(PyValue n, value_int(numerator));
     QZ_TRY(PyValue d, value_int(denominator));
     PyValue parts[] = {n, d};
     QZ_TRY(PyValue q, value_fraction(parts));
-    QZ_TRY(PyValue diff, value_sub(q, expected));
-    QZ_TRY(PyValue gap, value_abs(diff));
+    QZ_TRY(PyValue gap, abs_diff(q, expected));
     QZ_TRY(PyValue size, value_abs(expected));
-    QZ_TRY(PyValue scale, largest({integer(1), size}));
+    QZ_TRY(PyValue scale, max_of({pyint(1), size}));
     QZ_TRY(PyValue term, value_truediv(gap, scale));
     QZ_TRY(err, value_add(err, term));
   }
@@ -187,22 +180,22 @@ int64_t decimal_length(const PyValue& integer_value) { return static_cast<int64_
 PyResult decimal_exponent(const PyValue& x) {
   QZ_TRY(PyValue a, value_abs(x));
   // Zero has no leading digit; every caller rules it out, and the search below would not end.
-  if (value_eq(a, integer(0))) return PyError::other("the decimal exponent of 0");
+  if (value_eq(a, pyint(0))) return PyError::other("the decimal exponent of 0");
   QZ_TRY(PyValue numerator, value_numerator(a));
   QZ_TRY(PyValue denominator, value_denominator(a));
-  QZ_TRY(PyValue e, value_sub(integer(decimal_length(numerator)), integer(decimal_length(denominator))));
+  QZ_TRY(PyValue e, value_sub(pyint(decimal_length(numerator)), pyint(decimal_length(denominator))));
   for (;;) {
     QZ_TRY(PyValue power, value_pow(ten(), e));
     QZ_TRY(bool below, value_lt(a, power));
     if (!below) break;
-    QZ_TRY(e, value_sub(e, integer(1)));
+    QZ_TRY(e, value_sub(e, pyint(1)));
   }
   for (;;) {
-    QZ_TRY(PyValue next, value_add(e, integer(1)));
+    QZ_TRY(PyValue next, value_add(e, pyint(1)));
     QZ_TRY(PyValue power, value_pow(ten(), next));
     QZ_TRY(bool reached, value_le(power, a));
     if (!reached) break;
-    QZ_TRY(e, value_add(e, integer(1)));
+    QZ_TRY(e, value_add(e, pyint(1)));
   }
   return e;
 }
@@ -214,7 +207,7 @@ PyResult round_half_away(const PyValue& x, const PyValue& k) {
   QZ_TRY(PyValue scaled, value_mul(ax, scale));
   QZ_TRY(PyValue t, value_add(scaled, exact(1, 2)));
   QZ_TRY(PyValue f, math_call("floor", t));
-  QZ_TRY(bool non_negative, value_le(integer(0), x));
+  QZ_TRY(bool non_negative, value_le(pyint(0), x));
   PyValue s = f;
   if (!non_negative) {
     QZ_TRY(s, value_neg(f));
@@ -224,7 +217,7 @@ PyResult round_half_away(const PyValue& x, const PyValue& k) {
 
 // (n - 1) - decimal_exponent(X): the decimal places that keep n significant figures.
 PyResult significant_places(const PyValue& n, const PyValue& x) {
-  QZ_TRY(PyValue n1, value_sub(n, integer(1)));
+  QZ_TRY(PyValue n1, value_sub(n, pyint(1)));
   QZ_TRY(PyValue e, decimal_exponent(x));
   return value_sub(n1, e);
 }
@@ -232,7 +225,7 @@ PyResult significant_places(const PyValue& n, const PyValue& x) {
 PyResult proc_scientific_notation(std::span<const PyValue> args) {
   const PyValue& x = args[0];
   QZ_CHECK(require_finite_inputs({{"x", x}}));
-  if (value_eq(x, integer(0))) return refuse("0 has no scientific notation with a leading digit from 1 to 9");
+  if (value_eq(x, pyint(0))) return refuse("0 has no scientific notation with a leading digit from 1 to 9");
   QZ_TRY(PyValue xe, to_exact_fraction(x));
   QZ_TRY(PyValue e, decimal_exponent(xe));
   QZ_TRY(PyValue power, value_pow(ten(), e));
@@ -249,10 +242,10 @@ PyResult check_scientific_notation(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue whole_e, value_int(e));
   if (!value_eq(e, whole_e)) return num(1.0);
   QZ_TRY(PyValue am, value_abs(m));
-  QZ_TRY(bool at_least_one, value_le(integer(1), am));
+  QZ_TRY(bool at_least_one, value_le(pyint(1), am));
   bool in_range = at_least_one;
   if (in_range) {
-    QZ_TRY(bool below_ten, value_lt(am, integer(10)));
+    QZ_TRY(bool below_ten, value_lt(am, pyint(10)));
     in_range = below_ten;
   }
   if (!in_range) return num(1.0);
@@ -260,10 +253,9 @@ PyResult check_scientific_notation(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue power, value_pow(ten(), whole_e));
   QZ_TRY(PyValue rebuilt, value_mul(me, power));
   QZ_TRY(PyValue xe, to_exact_fraction(x));
-  QZ_TRY(PyValue diff, value_sub(rebuilt, xe));
-  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue gap, abs_diff(rebuilt, xe));
   QZ_TRY(PyValue size, value_abs(xe));
-  QZ_TRY(PyValue scale, largest({exact(1), size}));
+  QZ_TRY(PyValue scale, max_of({exact(1), size}));
   QZ_TRY(PyValue r, value_truediv(gap, scale));
   return value_float(r);
 }
@@ -272,10 +264,10 @@ PyResult proc_round_significant_figures(std::span<const PyValue> args) {
   const PyValue& x = args[0];
   QZ_CHECK(require_finite_inputs({{"x", x}}));
   QZ_TRY(PyValue n, value_int(args[1]));
-  if (value_eq(x, integer(0))) return refuse("0 has no significant figures to round to");
-  QZ_TRY(bool in_range, value_le(integer(1), n));
+  if (value_eq(x, pyint(0))) return refuse("0 has no significant figures to round to");
+  QZ_TRY(bool in_range, value_le(pyint(1), n));
   if (in_range) {
-    QZ_TRY(in_range, value_le(n, integer(15)));
+    QZ_TRY(in_range, value_le(n, pyint(15)));
   }
   if (!in_range) return refuse("the number of significant figures must be between 1 and 15");
   QZ_TRY(PyValue xe, to_exact_fraction(x));
@@ -289,9 +281,9 @@ PyResult proc_round_decimal_places(std::span<const PyValue> args) {
   const PyValue& x = args[0];
   QZ_CHECK(require_finite_inputs({{"x", x}}));
   QZ_TRY(PyValue n, value_int(args[1]));
-  QZ_TRY(bool in_range, value_le(integer(-9), n));
+  QZ_TRY(bool in_range, value_le(pyint(-9), n));
   if (in_range) {
-    QZ_TRY(in_range, value_le(n, integer(12)));
+    QZ_TRY(in_range, value_le(n, pyint(12)));
   }
   if (!in_range) return refuse("the number of decimal places must be between -9 and 12");
   QZ_TRY(PyValue xe, to_exact_fraction(x));
@@ -303,17 +295,15 @@ PyResult proc_round_decimal_places(std::span<const PyValue> args) {
 // 0.0 when R is X rounded to a multiple of q (halves away from zero), else 1 + |R - X|.
 PyResult rounding_verdict(const PyValue& x, const PyValue& r, const PyValue& q) {
   auto wrong = [&]() -> PyResult {
-    QZ_TRY(PyValue diff, value_sub(r, x));
-    QZ_TRY(PyValue gap, value_abs(diff));
+    QZ_TRY(PyValue gap, abs_diff(r, x));
     QZ_TRY(PyValue g, value_float(gap));
     return value_add(num(1.0), g);
   };
   QZ_TRY(PyValue steps, value_truediv(r, q));
   QZ_TRY(PyValue den, value_denominator(steps));
-  if (!value_eq(den, integer(1))) return wrong();
-  QZ_TRY(PyValue diff, value_sub(r, x));
-  QZ_TRY(PyValue d, value_abs(diff));
-  QZ_TRY(PyValue h, value_truediv(q, integer(2)));
+  if (!value_eq(den, pyint(1))) return wrong();
+  QZ_TRY(PyValue d, abs_diff(r, x));
+  QZ_TRY(PyValue h, value_truediv(q, pyint(2)));
   QZ_TRY(bool too_far, value_lt(h, d));
   if (!too_far && value_eq(d, h)) {
     QZ_TRY(PyValue ar, value_abs(r));
@@ -352,15 +342,15 @@ PyResult check_round_significant_figures(const PyValue& in, const PyValue& out) 
 
 PyResult check_round_decimal_places(const PyValue& in, const PyValue& out) {
   QZ_TRY(RoundingCase c, rounding_case(in, out));
-  QZ_TRY(bool non_negative, value_le(integer(0), c.n));
+  QZ_TRY(bool non_negative, value_le(pyint(0), c.n));
   PyValue q;
   if (non_negative) {
-    QZ_TRY(PyValue power, value_pow(integer(10), c.n));
-    PyValue parts[] = {integer(1), power};
+    QZ_TRY(PyValue power, value_pow(pyint(10), c.n));
+    PyValue parts[] = {pyint(1), power};
     QZ_TRY(q, value_fraction(parts));
   } else {
     QZ_TRY(PyValue minus_n, value_neg(c.n));
-    QZ_TRY(PyValue power, value_pow(integer(10), minus_n));
+    QZ_TRY(PyValue power, value_pow(pyint(10), minus_n));
     QZ_TRY(q, value_fraction(std::span<const PyValue>(&power, 1)));
   }
   return rounding_verdict(c.x, c.r, q);
@@ -370,7 +360,7 @@ PyResult check_round_decimal_places(const PyValue& in, const PyValue& out) {
 
 PyResult proc_fraction_arithmetic(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &c = args[2], &d = args[3], &op = args[4];
-  if (value_eq(b, integer(0)) || value_eq(d, integer(0))) return refuse("a denominator must not be 0");
+  if (value_eq(b, pyint(0)) || value_eq(d, pyint(0))) return refuse("a denominator must not be 0");
   QZ_TRY(PyValue ia, value_int(a));
   QZ_TRY(PyValue ib, value_int(b));
   PyValue first[] = {ia, ib};
@@ -379,12 +369,12 @@ PyResult proc_fraction_arithmetic(std::span<const PyValue> args) {
   QZ_TRY(PyValue id, value_int(d));
   PyValue second[] = {ic, id};
   QZ_TRY(PyValue y, value_fraction(second));
-  if (value_eq(op, text("/")) && value_eq(y, integer(0))) return refuse("division by the fraction 0");
+  if (value_eq(op, text("/")) && value_eq(y, pyint(0))) return refuse("division by the fraction 0");
   QZ_TRY(PyValue sum, value_add(x, y));
   QZ_TRY(PyValue difference, value_sub(x, y));
   QZ_TRY(PyValue product, value_mul(x, y));
   PyValue quotient;
-  if (!value_eq(y, integer(0))) {
+  if (!value_eq(y, pyint(0))) {
     QZ_TRY(quotient, value_truediv(x, y));
   }
   PyValue table = dict_of({{"+", sum}, {"-", difference}, {"*", product}, {"/", quotient}});
@@ -431,21 +421,20 @@ PyResult check_fraction_arithmetic(const PyValue& in, const PyValue& out) {
   const PyValue &p = pq.items()[0], &q = pq.items()[1];
   QZ_TRY(PyValue numerator, item(out, "numerator"));
   QZ_TRY(PyValue denominator, item(out, "denominator"));
-  QZ_TRY(bool not_positive, value_le(denominator, integer(0)));
+  QZ_TRY(bool not_positive, value_le(denominator, pyint(0)));
   if (not_positive) return num(1.0);
   QZ_TRY(PyValue n, value_int(numerator));
   if (!value_eq(numerator, n)) return num(1.0);
   QZ_TRY(PyValue d, value_int(denominator));
   if (!value_eq(denominator, d)) return num(1.0);
   QZ_TRY(PyValue g, math_gcd(n, d));
-  if (!value_eq(g, integer(1))) return num(1.0);
+  if (!value_eq(g, pyint(1))) return num(1.0);
   QZ_TRY(PyValue nq, value_mul(numerator, q));
   QZ_TRY(PyValue pd, value_mul(p, denominator));
-  QZ_TRY(PyValue diff, value_sub(nq, pd));
-  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue gap, abs_diff(nq, pd));
   QZ_TRY(PyValue pd_again, value_mul(p, denominator));
   QZ_TRY(PyValue apd, value_abs(pd_again));
-  QZ_TRY(PyValue scale, largest({num(1.0), apd}));
+  QZ_TRY(PyValue scale, max_with_one({apd}));
   QZ_TRY(PyValue r1, value_truediv(gap, scale));
   QZ_TRY(PyValue value, item(out, "value"));
   QZ_TRY(PyValue ratio, value_truediv(numerator, denominator));

@@ -1,6 +1,7 @@
 // Combinations and permutations, computed exactly and reported as floats.
 #include <string>
 
+#include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
 #include "qz/pyfmt.hpp"
 #include "qz/pymath.hpp"
@@ -54,8 +55,7 @@ PyResult proc_counting_choices(std::span<const PyValue> args) {
 // |a − b| / max(1, |b|): exact on ints and Fractions.
 PyResult relative_error(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1];
-  QZ_TRY(PyValue diff, value_sub(a, b));
-  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue miss, abs_diff(a, b));
   QZ_TRY(PyValue size, value_abs(b));
   PyValue cands[] = {PyValue::integer(1), size};
   QZ_TRY(PyValue scale, value_min_max(cands, true));

@@ -5,6 +5,7 @@
 // arithmetic.
 #include <optional>
 
+#include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
 #include "qz/pyfmt.hpp"
 #include "qz/pymath.hpp"
@@ -15,14 +16,11 @@ using namespace qz;
 
 namespace {
 
-PyValue pyint(int64_t v) { return PyValue::integer(v); }
-
 PyResult ln(const PyValue& x) { return math_call("log", x); }
 
 // |x|, then x / max(1.0, scale): the scale is computed by the caller, after |x|.
 PyResult over_max_one(const PyValue& x, const PyValue& scale) {
-  PyValue cands[] = {num(1.0), scale};
-  QZ_TRY(PyValue m, value_min_max(cands, true));
+  QZ_TRY(PyValue m, max_with_one({scale}));
   return value_truediv(x, m);
 }
 
@@ -54,8 +52,7 @@ PyResult check_log_laws_combine(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue pu, value_mul(p, u));
   QZ_TRY(PyValue qv, value_mul(q, v));
   QZ_TRY(PyValue expected, value_add(pu, qv));
-  QZ_TRY(PyValue diff, value_sub(value, expected));
-  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue miss, abs_diff(value, expected));
   QZ_TRY(PyValue pu_again, value_mul(p, u));
   QZ_TRY(PyValue pu_size, value_abs(pu_again));
   QZ_TRY(PyValue qv_again, value_mul(q, v));
@@ -76,8 +73,7 @@ PyResult log_quotient(const PyValue& x, const PyValue& b) {
 // and b^r is exactly the number as written; otherwise nothing.
 Res<std::optional<PyValue>> whole_logarithm(const PyValue& value, const PyValue& b, const PyValue& x) {
   QZ_TRY(PyValue r, value_round(value));
-  QZ_TRY(PyValue off, value_sub(value, r));
-  QZ_TRY(PyValue off_size, value_abs(off));
+  QZ_TRY(PyValue off_size, abs_diff(value, r));
   QZ_TRY(bool close, value_lt(off_size, num(1e-12)));
   if (!close) return std::optional<PyValue>();
   QZ_TRY(PyValue whole_b, value_int(b));
@@ -115,8 +111,7 @@ PyResult check_log_evaluate(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue ln_x, ln(x));
   QZ_TRY(PyValue ln_b, ln(b));
   QZ_TRY(PyValue scaled, value_mul(value, ln_b));
-  QZ_TRY(PyValue diff, value_sub(ln_x, scaled));
-  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue miss, abs_diff(ln_x, scaled));
   QZ_TRY(PyValue ln_x_again, ln(x));
   QZ_TRY(PyValue size, value_abs(ln_x_again));
   return over_max_one(miss, size);
@@ -152,8 +147,7 @@ PyResult check_log_equation_linear_argument(const PyValue& in, const PyValue& ou
   QZ_TRY(PyValue ln_arg, ln(arg));
   QZ_TRY(PyValue ln_b, ln(b));
   QZ_TRY(PyValue log_b_arg, value_truediv(ln_arg, ln_b));
-  QZ_TRY(PyValue diff, value_sub(log_b_arg, k));
-  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue miss, abs_diff(log_b_arg, k));
   QZ_TRY(PyValue size, value_abs(k));
   return over_max_one(miss, size);
 }
@@ -189,8 +183,7 @@ PyResult check_exponential_equation_general(const PyValue& in, const PyValue& ou
   QZ_TRY(PyValue power, value_pow(b, exponent));
   QZ_TRY(PyValue lhs, value_mul(a, power));
   QZ_TRY(PyValue k, item(in, "k"));
-  QZ_TRY(PyValue diff, value_sub(lhs, k));
-  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue miss, abs_diff(lhs, k));
   QZ_TRY(PyValue size, value_abs(k));
   return over_max_one(miss, size);
 }
@@ -240,8 +233,7 @@ PyResult check_doubling_time_percent(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue factor, value_add(pyint(1), rate));
   QZ_TRY(PyValue doubling_time, item(out, "doubling_time"));
   QZ_TRY(PyValue grown, value_pow(factor, doubling_time));
-  QZ_TRY(PyValue diff, value_sub(grown, pyint(2)));
-  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue miss, abs_diff(grown, pyint(2)));
   QZ_TRY(PyValue doubling_miss, value_truediv(miss, pyint(2)));
   QZ_TRY(PyValue estimate, item(out, "rule_of_70_estimate"));
   QZ_TRY(PyValue expected, value_truediv(pyint(70), r));

@@ -10,25 +10,9 @@ namespace fn {
 
 using namespace qz;
 
-PyResult max_with_one(std::initializer_list<PyValue> scales) {
-  ValueVec all{num(1.0)};
-  all.insert(all.end(), scales.begin(), scales.end());
-  return value_min_max(all, true);
-}
-
 PyResult over_floor(const PyValue& err, std::initializer_list<PyValue> scales) {
   QZ_TRY(PyValue scale, max_with_one(scales));
   return value_truediv(err, scale);
-}
-
-PyResult abs_diff(const PyValue& a, const PyValue& b) {
-  QZ_TRY(PyValue d, value_sub(a, b));
-  return value_abs(d);
-}
-
-PyResult mul_add(const PyValue& a, const PyValue& x, const PyValue& b) {
-  QZ_TRY(PyValue ax, value_mul(a, x));
-  return value_add(ax, b);
 }
 
 PyResult abs_mul_add(const PyValue& a, const PyValue& x, const PyValue& b) {
@@ -41,11 +25,6 @@ PyResult line_value(const PyValue& a, const PyValue& x, const PyValue& b, const 
   QZ_TRY(PyValue by, value_mul(b, y));
   QZ_TRY(PyValue sum, value_add(ax, by));
   return value_add(sum, c);
-}
-
-PyResult get_or(const PyValue& dict, const char* key, const PyValue& fallback) {
-  PyValue args[] = {text(key), fallback};
-  return call_method(dict, "get", args);
 }
 
 PyResult worst_of(const PyValue& worst, const PyValue& ratio) {

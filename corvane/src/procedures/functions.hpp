@@ -7,25 +7,17 @@
 #include <initializer_list>
 #include <vector>
 
+#include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
 
 namespace corvane::fn {
 
-inline PyValue pyint(int64_t v) { return PyValue::integer(v); }
-
-// max(1.0, scales...), the float 1.0 first.
-PyResult max_with_one(std::initializer_list<PyValue> scales);
 // err / max(1.0, scales...): absolute for small values, relative for large ones.
 PyResult over_floor(const PyValue& err, std::initializer_list<PyValue> scales);
-// |a - b|
-PyResult abs_diff(const PyValue& a, const PyValue& b);
-// a*x + b, and its absolute value.
-PyResult mul_add(const PyValue& a, const PyValue& x, const PyValue& b);
+// |a*x + b|
 PyResult abs_mul_add(const PyValue& a, const PyValue& x, const PyValue& b);
 // (a*x + b*y) + c: a line's left side at a point.
 PyResult line_value(const PyValue& a, const PyValue& x, const PyValue& b, const PyValue& y, const PyValue& c);
-// dict.get(key, fallback)
-PyResult get_or(const PyValue& dict, const char* key, const PyValue& fallback);
 // The larger of the running worst and one more ratio; a NaN ratio makes (and keeps)
 // the worst NaN, so an undefined root never passes as checked.
 PyResult worst_of(const PyValue& worst, const PyValue& ratio);

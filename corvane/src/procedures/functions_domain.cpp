@@ -95,7 +95,7 @@ PyResult domain_sqrt_residual(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue b, item(in, "b"));
   QZ_TRY(PyValue c, item(in, "c"));
   QZ_TRY(PyValue d, item(in, "d"));
-  QZ_TRY(PyValue flag, get_or(in, "root_in_denominator", PyValue::none()));
+  QZ_TRY(PyValue flag, dict_get(in, "root_in_denominator", PyValue::none()));
   QZ_TRY(Domain fresh, sqrt_linear_domain(a, b, c, d, value_truth(flag)));
   QZ_TRY(PyValue boundary, item(out, "boundary"));
   QZ_TRY(PyValue gap, abs_mul_add(a, boundary, b));

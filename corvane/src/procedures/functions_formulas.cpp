@@ -43,7 +43,7 @@ PyResult check_evaluate_function(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue r, rel_diff(value, fv));
   bool exact = v.is(ValueKind::Fraction);
   if (exact) {
-    QZ_TRY(PyValue denominator, get_or(out, "denominator", PyValue::none()));
+    QZ_TRY(PyValue denominator, dict_get(out, "denominator", PyValue::none()));
     exact = value_truth(denominator);
   }
   if (exact) {

@@ -77,7 +77,7 @@ PyResult check_inverse_linear_function(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue abs_b, value_abs(b));
   QZ_TRY(PyValue t2, over_floor(gap, {abs_b}));
   QZ_TRY(PyValue r, value_add(t1, t2));
-  QZ_TRY(PyValue y, get_or(in, "y", PyValue::none()));
+  QZ_TRY(PyValue y, dict_get(in, "y", PyValue::none()));
   if (!y.is_none()) {
     QZ_TRY(PyValue value, item(out, "value"));
     QZ_TRY(PyValue image, mul_add(a, value, b));
@@ -108,15 +108,15 @@ PyResult check_graph_transformation_point(const PyValue& in, const PyValue& out)
   QZ_TRY(PyValue y0, item(in, "y0"));
   QZ_TRY(PyValue x_new, item(out, "x_new"));
   QZ_TRY(PyValue y_new, item(out, "y_new"));
-  QZ_TRY(PyValue B, get_or(in, "B", num(1.0)));
-  QZ_TRY(PyValue h, get_or(in, "h", num(0.0)));
+  QZ_TRY(PyValue B, dict_get(in, "B", num(1.0)));
+  QZ_TRY(PyValue h, dict_get(in, "h", num(0.0)));
   QZ_TRY(PyValue shifted, value_sub(x_new, h));
   QZ_TRY(PyValue back, value_mul(B, shifted));
   QZ_TRY(PyValue miss, abs_diff(back, x0));
   QZ_TRY(PyValue abs_x0, value_abs(x0));
   QZ_TRY(PyValue e_x, over_floor(miss, {abs_x0}));
-  QZ_TRY(PyValue A, get_or(in, "A", num(1.0)));
-  QZ_TRY(PyValue k, get_or(in, "k", num(0.0)));
+  QZ_TRY(PyValue A, dict_get(in, "A", num(1.0)));
+  QZ_TRY(PyValue k, dict_get(in, "k", num(0.0)));
   QZ_TRY(PyValue height, mul_add(A, y0, k));
   QZ_TRY(PyValue e_y, rel_diff(y_new, height));
   return value_add(e_x, e_y);

@@ -64,14 +64,6 @@ PyResult complex_of(const PyValue& x, const PyValue& y) {
 
 PyResult call1(const PyValue& f, const PyValue& x) { return value_call(f, std::span<const PyValue>(&x, 1)); }
 
-PyResult max_of(std::initializer_list<PyValue> values) {
-  return value_min_max(std::span<const PyValue>(values.begin(), values.size()), true);
-}
-
-PyResult min_of(std::initializer_list<PyValue> values) {
-  return value_min_max(std::span<const PyValue>(values.begin(), values.size()), false);
-}
-
 PyResult max_keeping_nan(std::initializer_list<PyValue> values) {
   QZ_TRY(PyValue best, max_of(values));
   for (const PyValue& v : values)
@@ -81,9 +73,7 @@ PyResult max_keeping_nan(std::initializer_list<PyValue> values) {
 
 PyResult abs_over_floor(const PyValue& x, std::initializer_list<PyValue> refs) {
   QZ_TRY(PyValue top, value_abs(x));
-  ValueVec candidates{num(1.0)};
-  candidates.insert(candidates.end(), refs.begin(), refs.end());
-  QZ_TRY(PyValue bottom, value_min_max(candidates, true));
+  QZ_TRY(PyValue bottom, max_with_one(refs));
   return value_truediv(top, bottom);
 }
 
@@ -96,11 +86,6 @@ PyResult acos_degrees(const PyValue& x, const PyValue& r) {
 }
 
 PyResult square(const PyValue& x) { return value_pow(x, PyValue::integer(2)); }
-
-PyResult dict_get(const PyValue& dict, const char* key, const PyValue& fallback) {
-  const PyValue args[] = {PyValue::str(key), fallback};
-  return call_method(dict, "get", args);
-}
 
 }  // namespace precalc
 

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "corvane/check_math.hpp"
 #include "corvane/precalculus.hpp"
 #include "qz/pymath.hpp"
 
@@ -10,13 +11,8 @@ namespace corvane {
 
 namespace precalc {
 
-// An int literal of the runtime (made where it is used: no static values outlive the program's threads).
-inline PyValue int_value(int64_t i) { return PyValue::integer(i); }
 // x == 0 and y == 0 by value (-0.0 counts as zero); y is looked at only when x is zero.
-inline bool both_zero(const PyValue& x, const PyValue& y) { return value_eq(x, int_value(0)) && value_eq(y, int_value(0)); }
-// max(...) of the runtime: the first value unless a later one is strictly greater.
-PyResult max_of(std::initializer_list<PyValue> values);
-PyResult min_of(std::initializer_list<PyValue> values);
+inline bool both_zero(const PyValue& x, const PyValue& y) { return value_eq(x, pyint(0)) && value_eq(y, pyint(0)); }
 // A running maximum that does not let a NaN term slip by: any NaN makes the result NaN.
 PyResult max_keeping_nan(std::initializer_list<PyValue> values);
 // |x| / max(1.0, refs...): absolute below 1, relative above.
@@ -25,8 +21,6 @@ PyResult abs_over_floor(const PyValue& x, std::initializer_list<PyValue> refs);
 PyResult acos_degrees(const PyValue& x, const PyValue& r);
 // x ** 2 with the int exponent.
 PyResult square(const PyValue& x);
-// dict.get(key, default)
-PyResult dict_get(const PyValue& dict, const char* key, const PyValue& fallback);
 // complex(x, y) = x + y·i
 PyResult complex_of(const PyValue& x, const PyValue& y);
 // f(x) for a function value

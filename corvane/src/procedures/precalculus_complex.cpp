@@ -50,7 +50,7 @@ Status invert(PyValue& x, PyValue& y) {
 PyResult snap_part(const PyValue& part, const PyValue& limit) {
   QZ_TRY(PyValue size, value_abs(part));
   QZ_TRY(bool tiny, value_lt(size, limit));
-  if (tiny || value_eq(part, int_value(0))) return num(0.0);
+  if (tiny || value_eq(part, pyint(0))) return num(0.0);
   return part;
 }
 
@@ -64,7 +64,7 @@ PyResult proc_complex_arithmetic(std::span<const PyValue> args) {
   QZ_TRY(PyValue z1, complex_of(a, b));
   QZ_TRY(PyValue z2, complex_of(c, d));
   (void)z1;
-  if (value_eq(op, text("/")) && value_eq(z2, int_value(0))) return refuse("division by 0");
+  if (value_eq(op, text("/")) && value_eq(z2, pyint(0))) return refuse("division by 0");
   QZ_TRY(PyValue A, to_exact_fraction(a));
   QZ_TRY(PyValue B, to_exact_fraction(b));
   QZ_TRY(PyValue C, to_exact_fraction(c));
@@ -132,7 +132,7 @@ PyResult proc_complex_modulus_argument(std::span<const PyValue> args) {
   if (both_zero(a, b)) return refuse("0 has modulus 0 and no argument");
   QZ_TRY(PyValue r, math_hypot(a, b));
   QZ_TRY(PyValue t, acos_degrees(a, r));
-  QZ_TRY(bool below, value_lt(b, int_value(0)));
+  QZ_TRY(bool below, value_lt(b, pyint(0)));
   if (below) {
     QZ_TRY(t, value_neg(t));
   }
@@ -170,8 +170,7 @@ PyValue modulus_argument_residual(const PyValue& result, const PyValue& inputs) 
     }
     QZ_TRY(s, value_add(s, PyValue::boolean(!principal)));
     QZ_TRY(PyValue R, item(result, "argument_rad"));
-    QZ_TRY(PyValue rad_diff, value_sub(R, t));
-    QZ_TRY(PyValue rad_gap, value_abs(rad_diff));
+    QZ_TRY(PyValue rad_gap, abs_diff(R, t));
     QZ_TRY(s, value_add(s, rad_gap));
     QZ_TRY(PyValue m, item(result, "modulus"));
     QZ_TRY(PyValue mm, square(m));
@@ -200,7 +199,7 @@ PyResult check_complex_modulus_argument(const PyValue& inputs, const PyValue& ou
 // ---- integer powers ----
 
 PyResult exact_complex_power(PyValue x, PyValue y, PyValue n) {
-  QZ_TRY(bool negative, value_lt(n, int_value(0)));
+  QZ_TRY(bool negative, value_lt(n, pyint(0)));
   if (negative) {
     QZ_CHECK(invert(x, y));
     QZ_TRY(n, value_neg(n));
@@ -234,7 +233,7 @@ PyResult proc_de_moivre_power(std::span<const PyValue> args) {
   QZ_TRY(bool too_big, value_lt(PyValue::integer(40), n_size));
   if (too_big) return refuse("the power is limited to 40 in size");
   if (both_zero(a, b)) {
-    QZ_TRY(bool not_positive, value_le(n, int_value(0)));
+    QZ_TRY(bool not_positive, value_le(n, pyint(0)));
     if (not_positive) return refuse("0 to a power that is not positive is undefined");
   }
   QZ_TRY(PyValue A, to_exact_fraction(a));
@@ -267,7 +266,7 @@ PyResult check_de_moivre_power(const PyValue& inputs, const PyValue& outputs) {
   QZ_TRY(PyValue A, to_exact_fraction(a));
   QZ_TRY(PyValue b, item(inputs, "b"));
   QZ_TRY(PyValue B, to_exact_fraction(b));
-  QZ_TRY(bool negative, value_lt(n, int_value(0)));
+  QZ_TRY(bool negative, value_lt(n, pyint(0)));
   if (negative) QZ_CHECK(invert(A, B));
   QZ_TRY(PyValue RR, fraction_of(1));
   QZ_TRY(PyValue RI, fraction_of(0));
@@ -423,13 +422,11 @@ PyResult check_complex_nth_roots(const PyValue& inputs, const PyValue& outputs) 
   QZ_TRY(PyValue err, rel_diff(m_power, z_size));
   for (const PyValue& w : list) {
     QZ_TRY(PyValue wn, value_pow(w, n));
-    QZ_TRY(PyValue miss, value_sub(wn, z));
-    QZ_TRY(PyValue miss_size, value_abs(miss));
+    QZ_TRY(PyValue miss_size, abs_diff(wn, z));
     QZ_TRY(PyValue e1, value_truediv(miss_size, z_size));
     QZ_TRY(PyValue w_size, value_abs(w));
     QZ_TRY(PyValue m1, item(outputs, "modulus"));
-    QZ_TRY(PyValue spread, value_sub(w_size, m1));
-    QZ_TRY(PyValue spread_size, value_abs(spread));
+    QZ_TRY(PyValue spread_size, abs_diff(w_size, m1));
     QZ_TRY(PyValue m2, item(outputs, "modulus"));
     QZ_TRY(PyValue e2, value_truediv(spread_size, m2));
     QZ_TRY(err, max_keeping_nan({err, e1, e2}));

@@ -9,9 +9,9 @@ namespace {
 
 // A ≤ 0, or else B ≤ 0.
 Res<bool> not_both_positive(const PyValue& A, const PyValue& B) {
-  QZ_TRY(bool a_bad, value_le(A, int_value(0)));
+  QZ_TRY(bool a_bad, value_le(A, pyint(0)));
   if (a_bad) return true;
-  return value_le(B, int_value(0));
+  return value_le(B, pyint(0));
 }
 
 void add_foci(DictEntries& out, const ValueVec& f) {
@@ -47,7 +47,7 @@ Res<std::pair<PyValue, PyValue>> focal_distances(const PyValue& result, const Py
 // |distance combination − 2a| / max(1, a)
 PyResult axis_error(const PyValue& combined, const PyValue& result) {
   QZ_TRY(PyValue a, item(result, "a"));
-  QZ_TRY(PyValue axis, value_mul(int_value(2), a));
+  QZ_TRY(PyValue axis, value_mul(pyint(2), a));
   QZ_TRY(PyValue diff, value_sub(combined, axis));
   QZ_TRY(PyValue a_again, item(result, "a"));
   return abs_over_floor(diff, {a_again});
@@ -80,7 +80,7 @@ Res<bool> is_horizontal(const PyValue& inputs) {
 PyResult proc_parabola_focus_directrix(std::span<const PyValue> args) {
   const PyValue &orientation = args[0], &m = args[1], &h = args[2], &k = args[3];
   QZ_CHECK(require_finite_inputs({{"m", m}, {"h", h}, {"k", k}}));
-  if (value_eq(m, int_value(0))) return refuse("m must not be 0 (no parabola)");
+  if (value_eq(m, pyint(0))) return refuse("m must not be 0 (no parabola)");
   QZ_TRY(bool known, value_contains(orientation_words(), orientation));
   if (!known) return refuse("orientation is vertical or horizontal");
   QZ_TRY(PyValue p, value_truediv(m, PyValue::integer(4)));
@@ -123,14 +123,12 @@ PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& ou
       QZ_TRY(X, value_add(h, t));
       QZ_TRY(Y, value_add(k, along));
       QZ_TRY(PyValue directrix, item(outputs, "directrix"));
-      QZ_TRY(PyValue gap, value_sub(Y, directrix));
-      QZ_TRY(D, value_abs(gap));
+      QZ_TRY(D, abs_diff(Y, directrix));
     } else {
       QZ_TRY(X, value_add(h, along));
       QZ_TRY(Y, value_add(k, t));
       QZ_TRY(PyValue directrix, item(outputs, "directrix"));
-      QZ_TRY(PyValue gap, value_sub(X, directrix));
-      QZ_TRY(D, value_abs(gap));
+      QZ_TRY(D, abs_diff(X, directrix));
     }
     QZ_TRY(PyValue F, distance_to(outputs, "focus_x", "focus_y", X, Y));
     QZ_TRY(PyValue diff, value_sub(F, D));
@@ -152,8 +150,7 @@ PyResult proc_ellipse_parameters(std::span<const PyValue> args) {
   QZ_TRY(PyValue a, math_call("sqrt", larger));
   QZ_TRY(PyValue smaller, min_of({A, B}));
   QZ_TRY(PyValue b, math_call("sqrt", smaller));
-  QZ_TRY(PyValue spread, value_sub(A, B));
-  QZ_TRY(PyValue spread_size, value_abs(spread));
+  QZ_TRY(PyValue spread_size, abs_diff(A, B));
   QZ_TRY(PyValue c, math_call("sqrt", spread_size));
   QZ_TRY(bool wide, value_lt(B, A));
   QZ_TRY(ValueVec f, foci(wide, h, k, c));
@@ -295,8 +292,7 @@ PyResult check_hyperbola_parameters(const PyValue& inputs, const PyValue& output
   for (double sample : {0.4, 1.1, -2.0}) {
     QZ_TRY(PyValue point, hyperbola_point(inputs, num(sample)));
     QZ_TRY(auto d, focal_distances(outputs, point.items()[0], point.items()[1]));
-    QZ_TRY(PyValue diff, value_sub(d.first, d.second));
-    QZ_TRY(PyValue spread, value_abs(diff));
+    QZ_TRY(PyValue spread, abs_diff(d.first, d.second));
     QZ_TRY(PyValue E, axis_error(spread, outputs));
     QZ_TRY(R, value_iadd(R, E));
   }

@@ -25,7 +25,7 @@ PyResult residual_polar_form(const PyValue& inputs, const PyValue& polar) {
   QZ_TRY(PyValue d, item(polar, "direction_deg"));
   QZ_TRY(PyValue theta, math_call("radians", d));
   QZ_TRY(PyValue d_again, item(polar, "direction_deg"));
-  QZ_TRY(bool from_zero, value_le(int_value(0), d_again));
+  QZ_TRY(bool from_zero, value_le(pyint(0), d_again));
   bool in_range = from_zero;
   if (in_range) {
     QZ_TRY(in_range, value_lt(d_again, PyValue::integer(360)));
@@ -77,7 +77,7 @@ PyValue residual_polar_to_rectangular_at(const PyValue& result, const PyValue& i
 PyResult direction_angle_deg(const PyValue& x, const PyValue& y) {
   QZ_TRY(PyValue r, math_hypot(x, y));
   QZ_TRY(PyValue d, acos_degrees(x, r));
-  QZ_TRY(bool below, value_lt(y, int_value(0)));
+  QZ_TRY(bool below, value_lt(y, pyint(0)));
   if (below) {
     QZ_TRY(d, value_sub(num(360.0), d));
   }
@@ -121,7 +121,7 @@ PyValue polar_to_rectangular_snap(const PyValue& r) {
     QZ_TRY(PyValue r_size, value_abs(r));
     QZ_TRY(PyValue limit, value_mul(num(1e-15), r_size));
     QZ_TRY(bool tiny, value_lt(a, limit));
-    if (tiny || value_eq(v, int_value(0))) return num(0.0);
+    if (tiny || value_eq(v, pyint(0))) return num(0.0);
     return v;
   });
 }
@@ -155,7 +155,7 @@ PyResult proc_vector_dot_angle(std::span<const PyValue> args) {
   for (const PyValue* w : {&u, &v}) {
     QZ_TRY(ValueVec components, value_to_vec(*w));
     bool all_zero = true;
-    for (const PyValue& c : components) all_zero = value_eq(c, int_value(0)) && all_zero;
+    for (const PyValue& c : components) all_zero = value_eq(c, pyint(0)) && all_zero;
     if (all_zero) return refuse("the zero vector has no direction, so the angle is not defined");
   }
   QZ_TRY(PyValue uv, products(u, v));
@@ -177,13 +177,13 @@ PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs) {
   QZ_TRY(PyValue u, item(inputs, "u"));
   QZ_TRY(PyValue v, item(inputs, "v"));
   QZ_TRY(PyValue uu, products(u, u));
-  QZ_TRY(PyValue uu_sum, value_sum(uu, int_value(0)));
+  QZ_TRY(PyValue uu_sum, value_sum(uu, pyint(0)));
   QZ_TRY(PyValue mu, math_call("sqrt", uu_sum));
   QZ_TRY(PyValue vv, products(v, v));
-  QZ_TRY(PyValue vv_sum, value_sum(vv, int_value(0)));
+  QZ_TRY(PyValue vv_sum, value_sum(vv, pyint(0)));
   QZ_TRY(PyValue mv, math_call("sqrt", vv_sum));
   QZ_TRY(PyValue uv, products(u, v));
-  QZ_TRY(PyValue dot, value_sum(uv, int_value(0)));
+  QZ_TRY(PyValue dot, value_sum(uv, pyint(0)));
   QZ_TRY(PyValue angle, item(outputs, "angle_deg"));
   QZ_TRY(PyValue theta, math_call("radians", angle));
   QZ_TRY(PyValue out_dot, item(outputs, "dot"));
@@ -229,8 +229,7 @@ PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& output
   QZ_TRY(PyValue theta_rad, item(outputs, "theta_rad"));
   QZ_TRY(PyValue deg_again, item(outputs, "theta_deg"));
   QZ_TRY(PyValue converted, math_call("radians", deg_again));
-  QZ_TRY(PyValue diff, value_sub(theta_rad, converted));
-  QZ_TRY(PyValue gap, value_abs(diff));
+  QZ_TRY(PyValue gap, abs_diff(theta_rad, converted));
   return value_add(e, gap);
 }
 

@@ -4,6 +4,7 @@
 // floats (and the work count) are those of the reference arithmetic.
 #include <string>
 
+#include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
 #include "qz/pyfmt.hpp"
 #include "qz/pymath.hpp"
@@ -14,21 +15,6 @@ namespace corvane {
 using namespace qz;
 
 namespace {
-
-PyValue pyint(int64_t v) { return PyValue::integer(v); }
-
-// d.get(key): the value under key, or None.
-PyResult dict_get(const PyValue& d, const char* key) {
-  PyValue k = text(key);
-  return call_method(d, "get", std::span<const PyValue>(&k, 1));
-}
-
-// max(1.0, scales...)
-PyResult max_with_one(std::initializer_list<PyValue> scales) {
-  ValueVec cands{num(1.0)};
-  cands.insert(cands.end(), scales.begin(), scales.end());
-  return value_min_max(cands, true);
-}
 
 // The key "part<i + 1>" of the i-th share (i counted from 0).
 Res<std::string> part_key(int64_t i) {
@@ -73,7 +59,7 @@ PyResult check_ratio_split(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue a, item(in, "a"));
   QZ_TRY(PyValue b, item(in, "b"));
   ValueVec t{a, b};
-  QZ_TRY(PyValue c_given, dict_get(in, "c"));
+  QZ_TRY(PyValue c_given, dict_get(in, "c", PyValue::none()));
   if (!value_is(c_given, PyValue::none())) {
     QZ_TRY(PyValue c, item(in, "c"));
     t.push_back(c);
@@ -81,7 +67,7 @@ PyResult check_ratio_split(const PyValue& in, const PyValue& out) {
   ValueVec p;
   for (size_t i = 0; i < t.size(); ++i) {
     QZ_TRY(std::string key, part_key(static_cast<int64_t>(i)));
-    QZ_TRY(PyValue share, dict_get(out, key.c_str()));
+    QZ_TRY(PyValue share, dict_get(out, key.c_str(), PyValue::none()));
     p.push_back(share);
   }
   for (const PyValue& share : p)
@@ -92,8 +78,7 @@ PyResult check_ratio_split(const PyValue& in, const PyValue& out) {
   for (size_t i = 1; i < t.size(); ++i) {
     QZ_TRY(PyValue cross_i, value_mul(p[i], t[0]));
     QZ_TRY(PyValue cross_1, value_mul(p[0], t[i]));
-    QZ_TRY(PyValue diff, value_sub(cross_i, cross_1));
-    QZ_TRY(PyValue miss, value_abs(diff));
+    QZ_TRY(PyValue miss, abs_diff(cross_i, cross_1));
     QZ_TRY(PyValue s1, value_mul(p[0], t[i]));
     QZ_TRY(PyValue m1, value_abs(s1));
     QZ_TRY(PyValue si, value_mul(p[i], t[0]));
@@ -178,8 +163,7 @@ PyResult check_proportion_solve(const PyValue& in, const PyValue& out) {
   const PyValue &n1 = s[0], &d1 = s[1], &n2 = s[2], &d2 = s[3];
   QZ_TRY(PyValue left, value_mul(n1, d2));
   QZ_TRY(PyValue right, value_mul(n2, d1));
-  QZ_TRY(PyValue diff, value_sub(left, right));
-  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue miss, abs_diff(left, right));
   QZ_TRY(PyValue left_again, value_mul(n1, d2));
   QZ_TRY(PyValue left_size, value_abs(left_again));
   QZ_TRY(PyValue right_again, value_mul(n2, d1));
@@ -209,8 +193,7 @@ PyResult exact_rate(const PyValue& c, const PyValue& n) {
 // |rate × n − c| / max(1.0, |c|)
 PyResult rate_miss(const PyValue& rate, const PyValue& n, const PyValue& c) {
   QZ_TRY(PyValue prod, value_mul(rate, n));
-  QZ_TRY(PyValue diff, value_sub(prod, c));
-  QZ_TRY(PyValue miss, value_abs(diff));
+  QZ_TRY(PyValue miss, abs_diff(prod, c));
   QZ_TRY(PyValue size, value_abs(c));
   QZ_TRY(PyValue scale, max_with_one({size}));
   return value_truediv(miss, scale);
@@ -251,7 +234,7 @@ PyResult check_unit_rate_compare(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue c1, item(in, "c1"));
   QZ_TRY(PyValue rate1, item(out, "unit_rate_1"));
   QZ_TRY(PyValue residual, rate_miss(rate1, n1, c1));
-  QZ_TRY(PyValue n2_given, dict_get(in, "n2"));
+  QZ_TRY(PyValue n2_given, dict_get(in, "n2", PyValue::none()));
   if (value_is(n2_given, PyValue::none())) return residual;
   QZ_TRY(bool has_rate2, value_contains(out, text("unit_rate_2")));
   if (!has_rate2) return num(1.0);
@@ -276,7 +259,7 @@ PyResult check_unit_rate_compare(const PyValue& in, const PyValue& out) {
     QZ_TRY(bool above, value_lt(pyint(0), d));
     expected = above ? "second" : "equal";
   }
-  QZ_TRY(PyValue better, dict_get(out, "better"));
+  QZ_TRY(PyValue better, dict_get(out, "better", PyValue::none()));
   return value_iadd(residual, PyValue::boolean(!value_eq(better, text(expected))));
 }
 

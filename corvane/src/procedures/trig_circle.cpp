@@ -1,6 +1,7 @@
 // The unit circle: exact values, values from one ratio, equations over a turn.
 #include <string>
 
+#include "corvane/precalculus.hpp"
 #include "procedures/trigonometry.hpp"
 #include "qz/pyfmt.hpp"
 #include "qz/pymath.hpp"
@@ -314,12 +315,6 @@ PyResult check_trig_values_from_one(const PyValue& in, const PyValue& out) {
 
 // ---- equations over one turn ----
 
-// This thread's list ["degrees", "radians"].
-const PyValue& angle_unit_words() {
-  thread_local const PyValue words = PyValue::list({text("degrees"), text("radians")});
-  return words;
-}
-
 // The math function of that name as a function value of one argument; a Key error for other names.
 PyResult trig_function_by_name(const PyValue& name) {
   DictEntries table;
@@ -415,11 +410,6 @@ PyResult proc_trig_equation_interval(std::span<const PyValue> args) {
   QZ_TRY(PyValue count, value_len(solutions));
   QZ_TRY(PyValue count_f, value_float(count));
   return dict_of({{"count", count_f}, {"solutions", solutions}});
-}
-
-PyResult dict_get(const PyValue& d, const char* key, PyValue fallback) {
-  PyValue get_args[] = {text(key), std::move(fallback)};
-  return call_method(d, "get", get_args);
 }
 
 // Solutions of f(u) = k in one period of u: 2, 1 or 0.

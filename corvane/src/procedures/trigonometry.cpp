@@ -15,17 +15,6 @@ using namespace qz;
 
 namespace trig {
 
-PyResult max_with_one(std::initializer_list<PyValue> scales) {
-  ValueVec cands{num(1.0)};
-  cands.insert(cands.end(), scales.begin(), scales.end());
-  return value_min_max(cands, true);
-}
-
-PyResult abs_diff(const PyValue& a, const PyValue& b) {
-  QZ_TRY(PyValue d, value_sub(a, b));
-  return value_abs(d);
-}
-
 PyResult abs_diff_over(const PyValue& a, const PyValue& b, const PyValue& den) {
   QZ_TRY(PyValue d, abs_diff(a, b));
   return value_truediv(d, den);
@@ -205,8 +194,7 @@ PyResult check_right_triangle_legs(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue aa, value_mul(a, a));
   QZ_TRY(PyValue t, value_sub(c2, aa));
   QZ_TRY(PyValue bb, value_mul(b, b));
-  QZ_TRY(PyValue gap1, value_sub(t, bb));
-  QZ_TRY(PyValue g1, value_abs(gap1));
+  QZ_TRY(PyValue g1, abs_diff(t, bb));
   QZ_TRY(PyValue aa2, value_mul(a, a));
   QZ_TRY(PyValue bb2, value_mul(b, b));
   QZ_TRY(PyValue sq, value_add(aa2, bb2));

@@ -7,16 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
 
 namespace corvane::trig {
 
-inline PyValue pyint(int64_t v) { return PyValue::integer(v); }
-
-// max(1.0, scales...), the float 1.0 first.
-PyResult max_with_one(std::initializer_list<PyValue> scales);
-// |a - b|
-PyResult abs_diff(const PyValue& a, const PyValue& b);
 // |a - b| / den
 PyResult abs_diff_over(const PyValue& a, const PyValue& b, const PyValue& den);
 // lo < x < hi, the second comparison only when the first holds.

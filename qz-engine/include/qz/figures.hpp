@@ -1,5 +1,5 @@
-// Figures of an answer. For now: the request key and the per-thread last-answer cache
-// through which a computed answer reaches the figures of the same job.
+// Figures of an answer: the figures entry, the request key and the per-thread last-answer
+// cache through which a computed answer reaches the figures of the same job.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "qz/engine.hpp"
+#include "qz/figures_core.hpp"
 #include "qz/json.hpp"
 
 namespace qz {
@@ -22,5 +23,11 @@ std::string request_cache_key(const Json& request);
 
 // The calling thread's cache cell; nullptr once the thread's storage is being destroyed.
 std::optional<CachedAnswer>* answer_cache_slot();
+
+// The figures of a request JSON ({"key", "inputs", "target", "budget", "ms"}) as a JSON array
+// of {"slug", "title", "svg", "caption"}; "[]" when there is none. The calling thread's cached
+// answer is reused when it was computed for exactly this request.
+std::string render_figures(const Pack& pack, std::string_view request_json);
+std::string figures_to_json(const std::vector<Figure>& figures);
 
 }  // namespace qz

@@ -1,0 +1,31 @@
+// Small arithmetic steps that the procedures and checks of several capability
+// families share. Each goes through the runtime's operators in the order
+// written, so the floats (and the work count) stay those of the reference
+// arithmetic wherever it is used.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "corvane/native.hpp"
+
+namespace corvane {
+
+// An int of the runtime (made where it is used: no static values outlive the program's threads).
+inline PyValue pyint(int64_t v) { return PyValue::integer(v); }
+
+// max(values...) and min(values...) of the runtime: the first of equal values wins.
+PyResult max_of(std::initializer_list<PyValue> values);
+PyResult min_of(std::initializer_list<PyValue> values);
+// max(1.0, scales...), the float 1.0 first.
+PyResult max_with_one(std::initializer_list<PyValue> scales);
+// |a - b|
+PyResult abs_diff(const PyValue& a, const PyValue& b);
+// a*x + b
+PyResult mul_add(const PyValue& a, const PyValue& x, const PyValue& b);
+// Fraction(x)
+PyResult as_fraction(const PyValue& x);
+// dict.get(key, fallback)
+PyResult dict_get(const PyValue& dict, const char* key, const PyValue& fallback);
+
+}  // namespace corvane

@@ -1,0 +1,86 @@
+// Helpers the capability tests share: texts for results and residuals, input
+// dicts built from named values, and asking the solve entry with JSON inputs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "corvane/lib.hpp"
+#include "corvane/native.hpp"
+#include "qz/engine.hpp"
+#include "qz/json.hpp"
+#include "qz/lib.hpp"
+#include "qz/py.hpp"
+
+namespace corvane {
+
+// A value's repr; "!Kind:message" for a Value error, "!Kind" for the other kinds.
+inline std::string outcome_text(const qz::PyResult& r) {
+  if (r) return qz::value_repr(*r);
+  std::string s = std::string("!") + qz::error_kind_name(r.error().kind);
+  if (r.error().kind == qz::ErrorKind::Value) s += ":" + r.error().message;
+  return s;
+}
+
+// The residual as the check wrote it; "nan" when it failed or is NaN, as the harness counts it.
+inline std::string residual_text_of(const qz::PyResult& r) {
+  if (!r) return "nan";
+  qz::Res<double> d = qz::value_to_f64(*r);
+  if (!d || std::isnan(*d)) return "nan";
+  return qz::value_repr(*r);
+}
+
+// Inputs by name, in the order given.
+using Named = std::vector<std::pair<const char*, qz::PyValue>>;
+
+inline qz::PyValue dict_from(const Named& entries) {
+  qz::DictEntries d;
+  for (const auto& [k, v] : entries) d.emplace_back(qz::PyValue::str(k), v);
+  return qz::PyValue::dict(std::move(d));
+}
+
+// "key name=repr ...": names a failing case.
+inline std::string describe(const char* key, const Named& inputs) {
+  std::string s = key;
+  for (const auto& [k, v] : inputs) s += std::string(" ") + k + "=" + qz::value_repr(v);
+  return s;
+}
+
+// An answer other than the procedure's, with the residual its check must give.
+struct JudgedAnswer {
+  const char* key;
+  Named inputs;
+  Named outputs;
+  const char* residual;
+};
+
+// The row's check on a judged answer gives the recorded residual.
+inline void expect_judged(const NativeRow* row, const JudgedAnswer& c) {
+  ASSERT_NE(row, nullptr) << c.key;
+  EXPECT_EQ(residual_text_of(row->check(dict_from(c.inputs), dict_from(c.outputs))), c.residual)
+      << describe(c.key, c.inputs) << " judging" << describe("", c.outputs);
+}
+
+// The built-in package's answer to a capability asked with these JSON inputs.
+inline qz::Outcome solve_json(const std::string& key, const qz::Json& inputs) {
+  qz::InputPairs pairs;
+  for (const auto& [name, v] : inputs.members()) pairs.emplace_back(name, qz::json_to_input(v));
+  qz::Outcome out;
+  qz::solve(out, native_table(), key, pairs, std::nullopt);
+  return out;
+}
+
+// A JSON text written in a test; a test failure when it does not parse.
+inline qz::Json parsed_json(const char* text) {
+  auto j = qz::json_parse(text);
+  if (auto* err = std::get_if<qz::JsonError>(&j)) ADD_FAILURE() << text << ": " << err->message;
+  return std::holds_alternative<qz::Json>(j) ? std::get<qz::Json>(std::move(j)) : qz::Json();
+}
+
+}  // namespace corvane
