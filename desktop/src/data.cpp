@@ -467,4 +467,10 @@ const ModelData& model_data(size_t i) {
   return cell.data;
 }
 
+std::string window_title() {
+  for (const IndexModel& m : MODEL_INDEX())
+    if (m.id == BUILTIN_MODELS[0].id) return "VELQOR " + m.display;
+  return "VELQOR";
+}
+
 }  // namespace velqor

@@ -126,4 +126,7 @@ const std::vector<IndexModel>& MODEL_INDEX();
 // The display data of the built-in model at position i, read on the first call for i.
 const ModelData& model_data(size_t i);
 
+// "VELQOR " and the built-in model's display name; plain "VELQOR" without its catalogue entry.
+std::string window_title();
+
 }  // namespace velqor

@@ -1,0 +1,52 @@
+// Question reading and capability search as the window shows them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace velqor {
+
+struct SearchHit {
+  std::string key;
+  std::string label;
+  std::string topic;
+  std::string model_label;
+  std::string_view model_id;  // the constant id of its BuiltinModel
+  float score = 0;
+};
+
+// One value read from a question, as form texts.
+struct ReadInput {
+  std::string name;
+  std::string value;
+  std::string unit;
+};
+
+struct AskReading {
+  SearchHit hit;
+  std::vector<ReadInput> inputs;
+  std::vector<SearchHit> alternatives;
+  std::string outcome;
+  std::string message;
+  std::vector<std::string> needs;
+  std::optional<std::string> target;
+  bool answered = false;
+};
+
+struct AskNotice {
+  std::string message;
+  std::vector<SearchHit> hits;
+};
+
+using QuestionResult = std::variant<AskReading, AskNotice>;
+
+QuestionResult read_question(std::string_view text);
+// Best first, at most `limit`; the last query's hits are kept in a one-entry cache.
+std::vector<SearchHit> search_hits(std::string_view query, size_t limit);
+SearchHit make_search_hit(std::string_view model_id, std::string_view key, std::string_view name,
+                          std::string_view topic, float score);
+
+}  // namespace velqor
