@@ -8,6 +8,7 @@ packages=(
   libimgui-dev libstb-dev libglfw3-dev libgl-dev
   librsvg2-dev libcairo2-dev libfontconfig-dev
   fonts-dejavu-core fonts-dejavu-extra
+  strace
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,9 +8,14 @@
 #   loaded later with dlopen, a driver, a gconv module) fails the test.
 # - /sys/devices/system/cpu/online: the C library reads it to count the processors that the
 #   self-test sizes its pool of threads by.
-# Nothing else: no font, font configuration or font cache (the figures get the embedded faces
-# from memory), no locale or ICU data file (ICU's data is the linked libicudata), and no attempt
-# either, so a failed lookup of a missing file counts as well.
+# - /proc/sys/vm/overcommit_memory: the C library's malloc reads it before it gives the memory of
+#   a thread's heap back to the system.
+# - /proc/filesystems: libselinux, loaded with GLib under librsvg, looks for selinuxfs at load.
+# - /usr/share/locale/locale.alias: locale loading in the C library, when GLib first translates.
+# - /proc/self/fd/N, only where strace shows that the descriptor opened is a memfd: the embedded
+#   DejaVu faces, handed to fontconfig from memory.
+# Nothing else: no font, font configuration or font cache, no ICU data file (ICU's data is the
+# linked libicudata), and no attempt either, so a failed lookup of a missing file counts too.
 # Never: an open for writing or creating, a call that changes the file system, or any socket.
 if(NOT EXISTS "${STRACE}")
   message(FATAL_ERROR "strace is not installed; scripts/setup.sh installs it")
@@ -19,7 +24,8 @@ execute_process(COMMAND ldd ${PROGRAM} OUTPUT_VARIABLE linked RESULT_VARIABLE st
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "ldd cannot list the libraries of ${PROGRAM}")
 endif()
-set(allowed "/etc/ld.so.cache" "/sys/devices/system/cpu/online")
+set(allowed "/etc/ld.so.cache" "/sys/devices/system/cpu/online" "/proc/sys/vm/overcommit_memory"
+            "/proc/filesystems" "/usr/share/locale/locale.alias")
 string(REGEX MATCHALL "=> (/[^ ]+)" pairs "${linked}")
 foreach(pair IN LISTS pairs)
   string(REGEX REPLACE "^=> " "" path "${pair}")
@@ -28,7 +34,7 @@ endforeach()
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=VELQOR_SELFTEST_VERBOSE
-          ${STRACE} -f -qq -e trace=%file,%network -o ${LOG} ${PROGRAM} --selftest
+          ${STRACE} -f -qq -y -e trace=%file,%network -o ${LOG} ${PROGRAM} --selftest
   RESULT_VARIABLE status OUTPUT_VARIABLE report)
 if(NOT status EQUAL 0 OR NOT report MATCHES "=> PASS\n$")
   message(FATAL_ERROR "the self-test did not pass under strace (status ${status}):\n${report}")
@@ -37,7 +43,7 @@ endif()
 file(STRINGS ${LOG} calls)
 set(found "")
 foreach(call IN LISTS calls)
-  # strace -f starts each line with the thread id.
+  # strace -f starts each line with the thread id; -y adds the path of each descriptor.
   string(REGEX REPLACE "^[0-9]+ +" "" call "${call}")
   if(call MATCHES "^(socket|socketpair|connect|bind|listen|accept|sendto|sendmsg)")
     string(APPEND found "\n  network: ${call}")
@@ -50,6 +56,9 @@ foreach(call IN LISTS calls)
       string(REGEX MATCH "\"([^\"]*)\"" quoted "${call}")
       set(path "${CMAKE_MATCH_1}")
       list(FIND allowed "${path}" at)
+      if(path MATCHES "^/proc/self/fd/[0-9]+$" AND call MATCHES "= [0-9]+</memfd:")
+        set(at 0)
+      endif()
       if(at EQUAL -1)
         string(APPEND found "\n  opens a file: ${call}")
       endif()
