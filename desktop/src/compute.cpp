@@ -1,5 +1,6 @@
 #include "compute.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -65,7 +66,11 @@ qz::Json explanation_value(std::string_view text, std::string_view type) {
 namespace {
 
 qz::Json unit_value(qz::Json value, std::string unit) {
-  return qz::Json::object({{"value", std::move(value)}, {"unit", qz::Json::string(std::move(unit))}});
+  qz::Json entry = qz::Json::object();
+  entry.members().reserve(2);
+  entry.members().emplace_back("value", std::move(value));
+  entry.members().emplace_back("unit", qz::Json::string(std::move(unit)));
+  return entry;
 }
 
 const qz::Json* member(const qz::Json& object, std::string_view key) {
@@ -75,24 +80,6 @@ const qz::Json* member(const qz::Json& object, std::string_view key) {
 std::string text_member(const qz::Json& object, std::string_view key) {
   const qz::Json* j = member(object, key);
   return j && j->is_string() ? j->text() : std::string();
-}
-
-qz::InputPairs engine_inputs(const qz::Json& request) {
-  qz::InputPairs out;
-  const qz::Json* inputs = member(request, "inputs");
-  if (!inputs) return out;
-  if (inputs->is_object()) {
-    for (const auto& [name, value] : inputs->members()) out.emplace_back(name, qz::json_to_input(value));
-  } else if (inputs->is_array()) {
-    for (const qz::Json& e : inputs->items()) {
-      std::string name;
-      qz::Json value;
-      if (e.is_array() && !e.items().empty() && e.items()[0].is_string()) name = e.items()[0].text();
-      if (e.is_array() && e.items().size() > 1) value = e.items()[1];
-      out.emplace_back(std::move(name), qz::json_to_input(value));
-    }
-  }
-  return out;
 }
 
 struct RawRow {
@@ -163,10 +150,12 @@ AnswerRow display_row(const RawRow& raw, const CapabilityForm& form, const CapDa
   return row;
 }
 
-std::optional<std::string> explanation(const Explain& texts, qz::Json inputs, const std::vector<RawRow>& rows) {
+std::optional<std::string> explanation(const Explain& texts, qz::Json inputs, std::vector<RawRow> rows) {
   qz::Json outputs = qz::Json::object();
-  for (const RawRow& r : rows) outputs.set(r.symbol, unit_value(r.value, r.unit));
-  qz::Json context = qz::Json::object({{"inputs", std::move(inputs)}, {"outputs", std::move(outputs)}});
+  for (RawRow& r : rows) outputs.set(r.symbol, unit_value(std::move(r.value), std::move(r.unit)));
+  qz::Json context = qz::Json::object();
+  context.members().emplace_back("inputs", std::move(inputs));
+  context.members().emplace_back("outputs", std::move(outputs));
   for (const std::optional<std::string>* text : {&texts.standard, &texts.short_}) {
     if (!*text || (*text)->empty()) continue;
     if (std::optional<std::string> filled = qz::fill_explanation(**text, context)) return filled;
@@ -260,7 +249,7 @@ ComputedAnswer compute_capability(const BuiltinModel& model, const CapabilityFor
 }
 
 ComputedAnswer compute_capability(const qz::Pack& pack, const ModelData* data, const CapabilityForm& form) {
-
+  qz::InputPairs inputs;
   qz::Json request_inputs = qz::Json::object();
   qz::Json explain_inputs = qz::Json::object();
   for (const FormField& f : form.fields) {
@@ -272,50 +261,42 @@ ComputedAnswer compute_capability(const qz::Pack& pack, const ModelData* data, c
     if (!with_unit) unit = {};
     std::string sent(value);
     if (with_unit) (sent += ' ') += unit;
+    // A symbol given twice keeps its first place and its last text, as the request object does.
+    auto same = std::find_if(inputs.begin(), inputs.end(), [&](const auto& p) { return p.first == f.symbol; });
+    if (same != inputs.end())
+      same->second = qz::InputValue::text(sent);
+    else
+      inputs.emplace_back(f.symbol, qz::InputValue::text(sent));
     request_inputs.set(f.symbol, qz::Json::string(std::move(sent)));
     explain_inputs.set(f.symbol, unit_value(explanation_value(value, f.type), std::string(unit)));
   }
-  qz::Json request_object = qz::Json::object({
-      {"key", qz::Json::string(form.key)},
-      {"inputs", std::move(request_inputs)},
-      {"target", form.target ? qz::Json::string(*form.target) : qz::Json::null()},
-  });
+  qz::Json request = qz::Json::object();
+  request.members().reserve(3);
+  request.members().emplace_back("key", qz::Json::string(form.key));
+  request.members().emplace_back("inputs", std::move(request_inputs));
+  request.members().emplace_back("target", form.target ? qz::Json::string(*form.target) : qz::Json::null());
 
   ComputedAnswer out;
-  out.request = request_object.dump();
+  out.request = request.dump();
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  std::string answer_text;
-  auto read = qz::json_parse(out.request);
-  if (const qz::JsonError* e = std::get_if<qz::JsonError>(&read)) {
-    answer_text = qz::outcome_to_text(qz::make_outcome("UNRECOGNIZED_FORMAT", "not a JSON request: " + e->message));
-  } else {
-    const qz::Json& request = std::get<qz::Json>(read);
-    qz::InputPairs inputs = engine_inputs(request);
-    std::string key = text_member(request, "key");
-    const qz::Json* target_json = member(request, "target");
-    std::optional<std::string> target;
-    if (target_json && target_json->is_string()) target = target_json->text();
-
-    qz::Outcome outcome;
-    const uint64_t before = qz::work_steps();
-    qz::solve(outcome, pack, key, inputs, target);
-    const uint64_t steps = qz::work_steps() - before;
-
-    if (std::optional<qz::CachedAnswer>* slot = qz::answer_cache_slot()) {
-      if (outcome.outcome == "SOLVED")
-        *slot = qz::CachedAnswer{outcome, qz::request_cache_key(request), steps};
-      else
-        slot->reset();
-    }
-    answer_text = qz::outcome_to_text(outcome);
+  // The engine takes the inputs from the object that the request text was written from: the
+  // text is our own compact writing of it, so reading it back could only give the same.
+  qz::Outcome outcome;
+  const uint64_t before = qz::work_steps();
+  qz::solve(outcome, pack, form.key, inputs, form.target);
+  const uint64_t steps = qz::work_steps() - before;
+  if (std::optional<qz::CachedAnswer>* slot = qz::answer_cache_slot()) {
+    if (outcome.outcome == "SOLVED")
+      *slot = qz::CachedAnswer{outcome, qz::request_cache_key(request), steps};
+    else
+      slot->reset();
   }
+  const qz::Json answer = qz::outcome_to_json(outcome);
   const Clock::duration elapsed = Clock::now() - start;
   out.ms = elapsed.count() > 0 ? std::chrono::duration<double, std::milli>(elapsed).count() : 0.0;
 
-  auto back = qz::json_parse(answer_text);
-  const qz::Json answer = std::holds_alternative<qz::Json>(back) ? std::get<qz::Json>(back) : qz::Json();
   const qz::Json* code = member(answer, "outcome");
   out.outcome = code && code->is_string() ? code->text() : "INTERNAL_ERROR";
   out.solved = out.outcome == "SOLVED";
@@ -341,7 +322,8 @@ ComputedAnswer compute_capability(const qz::Pack& pack, const ModelData* data, c
 
   if (data) {
     auto it = data->explain.find(form.key);
-    if (it != data->explain.end()) out.explanation = explanation(it->second, std::move(explain_inputs), rows);
+    if (it != data->explain.end())
+      out.explanation = explanation(it->second, std::move(explain_inputs), std::move(rows));
   }
   return out;
 }
