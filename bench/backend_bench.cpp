@@ -86,18 +86,15 @@ void BM_SelftestProgram(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const qz::Procedure& proc : corvane::native_table().procedures)
-    benchmark::RegisterBenchmark(("compute/" + proc.key).c_str(), BM_ComputeCapability, proc.key)
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(0.05)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-  for (const qz::Procedure& proc : corvane::native_table().procedures)
-    benchmark::RegisterBenchmark(("solve/" + proc.key).c_str(), BM_SolveOnly, proc.key)
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(0.05)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+  const std::pair<const char*, void (*)(benchmark::State&, const std::string&)> kinds[] = {
+      {"compute/", BM_ComputeCapability}, {"solve/", BM_SolveOnly}};
+  for (const auto& [prefix, body] : kinds)
+    for (const qz::Procedure& proc : corvane::native_table().procedures)
+      benchmark::RegisterBenchmark((prefix + proc.key).c_str(), body, proc.key)
+          ->Unit(benchmark::kMicrosecond)
+          ->MinTime(0.05)
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
   benchmark::RegisterBenchmark("selftest_program", BM_SelftestProgram)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
