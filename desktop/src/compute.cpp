@@ -73,47 +73,25 @@ qz::Json unit_value(qz::Json value, std::string unit) {
   return entry;
 }
 
-const qz::Json* member(const qz::Json& object, std::string_view key) {
-  return object.is_object() ? object.find(key) : nullptr;
-}
-
-std::string text_member(const qz::Json& object, std::string_view key) {
-  const qz::Json* j = member(object, key);
-  return j && j->is_string() ? j->text() : std::string();
-}
-
 struct RawRow {
   std::string symbol;
   qz::Json value;
   std::string unit;
 };
 
-std::vector<RawRow> raw_rows(const qz::Json& answer, const CapabilityForm& form) {
+// The rows of an answer as its answer object gives them: its "values", else its one "value"
+// (written only when finite) under its target's symbol.
+std::vector<RawRow> raw_rows(const qz::Outcome& answer, const CapabilityForm& form) {
   std::vector<RawRow> rows;
-  const qz::Json* values = member(answer, "values");
-  if (values && values->is_array() && !values->items().empty()) {
-    for (const qz::Json& e : values->items()) {
-      RawRow row;
-      const qz::Json::Array* items = e.is_array() ? &e.items() : nullptr;
-      if (items && !items->empty() && (*items)[0].is_string()) row.symbol = (*items)[0].text();
-      if (items && items->size() > 1) row.value = (*items)[1];
-      if (items && items->size() > 2 && (*items)[2].is_string()) row.unit = (*items)[2].text();
-      rows.push_back(std::move(row));
-    }
+  if (!answer.values.empty()) {
+    for (const qz::ValueEntry& e : answer.values) rows.push_back({e.symbol, e.value, e.unit});
     return rows;
   }
-  const qz::Json* value = member(answer, "value");
-  if (!value || value->is_null()) return rows;
+  if (!answer.value || !std::isfinite(*answer.value)) return rows;
   RawRow row;
-  const qz::Json* target = member(answer, "target");
-  if (target && target->is_string())
-    row.symbol = target->text();
-  else if (form.target)
-    row.symbol = *form.target;
-  else
-    row.symbol = "value";
-  row.value = *value;
-  row.unit = text_member(answer, "unit");
+  row.symbol = answer.target ? *answer.target : form.target ? *form.target : "value";
+  row.value = qz::Json::number(*answer.value);
+  row.unit = answer.unit.value_or("");
   rows.push_back(std::move(row));
   return rows;
 }
@@ -270,37 +248,38 @@ ComputedAnswer compute_capability(const qz::Pack& pack, const ModelData* data, c
     request_inputs.set(f.symbol, qz::Json::string(std::move(sent)));
     explain_inputs.set(f.symbol, unit_value(explanation_value(value, f.type), std::string(unit)));
   }
-  qz::Json request = qz::Json::object();
-  request.members().reserve(3);
-  request.members().emplace_back("key", qz::Json::string(form.key));
-  request.members().emplace_back("inputs", std::move(request_inputs));
-  request.members().emplace_back("target", form.target ? qz::Json::string(*form.target) : qz::Json::null());
-
+  // The request text and its cache key share the texts of the three values.
+  const std::string key_text = qz::Json::string(form.key).dump();
+  const std::string inputs_text = request_inputs.dump();
+  const std::string target_text = form.target ? qz::Json::string(*form.target).dump() : "null";
   ComputedAnswer out;
-  out.request = request.dump();
+  out.request = "{\"key\":" + key_text + ",\"inputs\":" + inputs_text + ",\"target\":" + target_text + "}";
 
+  // The engine takes the inputs as the request text gives them: the text is our own compact
+  // writing of these values, so reading it back could only give the same. Likewise the answer
+  // is read from the outcome itself rather than from its JSON text.
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  // The engine takes the inputs from the object that the request text was written from: the
-  // text is our own compact writing of it, so reading it back could only give the same.
-  qz::Outcome outcome;
+  qz::Outcome solved_here;
   const uint64_t before = qz::work_steps();
-  qz::solve(outcome, pack, form.key, inputs, form.target);
+  qz::solve(solved_here, pack, form.key, inputs, form.target);
   const uint64_t steps = qz::work_steps() - before;
+  const qz::Outcome* answer = &solved_here;
   if (std::optional<qz::CachedAnswer>* slot = qz::answer_cache_slot()) {
-    if (outcome.outcome == "SOLVED")
-      *slot = qz::CachedAnswer{outcome, qz::request_cache_key(request), steps};
-    else
+    if (solved_here.outcome == "SOLVED") {
+      std::string cache_key = "[" + key_text + "," + inputs_text + "," + target_text + "]";
+      *slot = qz::CachedAnswer{std::move(solved_here), std::move(cache_key), steps};
+      answer = &(*slot)->outcome;
+    } else {
       slot->reset();
+    }
   }
-  const qz::Json answer = qz::outcome_to_json(outcome);
   const Clock::duration elapsed = Clock::now() - start;
   out.ms = elapsed.count() > 0 ? std::chrono::duration<double, std::milli>(elapsed).count() : 0.0;
 
-  const qz::Json* code = member(answer, "outcome");
-  out.outcome = code && code->is_string() ? code->text() : "INTERNAL_ERROR";
+  out.outcome = answer->outcome;
   out.solved = out.outcome == "SOLVED";
-  out.message = text_member(answer, "message");
+  out.message = answer->message;
 
   const CapData* cap = nullptr;
   if (data) {
@@ -309,16 +288,13 @@ ComputedAnswer compute_capability(const qz::Pack& pack, const ModelData* data, c
   }
   if (!out.solved) return out;
 
-  std::vector<RawRow> rows = raw_rows(answer, form);
+  std::vector<RawRow> rows = raw_rows(*answer, form);
   for (const RawRow& r : rows) out.rows.push_back(display_row(r, form, cap));
 
-  std::string name = text_member(answer, "name");
-  std::string equation = text_member(answer, "equation");
+  const std::string& name = answer->name;
+  const std::string& equation = answer->equation;
   out.note = !equation.empty() && equation != name ? name + ": " + equation : name;
-
-  if (const qz::Json* a = member(answer, "assumptions"); a && a->is_array())
-    for (const qz::Json& e : a->items())
-      if (e.is_string()) out.assumptions.push_back(e.text());
+  out.assumptions = answer->assumptions;
 
   if (data) {
     auto it = data->explain.find(form.key);
