@@ -485,6 +485,10 @@ qz::InputPairs engine_inputs(const qz::Json& request) {
   return out;
 }
 
+// The engine stops drawing after 250 ms of wall-clock time, which a test cannot move from here:
+// these tests compare no two engine runs and ask only for the first figure, which takes
+// milliseconds even on a loaded machine.
+
 TEST(BuildFigures, UsesTheCachedAnswerOfItsOwnRequest) {
   CacheGuard guard;
   const qz::Procedure& proc = *qz::find_capability(package().procedures, "what_percent");
@@ -492,51 +496,45 @@ TEST(BuildFigures, UsesTheCachedAnswerOfItsOwnRequest) {
   qz::Outcome answer;
   qz::solve(answer, package(), proc.key, engine_inputs(request), std::nullopt);
   ASSERT_EQ(answer.outcome, "SOLVED");
-  const std::vector<FigureView> fresh = build_figures(&corvane::native_table, request.dump(), false, 1.0f);
-  ASSERT_FALSE(fresh.empty());
 
   // A planted answer that no solve of these inputs gives: the figures draw it only when it was
   // cached for exactly this request.
   qz::Outcome planted = answer;
   for (auto& v : planted.values) v.value = qz::Json::number(int64_t{987654});
   planted.value = 987654.0;
-  auto svgs = [](const std::vector<FigureView>& views) {
-    std::vector<std::string> out;
-    for (const FigureView& v : views) out.push_back(v.svg);
-    return out;
+  auto shows_planted = [&](const qz::Json& cached_for) {
+    *qz::answer_cache_slot() = qz::CachedAnswer{planted, qz::request_cache_key(cached_for), 1};
+    const std::vector<FigureView> views = build_figures(&corvane::native_table, request.dump(), false, 1.0f);
+    EXPECT_FALSE(views.empty());
+    bool shown = false;
+    for (const FigureView& v : views) shown = shown || v.caption.find("= 9.877e+05") != std::string::npos;
+    return shown;
   };
-  *qz::answer_cache_slot() = qz::CachedAnswer{planted, qz::request_cache_key(request), 1};
-  const std::vector<FigureView> cached = build_figures(&corvane::native_table, request.dump(), false, 1.0f);
-  EXPECT_NE(svgs(cached), svgs(fresh));
-  bool shown = false;
-  for (const FigureView& v : cached) shown = shown || v.caption.find("= 9.877e+05") != std::string::npos;
-  EXPECT_TRUE(shown);
-
+  EXPECT_TRUE(shows_planted(request));
   qz::Json other = request;
   other.set("target", qz::Json::string("zz"));
-  *qz::answer_cache_slot() = qz::CachedAnswer{planted, qz::request_cache_key(other), 1};
-  EXPECT_EQ(svgs(build_figures(&corvane::native_table, request.dump(), false, 1.0f)), svgs(fresh));
+  EXPECT_FALSE(shows_planted(other));
+  other = request;
+  other.set("budget", qz::Json::number(int64_t{9}));  // not part of the key
+  EXPECT_TRUE(shows_planted(other));
 }
 
 // The window's call: dark colours at scale 2. The view keeps the engine's SVG text, so that a
 // theme switch can draw it again in the other colours.
-TEST(BuildFigures, DarkFiguresKeepTheirTextAndRedrawAlike) {
+TEST(BuildFigures, DarkFiguresKeepTheirText) {
   const qz::Procedure& proc = *qz::find_capability(package().procedures, "what_percent");
-  const std::string request = example_request(proc).dump();
-  const std::vector<FigureView> light = build_figures(&corvane::native_table, request, false, 2.0f);
-  const std::vector<FigureView> dark = build_figures(&corvane::native_table, request, true, 2.0f);
-  ASSERT_EQ(light.size(), dark.size());
+  const std::vector<FigureView> dark = build_figures(&corvane::native_table, example_request(proc).dump(), true, 2.0f);
   ASSERT_FALSE(dark.empty());
-  for (size_t i = 0; i < dark.size(); ++i) {
-    ASSERT_TRUE(light[i].raster && dark[i].raster);
-    EXPECT_EQ(dark[i].svg, light[i].svg);
-    EXPECT_NE(dark[i].svg.find("#85828f"), std::string::npos);
-    EXPECT_EQ(dark[i].raster->width, 1040u);
-    EXPECT_EQ(dark[i].raster->height, 680u);
-    EXPECT_GT(differing_pixels(*dark[i].raster, *light[i].raster), 100u);
-    std::optional<Raster> again = rasterize_svg(dark[i].svg, true, 2.0f);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->pixels, dark[i].raster->pixels);
+  for (const FigureView& v : dark) {
+    ASSERT_TRUE(v.raster);
+    EXPECT_NE(v.svg.find("#85828f"), std::string::npos);
+    EXPECT_EQ(v.raster->width, 1040u);
+    EXPECT_EQ(v.raster->height, 680u);
+    std::optional<Raster> again = rasterize_svg(v.svg, true, 2.0f);
+    std::optional<Raster> light = rasterize_svg(v.svg, false, 2.0f);
+    ASSERT_TRUE(again && light);
+    EXPECT_EQ(again->pixels, v.raster->pixels);
+    EXPECT_GT(differing_pixels(*light, *v.raster), 100u);
   }
 }
 
