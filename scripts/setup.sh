@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
   libimgui-dev libstb-dev libglfw3-dev libgl-dev
-  librsvg2-dev libcairo2-dev libfontconfig-dev
+  librsvg2-dev libcairo2-dev libfontconfig-dev libpango1.0-dev
   fonts-dejavu-core fonts-dejavu-extra
   strace
 )
