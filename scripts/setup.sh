@@ -15,10 +15,38 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-if ! "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
-  "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+
+# Tells what is missing and how an administrator installs it, then stops.
+cannot_install() {
+  {
+    echo "scripts/setup.sh: these Debian packages are missing: ${missing[*]}"
+    echo "They could not be installed: $1. To install them, run as root:"
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+  } >&2
+  exit 1
+}
+
+as_root=(env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes)
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || cannot_install "this user is not root and sudo is not available"
+  as_root=(sudo "${as_root[@]}")
+fi
+
+# Empty package lists (a fresh container) or lists that lack a package: update them first,
+# so that apt does not report packages it merely has not heard of yet.
+needs_update=0
+compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || needs_update=1
+for p in "${missing[@]}"; do
+  apt-cache show "$p" >/dev/null 2>&1 || needs_update=1
+done
+if [ "$needs_update" -eq 1 ]; then
+  echo "scripts/setup.sh: updating the package lists"
+  "${as_root[@]}" apt-get -qq update || cannot_install "the package lists could not be updated"
+fi
+echo "scripts/setup.sh: installing ${missing[*]}"
+if ! "${as_root[@]}" apt-get -q install -y --no-install-recommends "${missing[@]}"; then
+  # Lists that name an old version whose file is gone: one update, then one more try.
+  "${as_root[@]}" apt-get -qq update || cannot_install "the package lists could not be updated"
+  "${as_root[@]}" apt-get -q install -y --no-install-recommends "${missing[@]}" ||
+    cannot_install "apt-get install failed"
 fi

@@ -3,7 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} ${CMAKE_EXTRA:-}
+# RelWithDebInfo in build/, as scripts/run.sh, so that each reuses the other's work; another
+# type gets a folder of its own unless BUILD_DIR names one.
+type=${BUILD_TYPE:-RelWithDebInfo}
+if [ "$type" = RelWithDebInfo ]; then build=${BUILD_DIR:-build}; else build=${BUILD_DIR:-build-${type,,}}; fi
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" ${CMAKE_EXTRA:-}
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure

@@ -55,9 +55,18 @@ std::vector<qz::Figure> figures_of(const Json& request) {
   return figs;
 }
 
+// Which figures are made depends on the time left; a clock that never moves keeps a loaded
+// machine from cutting them.
+qz::FigureBudget::Clock::time_point stopped_clock() { return {}; }
+
+class ModelFigures : public ::testing::Test {
+ protected:
+  qz::FigureClockScope clock_{&stopped_clock};
+};
+
 const qz::Procedure& procedure(const std::string& key) { return *qz::find_capability(native_table().procedures, key); }
 
-TEST(ModelFigures, EveryWorkedExampleGivesWellFormedDocuments) {
+TEST_F(ModelFigures, EveryWorkedExampleGivesWellFormedDocuments) {
   size_t with_figures = 0;
   for (const qz::Procedure& p : native_table().procedures) {
     SCOPED_TRACE(p.key);
@@ -82,7 +91,7 @@ TEST(ModelFigures, EveryWorkedExampleGivesWellFormedDocuments) {
   EXPECT_GE(with_figures, 95u);
 }
 
-TEST(ModelFigures, KindsMadeForTheirCapabilities) {
+TEST_F(ModelFigures, KindsMadeForTheirCapabilities) {
   struct Case {
     const char* key;
     const char* title;  // a figure among those of the worked example
@@ -104,7 +113,7 @@ TEST(ModelFigures, KindsMadeForTheirCapabilities) {
   }
 }
 
-TEST(ModelFigures, TypedTextsAreEscaped) {
+TEST_F(ModelFigures, TypedTextsAreEscaped) {
   // A formula typed with markup characters reaches the captions and the inputs note.
   Json request = Json::object(
       {{"key", Json::string("evaluate_function")},

@@ -29,10 +29,16 @@ uint64_t saturating_u64(double x) {
 
 }  // namespace
 
+FigureClock& thread_figure_clock() {
+  static thread_local FigureClock clock = &FigureBudget::Clock::now;
+  return clock;
+}
+
 FigureBudget make_figure_budget(const Pack& pack, std::string key, std::optional<std::string> target,
                                 std::optional<uint64_t> budget, std::optional<double> ms) {
   FigureBudget b;
   b.ms = ms;
+  b.now = thread_figure_clock();
   b.start = b.now();
   b.pack = &pack;
   b.key = std::move(key);

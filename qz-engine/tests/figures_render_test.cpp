@@ -13,6 +13,13 @@ struct CacheScope {
   ~CacheScope() { answer_cache_slot()->reset(); }
 };
 
+// Which figures are made depends on the time left, so every request here runs on a clock that
+// moves only when a test moves it.
+class RenderFigures : public ::testing::Test {
+ protected:
+  FigureClockScope clock_{&read_fake_now};
+};
+
 std::vector<Figure> figures_of(const Pack& pack, const std::string& key, const std::string& inputs,
                                std::optional<uint64_t> budget = {}) {
   FigureRequest req;
@@ -40,7 +47,7 @@ void expect_documents(const std::vector<Figure>& figs, const std::string& figure
   }
 }
 
-TEST(RenderFigures, TextInputsGiveLetterShiftAndPrefixes) {
+TEST_F(RenderFigures, TextInputsGiveLetterShiftAndPrefixes) {
   auto figs = figures_of(shared_pack(), "words", R"({"t": "Hello"})");
   EXPECT_EQ(titles(figs), (std::vector<std::string>{"How far each letter of t moves",
                                                     "Letters counted for growing prefixes of t"}));
@@ -49,7 +56,7 @@ TEST(RenderFigures, TextInputsGiveLetterShiftAndPrefixes) {
   EXPECT_TRUE(figs[0].caption.ends_with(" Your inputs: t = Hello."));
 }
 
-TEST(RenderFigures, NumbersGiveSweepsAndChoiceBars) {
+TEST_F(RenderFigures, NumbersGiveSweepsAndChoiceBars) {
   auto figs = figures_of(shared_pack(), "lin", R"({"x": 2, "k": 3, "mode": "Fast"})");
   expect_documents(figs, "lin");
   // Three figures after the grid: no further sweep.
@@ -58,7 +65,7 @@ TEST(RenderFigures, NumbersGiveSweepsAndChoiceBars) {
                                                     "How big it is over x and k"}));
 }
 
-TEST(RenderFigures, DataFiguresAfterTheSweep) {
+TEST_F(RenderFigures, DataFiguresAfterTheSweep) {
   // The matrix input gives points in the plane, the matrix output a heat map; the sum is a sweep.
   auto figs = figures_of(shared_pack(), "vec", R"({"v": [1, 2], "m": [[1, 2], [3, 4], [5, 6]]})");
   expect_documents(figs, "vec");
@@ -67,7 +74,28 @@ TEST(RenderFigures, DataFiguresAfterTheSweep) {
                                                     "The doubled matrix, as computed (3 x 2)"}));
 }
 
-TEST(RenderFigures, NoFigureWithoutASolvedAnswer) {
+TEST_F(RenderFigures, TimeLimitLeavesOnlyFiguresThatNeedNoEvaluation) {
+  // Each solve takes a quarter of a second on the test's clock: the answer is measured, then the
+  // time is up, so the sweep goes and the figures drawn from the answer alone stay.
+  Pack slow = figure_pack([](const std::string& key, const ArgMap& args) {
+    advance_micros(250000);
+    return figure_hook(key, args);
+  });
+  auto figs = figures_of(slow, "vec", R"({"v": [1, 2], "m": [[1, 2], [3, 4], [5, 6]]})");
+  expect_documents(figs, "vec");
+  EXPECT_EQ(titles(figs), (std::vector<std::string>{"The points of m in the plane",
+                                                    "The doubled matrix, as computed (3 x 2)"}));
+  // Just under the limit the same request still sweeps.
+  Pack quick = figure_pack([](const std::string& key, const ArgMap& args) {
+    advance_micros(1);
+    return figure_hook(key, args);
+  });
+  figs = figures_of(quick, "vec", R"({"v": [1, 2], "m": [[1, 2], [3, 4], [5, 6]]})");
+  ASSERT_FALSE(figs.empty());
+  EXPECT_EQ(figs[0].title, "The sum as the values, entry 2 varies");
+}
+
+TEST_F(RenderFigures, NoFigureWithoutASolvedAnswer) {
   CacheScope cache;
   EXPECT_TRUE(figures_of(shared_pack(), "lin", R"({"x": -1, "k": 3})").empty());
   EXPECT_TRUE(figures_of(shared_pack(), "nothing", "{}").empty());
@@ -75,7 +103,7 @@ TEST(RenderFigures, NoFigureWithoutASolvedAnswer) {
     EXPECT_EQ(render_figures(shared_pack(), request), "[]") << request;
 }
 
-TEST(RenderFigures, BudgetOfOneMakesOnlyTheAnswer) {
+TEST_F(RenderFigures, BudgetOfOneMakesOnlyTheAnswer) {
   Pack counting = figure_pack([](const std::string& key, const ArgMap& args) {
     ++hook_cost();  // counts the calls in the cost cell, which stays small
     return figure_hook(key, args);
@@ -88,7 +116,7 @@ TEST(RenderFigures, BudgetOfOneMakesOnlyTheAnswer) {
   EXPECT_NE(out, "[]");  // figures that need no evaluation still come
 }
 
-TEST(RenderFigures, CachedAnswerIsUsed) {
+TEST_F(RenderFigures, CachedAnswerIsUsed) {
   CacheScope cache;
   std::string request = R"({"key": "words", "inputs": {"t": "Hello"}, "ms": 2.5})";
   auto parsed = json_parse(request);
@@ -111,7 +139,7 @@ TEST(RenderFigures, CachedAnswerIsUsed) {
   EXPECT_EQ(render_figures(shared_pack(), request).find(">HJ<"), std::string::npos);
 }
 
-TEST(RenderFigures, ResponseShape) {
+TEST_F(RenderFigures, ResponseShape) {
   CacheScope cache;
   std::string out = render_figures(shared_pack(), R"({"key": "words", "inputs": {"t": "Hello"}, "target": 5})");
   auto parsed = json_parse(out);
@@ -125,7 +153,7 @@ TEST(RenderFigures, ResponseShape) {
   EXPECT_EQ(arr.items()[1].find("slug")->text(), "words-live-2");
 }
 
-TEST(RenderFigures, UserTextsAreEscapedEverywhere) {
+TEST_F(RenderFigures, UserTextsAreEscapedEverywhere) {
   // Markup, quotes and control characters typed by the user reach titles, captions and bodies.
   std::string nasty = R"(<b>Hi</b> & \"q\" \u0001\u001b[0m x)";
   auto figs = figures_of(shared_pack(), "words", std::string(R"({"t": ")") + nasty + R"("})");
@@ -138,7 +166,7 @@ TEST(RenderFigures, UserTextsAreEscapedEverywhere) {
   }
 }
 
-TEST(RenderFigures, WorkLimitIsLeftUnlimited) {
+TEST_F(RenderFigures, WorkLimitIsLeftUnlimited) {
   hook_cost() = 100;
   figures_of(shared_pack(), "lin", R"({"x": 2, "k": 3})");
   EXPECT_EQ(work_limit(), UINT64_MAX);

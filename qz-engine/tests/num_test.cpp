@@ -4,9 +4,15 @@
 #include <unicode/uchar.h>
 
 #include <bit>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "qz/json.hpp"
@@ -176,15 +182,68 @@ TEST(ParseFloatText, RoundsCorrectlyLikePython) {
   }
 }
 
+// A numeric locale with a decimal comma, made for the test by localedef (libc-bin, present on
+// every Debian system) from a charmap and a source of its own in a temporary folder, so that
+// no installed locale is needed; it is in effect while the object lives.
+class CommaLocale {
+ public:
+  CommaLocale() {
+    char dir[] = "/tmp/qz-locale-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    dir_ = dir;
+    std::ofstream charmap(dir_ / "ascii.cm");
+    charmap << "<code_set_name> ASCII-ONLY\n<comment_char> %\n<escape_char> /\n<mb_cur_max> 1\nCHARMAP\n";
+    for (int c = 0; c < 128; ++c) {
+      char line[32];
+      std::snprintf(line, sizeof line, "<U%04X> /x%02x\n", c, c);
+      charmap << line;
+    }
+    charmap << "END CHARMAP\n";
+    charmap.close();
+    std::ofstream(dir_ / "comma.src") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
+                                        "grouping 3;3\nEND LC_NUMERIC\n";
+    // -c writes the locale although the other categories are left at their defaults.
+    const std::string d = dir_.string();
+    std::string make = "localedef -c -f " + d + "/ascii.cm -i " + d + "/comma.src " + d + "/comma >/dev/null 2>&1";
+    if (std::system(make.c_str()) == -1) return;
+    const char* locpath = getenv("LOCPATH");
+    if (locpath) saved_locpath_ = locpath;
+    setenv("LOCPATH", dir_.c_str(), 1);
+    const char* numeric = setlocale(LC_NUMERIC, nullptr);
+    saved_numeric_ = numeric ? numeric : "C";
+    active_ = setlocale(LC_NUMERIC, "comma") != nullptr;
+  }
+  ~CommaLocale() {
+    setlocale(LC_NUMERIC, saved_numeric_.c_str());
+    if (saved_locpath_) setenv("LOCPATH", saved_locpath_->c_str(), 1);
+    else unsetenv("LOCPATH");
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  CommaLocale(const CommaLocale&) = delete;
+  CommaLocale& operator=(const CommaLocale&) = delete;
+  bool active() const { return active_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::optional<std::string> saved_locpath_;
+  std::string saved_numeric_ = "C";
+  bool active_ = false;
+};
+
 TEST(ParseFloatText, ReadsPointAsDecimalSeparatorUnderAnyLocale) {
-  const char* saved = setlocale(LC_NUMERIC, nullptr);
-  std::string restore = saved ? saved : "C";
-  bool changed = setlocale(LC_NUMERIC, "de_DE.UTF-8") || setlocale(LC_NUMERIC, "fr_FR.UTF-8");
-  auto v = parse_float_text("2.5");
-  setlocale(LC_NUMERIC, restore.c_str());
-  if (!changed) GTEST_SKIP() << "no locale with a decimal comma installed";
-  ASSERT_TRUE(v);
-  EXPECT_EQ(*v, 2.5);
+  CommaLocale comma;
+  ASSERT_TRUE(comma.active()) << "localedef could not make a locale with a decimal comma";
+  ASSERT_STREQ(localeconv()->decimal_point, ",");  // the C library's strtod would now read "2.5" as 2
+  const std::pair<const char*, double> read[] = {{"2.5", 2.5}, {"-0.125", -0.125}, {"1.5e3", 1500.0}, {".5", 0.5}};
+  for (const auto& [text, want] : read) {
+    auto v = parse_float_text(text);
+    ASSERT_TRUE(v) << text;
+    EXPECT_EQ(*v, want) << text;
+  }
+  // Python reads no comma, whatever the locale says.
+  EXPECT_FALSE(parse_float_text("2,5"));
+  EXPECT_EQ(float_repr(2.5), "2.5");
 }
 
 TEST(WhiteSpace, AgreesWithTheUnicodeProperty) {

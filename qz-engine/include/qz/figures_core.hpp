@@ -180,6 +180,24 @@ struct FigureBudget {
   Clock::time_point (*now)() = &Clock::now;
 };
 
+// The clock that the budgets made on the calling thread read: the steady clock unless a
+// FigureClockScope holds another. The time limit is the one thing about figures that
+// follows the machine's speed; a test that asserts which figures are made holds a clock of
+// its own so that a loaded machine cannot cut figures.
+using FigureClock = FigureBudget::Clock::time_point (*)();
+FigureClock& thread_figure_clock();
+
+class FigureClockScope {
+ public:
+  explicit FigureClockScope(FigureClock clock) : saved_(thread_figure_clock()) { thread_figure_clock() = clock; }
+  ~FigureClockScope() { thread_figure_clock() = saved_; }
+  FigureClockScope(const FigureClockScope&) = delete;
+  FigureClockScope& operator=(const FigureClockScope&) = delete;
+
+ private:
+  FigureClock saved_;
+};
+
 inline constexpr uint64_t kFigureTimeLimitMicros = 250000;
 inline constexpr uint64_t kMinAnswerWork = 2000;
 
