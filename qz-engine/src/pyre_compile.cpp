@@ -102,6 +102,13 @@ void append_case_sets(std::string& out, unsigned bits) {
         if (c != 0) append_code_point(out, c);
 }
 
+// The characters of str.isspace(), which Python's \s matches, and the rest, as class members.
+constexpr const char* kPythonSpaces =
+    "\\x{9}-\\x{d}\\x{1c}-\\x{20}\\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}";
+constexpr const char* kPythonNonSpaces =
+    "\\x{0}-\\x{8}\\x{e}-\\x{1b}\\x{21}-\\x{84}\\x{86}-\\x{9f}\\x{a1}-\\x{167f}\\x{1681}-\\x{1fff}\\x{200b}-\\x{2027}"
+    "\\x{202a}-\\x{202e}\\x{2030}-\\x{205e}\\x{2060}-\\x{2fff}\\x{3001}-\\x{10ffff}";
+
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
 // Python's verbose mode skips these between the items of a pattern.
@@ -186,12 +193,12 @@ class Translator {
         in_class_ = true;
         class_sets_ = 0;
         class_last_.reset();
-        range_open_ = false;
+        range_open_ = after_set_ = false;
         if (i_ < pat_.size() && pat_[i_] == '^') out_ += pat_[i_++];
         if (i_ < pat_.size() && pat_[i_] == ']') {  // a leading ']' is a member of the class
           out_ += "\\]";
           ++i_;
-          class_member(U']');
+          QZ_CHECK(class_member(U']'));
         }
         return ok_status();
       case '$':
@@ -241,7 +248,8 @@ class Translator {
       in_class_ = false;
       return ok_status();
     }
-    if (c == '-' && class_last_ && i_ + 1 < pat_.size() && pat_[i_ + 1] != ']') {
+    if (c == '-' && i_ + 1 < pat_.size() && pat_[i_ + 1] != ']' && (class_last_ || after_set_)) {
+      if (after_set_) return re_error_text("bad character range");
       out_ += '-';
       ++i_;
       range_open_ = true;
@@ -250,31 +258,32 @@ class Translator {
     if (c == '\\') {
       QZ_TRY(Escape e, escape(true));
       out_ += e.text;
-      class_member(e.cp);
-      return ok_status();
+      return class_member(e.cp);
     }
     if (c == '[') {  // never the start of a POSIX class as in the engine
       out_ += "\\[";
       ++i_;
-      class_member(U'[');
-      return ok_status();
+      return class_member(U'[');
     }
     size_t from = i_;
     char32_t cp = utf8_next(pat_, i_);
     out_ += pat_.substr(from, i_ - from);
-    class_member(cp);
-    return ok_status();
+    return class_member(cp);
   }
 
-  void class_member(std::optional<char32_t> cp) {
+  // cp: the member's one character; nothing for a class such as \d. A class is no end of a range.
+  Status class_member(std::optional<char32_t> cp) {
+    after_set_ = !cp;
     if (range_open_) {
       range_open_ = false;
-      if (cp && class_last_ && *class_last_ <= *cp) class_sets_ |= extra_case_sets(*class_last_, *cp);
+      if (!cp) return re_error_text("bad character range");
+      if (class_last_ && *class_last_ <= *cp) class_sets_ |= extra_case_sets(*class_last_, *cp);
       class_last_.reset();
-      return;
+      return ok_status();
     }
     if (cp) class_sets_ |= extra_case_sets(*cp, *cp);
     class_last_ = cp;
+    return ok_status();
   }
 
   Status open_group() {
@@ -405,7 +414,14 @@ class Translator {
     auto bad = [&]() { return re_error_text("bad escape " + raw); };
     if (is_ascii_letter(c)) {
       switch (c) {
-        case 'd': case 'D': case 's': case 'S': case 'w': case 'W': return same();
+        case 'd': case 'D': case 'w': case 'W': return same();
+        // Python's Unicode white space is not the engine's (\x1c to \x1f are spaces, U+180E is not).
+        case 's':
+          if (ascii_) return same();
+          return Escape{in_class ? kPythonSpaces : "[" + std::string(kPythonSpaces) + "]", std::nullopt};
+        case 'S':
+          if (ascii_) return same();
+          return Escape{in_class ? kPythonNonSpaces : "[^" + std::string(kPythonSpaces) + "]", std::nullopt};
         case 'A': case 'B': if (in_class) return bad(); return same();
         case 'b': if (in_class) return one_char(0x08); return same();
         // Python's \Z is the very end of the text; in a class the engine refuses it.
@@ -497,6 +513,7 @@ class Translator {
   unsigned class_sets_ = 0;
   std::optional<char32_t> class_last_;
   bool range_open_ = false;
+  bool after_set_ = false;  // the last member was a class such as \d
 };
 
 struct CacheKey {
