@@ -319,6 +319,7 @@ class Translator {
       size_t end = pat_.find(close, i_ + 4);
       if (end == std::string_view::npos) return re_error_text("missing group name");
       if (close == ')') {
+        QZ_CHECK(back_reference_allowed());
         out_ += pat_.substr(i_, end + 1 - i_);
         i_ = end + 1;
       } else {
@@ -342,6 +343,13 @@ class Translator {
     }
     std::string what(pat_.substr(i_ + 1, d == 'P' || d == '<' ? 3 : 2));
     return re_error_text("unknown extension " + what);
+  }
+
+  // Python compares a back-reference's letters by their lower case, the engine by its case
+  // folding: they disagree on letters such as the long s, the micro sign and the dotted I.
+  Status back_reference_allowed() const {
+    if (icase_) return re_error_text("a back-reference that ignores case is not supported");
+    return ok_status();
   }
 
   void push_group(std::string_view text, size_t consumed) {
@@ -455,6 +463,7 @@ class Translator {
       // A group reference of one or two digits, as Python reads it; the engine checks the group.
       std::string digits(1, static_cast<char>(c));
       if (i_ < pat_.size() && pat_[i_] >= '0' && pat_[i_] <= '9') digits += pat_[i_++];
+      QZ_CHECK(back_reference_allowed());
       if (digits.size() == 1) return same();
       return Escape{"\\g{" + digits + "}", std::nullopt};
     }

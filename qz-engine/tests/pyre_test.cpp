@@ -631,6 +631,11 @@ const PySyntaxCase kPythonSyntaxCases[] = {
     {"(?i)x\\u0130+", "XIi\u0131\u0130", "<re.Match object; span=(0, 5), match='XIi\u0131\u0130'>"},
     {"[\\Z]", "Z", "re.error"},
     {"(?i)[^\\W\\d]+", "İıx", "<re.Match object; span=(0, 3), match='İıx'>"},
+    // Python: a match, 'iİ'; letters of a back-reference are compared another way by the engine.
+    {"(?i)(i)\\1", "iİ", "Other: re.error: a back-reference that ignores case is not supported"},
+    // Python: a match, 'sS'.
+    {"(?i)(?P<a>s)(?P=a)", "sS", "Other: re.error: a back-reference that ignores case is not supported"},
+    {"(?i:(a))\\1", "aA", "None"},
     {"(?i)(?m)^a$", "b\x0a""A\x0a""", "<re.Match object; span=(2, 3), match='A'>"},
     {"(?x) (?i) A # (comment", "a", "<re.Match object; span=(0, 1), match='a'>"},
     {"(?#a(b)c", "c", "<re.Match object; span=(0, 1), match='c'>"},
