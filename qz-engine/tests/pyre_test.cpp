@@ -699,6 +699,13 @@ TEST(RePythonTable, EscapesFlagsAndCaseAsPythonReadsThem) {
       EXPECT_EQ(got, c.search) << "pattern " << c.pattern << " subject " << c.subject;
     }
   }
+  // Ignoring case by the flags argument joins the same letters.
+  PyResult p = re_compile("[a-z]", kReIgnoreCase);
+  ASSERT_TRUE(p) << show(p);
+  EXPECT_EQ(show(re("search", *p, {S("\u0130")})), "<re.Match object; span=(0, 1), match='\u0130'>");
+  p = re_compile("i$", kReIgnoreCase | kReMultiLine);
+  ASSERT_TRUE(p) << show(p);
+  EXPECT_EQ(show(re("search", *p, {S("x\u0131\n")})), "<re.Match object; span=(1, 2), match='\u0131'>");
 }
 
 }  // namespace
