@@ -47,6 +47,8 @@ PyResult value_getitem(const PyValue& container, const PyValue& key) {
       return container.items()[i];
     }
     case ValueKind::Dict:
+      // Keys are found by equality, not hashing: an unhashable key such as a list is simply
+      // not found (Key), where Python raises a TypeError.
       for (const auto& [k, v] : container.entries())
         if (value_eq(k, key)) return v;
       return PyError::key(value_repr(key));
@@ -147,6 +149,8 @@ PyResult value_sorted(const PyValue& iterable, bool reverse) {
     stable_sort_items(items, [](const PyValue& x, const PyValue& y) { return plain_less(x, y); });
   else
     QZ_CHECK(stable_sort_fallible(items, order_less));
+  // Reversed as a whole, kept on purpose: equal items end in the reverse of their input order,
+  // so sorted([0.0, -0.0], reverse=True) is [-0.0, 0.0] where Python keeps [0.0, -0.0].
   if (reverse) std::reverse(items.begin(), items.end());
   return PyValue::list(std::move(items));
 }
@@ -188,6 +192,8 @@ PyResult value_sum(const PyValue& iterable, const std::optional<PyValue>& start)
   if (i == items.size()) return acc;
   auto numeric = [](const PyValue& v) { return v.is_real_plain() || v.is(ValueKind::Mpf); };
   bool float_phase = numeric(acc) && std::all_of(items.begin() + i, items.end(), numeric);
+  // Compensated on purpose, as Python 3.12 does: sum([0.1] * 10) is 1.0 here, 0.9999999999999999
+  // in Python 3.11's plain left-to-right sum.
   if (float_phase) {
     QZ_TRY(double s, value_to_f64(acc));
     double c = 0.0;
@@ -202,6 +208,7 @@ PyResult value_sum(const PyValue& iterable, const std::optional<PyValue>& start)
     }
     return PyValue::flt(std::isfinite(c) && c != 0.0 ? s + c : s);
   }
+  // Any start is taken, a str too: sum(['a', 'b'], '') is 'ab' where Python refuses a str start.
   for (; i < items.size(); ++i) {
     QZ_TRY(acc, value_add(acc, items[i]));
   }

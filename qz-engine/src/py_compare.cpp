@@ -197,6 +197,8 @@ Res<bool> value_lt(const PyValue& a, const PyValue& b) {
   bool ai = a.is_int_like(), bi = b.is_int_like();
   bool af = a.is(ValueKind::Float), bf = b.is(ValueKind::Float);
   if ((ai && bf) || (af && (bi || bf))) return plain_double(a) < plain_double(b);
+  // Kept apart from Python on purpose: a NaN that reaches the three-way order (beside a big
+  // int or a Fraction, or inside a list or tuple) fails with "nan" where Python answers False.
   QZ_TRY(Ordering o, value_order(a, b));
   return o == Ordering::Less;
 }

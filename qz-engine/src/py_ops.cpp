@@ -531,7 +531,11 @@ PyResult float_pow(double x, double y) {
   if (std::isnan(x)) return PyValue::flt(x);
   if (std::isnan(y)) return PyValue::flt(x == 1.0 ? 1.0 : y);
   if (std::isfinite(y) && y < 0.0 && x == 0.0) return PyError::zero_division();
-  if (x < 0.0 && std::isfinite(y) && y != std::floor(y)) return complex_pow(x, 0.0, y, 0.0);
+  // An infinite base stays real, as in Python: (-inf) ** 0.5 is inf and (-inf) ** -0.5 is 0.0
+  // (the C library's pow gives both); the complex road would give (inf+infj).
+  if (x < 0.0 && std::isfinite(x) && std::isfinite(y) && y != std::floor(y)) {
+    return complex_pow(x, 0.0, y, 0.0);
+  }
   double r = std::pow(x, y);
   if (std::isfinite(x) && std::isfinite(y) && std::isinf(r)) return PyError::overflow();
   return PyValue::flt(r);
@@ -571,6 +575,8 @@ PyResult complex_pow(double ar, double ai, double br, double bi) {
     rr = len * std::cos(phase);
     ri = len * std::sin(phase);
   }
+  // Python reports only an infinite part as an overflow and lets a NaN part through, so
+  // (1e308+1e308j) ** 3 is (nan+nanj) there; a NaN from finite inputs is an overflow here too.
   bool inputs_finite = std::isfinite(ar) && std::isfinite(ai) && std::isfinite(br) && std::isfinite(bi);
   if (inputs_finite && (!std::isfinite(rr) || !std::isfinite(ri))) return PyError::overflow();
   return PyValue::complex(rr, ri);

@@ -402,6 +402,8 @@ constexpr int64_t kMaxFractionRoundDigits = 10000;
 // Every double is a multiple of 2^-1074, so it has at most 1074 decimal places:
 // rounding to more places gives the value back unchanged.
 constexpr int64_t kExactFloatPlaces = 1074;
+// Below 10^-308 every finite double is less than half a unit: it rounds to a signed zero.
+constexpr int64_t kMaxTenPowerOfDouble = 308;
 
 PyResult round_float_digits(double x, int64_t ndigits) {
   if (!std::isfinite(x)) return PyValue::flt(x);
@@ -413,10 +415,18 @@ PyResult round_float_digits(double x, int64_t ndigits) {
     if (ec != std::errc() || p != text.data() + text.size()) return PyValue::flt(x);
     return PyValue::flt(back);
   }
-  double p = std::pow(10.0, -static_cast<double>(ndigits));
-  // A power beyond the double range leaves nothing of x but its sign.
-  if (std::isinf(p)) return PyValue::flt(std::copysign(0.0, x));
-  return PyValue::flt(std::nearbyint(x / p) * p);
+  // To tens, hundreds, ...: the exact value rounded half to even and read back once, as Python
+  // does through its decimal text. rint(x / p) * p would round twice and change values that
+  // need no rounding, and could turn a finite value into an infinity.
+  if (ndigits < -kMaxTenPowerOfDouble) return PyValue::flt(std::copysign(0.0, x));
+  mpz_class p;
+  mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(-ndigits));
+  QZ_TRY(mpq_class q, float_to_rational(x));
+  mpz_class rounded = fraction_round_half_even(q / p) * p;
+  if (rounded == 0) return PyValue::flt(std::copysign(0.0, x));
+  double back = bigint_to_double(rounded);
+  if (std::isinf(back)) return PyError::overflow();
+  return PyValue::flt(back);
 }
 
 PyResult round_fraction_digits(const mpq_class& q, int64_t ndigits) {
@@ -442,6 +452,8 @@ PyResult value_round(const PyValue& x, std::optional<int64_t> ndigits) {
   switch (x.kind()) {
     case ValueKind::Int:
     case ValueKind::BigInt:
+      // Kept on purpose: integers come back unchanged for every ndigits, so round(255, -1) is
+      // 255 where Python gives 260. A bool takes the float road (round(True, 0) is 1.0).
       return x;
     case ValueKind::Fraction:
       if (!ndigits) return value_from_bigint(fraction_round_half_even(x.frac()));

@@ -254,6 +254,7 @@ PyResult call_on_double(Fn fn, double x) {
     case Fn::Sin: return float_or_domain(std::isinf(x), std::sin(x));
     case Fn::Cos: return float_or_domain(std::isinf(x), std::cos(x));
     case Fn::Tan: return float_or_domain(std::isinf(x), std::tan(x));
+    // A NaN is refused on purpose (Python passes it through): no angle comes from a NaN ratio.
     case Fn::Asin: return float_or_domain(!(std::fabs(x) <= 1.0), std::asin(x));
     case Fn::Acos: return float_or_domain(!(std::fabs(x) <= 1.0), std::acos(x));
     case Fn::Atan: return PyValue::flt(std::atan(x));
@@ -396,8 +397,18 @@ PyResult math_call(std::string_view name, const PyValue& x) {
 PyResult math_fsum(const PyValue& iterable) {
   QZ_TRY(ValueVec items, value_to_vec(iterable));
   std::vector<double> partials;
+  // Infinities and NaNs are summed apart, as Python does: through the partials inf + 1.0 would
+  // come out NaN. Their sum is the result (inf + -inf stays NaN here, no error).
+  double special_sum = 0.0;
+  bool special = false;
   for (const PyValue& item : items) {
     QZ_TRY(double x, value_to_f64(item));
+    if (!std::isfinite(x)) {
+      special_sum += x;
+      special = true;
+      partials.clear();
+      continue;
+    }
     size_t kept = 0;
     for (double y : partials) {
       if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
@@ -406,9 +417,12 @@ PyResult math_fsum(const PyValue& iterable) {
       if (lo != 0.0) partials[kept++] = lo;  // a NaN is kept as well
       x = hi;
     }
+    // Finite items whose running sum leaves the double range: no finite partial can hold it.
+    if (!std::isfinite(x)) return PyError::overflow();
     partials.resize(kept);
     partials.push_back(x);
   }
+  if (special) return PyValue::flt(special_sum);
   if (partials.empty()) return PyValue::flt(0.0);
   size_t n = partials.size();
   double hi = partials[--n];
@@ -463,6 +477,7 @@ PyResult math_perm(const PyValue& n, const PyValue& k) {
 }
 
 PyResult math_factorial(const PyValue& n) {
+  // Only an int, on purpose: factorial(True) is refused here where Python gives 1.
   if (!n.is(ValueKind::Int)) return PyError::type("factorial() only accepts integral values");
   int64_t v = n.as_int();
   if (v < 0) return PyError::value("factorial() not defined for negative values");

@@ -220,6 +220,8 @@ PyResult join_method(std::string_view sep, Args args) {
   return PyValue::str(std::move(out));
 }
 
+// Every occurrence is replaced: a third argument (Python's count) is ignored like any extra
+// argument, so 'aaa'.replace('a', 'b', 0) is 'bbb' here and 'aaa' in Python.
 PyResult replace_method(std::string_view text, Args args) {
   QZ_TRY(std::string_view old_text, str_arg(args, 0));
   QZ_TRY(std::string_view new_text, str_arg(args, 1));

@@ -199,8 +199,8 @@ TEST(Fsum, EdgeCases) {
     PyValue items;
     double expected;
   } cases[] = {
-      {FloatList({}), 0.0}, {FloatList({-0.0}), -0.0}, {FloatList({1e308, 1e308}), kNaN},
-      {FloatList({kInf, 1.0}), kNaN}, {FloatList({kInf}), kInf}, {FloatList({kNaN, 1.0}), kNaN},
+      {FloatList({}), 0.0}, {FloatList({-0.0}), -0.0}, {FloatList({kInf, 1.0}), kInf},
+      {FloatList({kInf}), kInf}, {FloatList({kNaN, 1.0}), kNaN}, {FloatList({kInf, -kInf}), kNaN},
       {FloatList({1e-16, 1.0, 1e16}), 1e16 + 2.0},
       {PyValue::tuple({I(1), Frac(1, 2), B(true)}), 2.5}, {PyValue::set({I(3), I(4)}), 7.0},
       {PyValue::dict({{I(2), S("a")}}), 2.0},
@@ -210,6 +210,7 @@ TEST(Fsum, EdgeCases) {
   }
   EXPECT_EQ(math_fsum(PyValue::list({I(1), S("x")})).error(), PyError::type("a number is required"));
   EXPECT_EQ(math_fsum(I(5)).error(), PyError::type("object is not iterable"));
+  EXPECT_EQ(math_fsum(FloatList({1e308, 1e308})).error(), PyError::overflow());
 }
 
 TEST(Hypot, AgreesWithPython) {

@@ -73,7 +73,8 @@ struct ReMatch final : Obj {
 PyResult re_compile(std::string_view pattern, int64_t flags = 0);
 // Python's pattern syntax in the engine's dialect.
 Res<std::string> translate_pattern(std::string_view pattern, int64_t flags);
-// options: the engine's compile options besides UTF and UCP (PCRE2_ANCHORED).
+// options: the engine's compile options besides UTF (PCRE2_ANCHORED); Unicode classes are
+// asked for by the text, which begins with (*UCP).
 Res<ReCode> re_compile_variant(std::string_view text, uint32_t options = 0);
 ReGroupNames re_group_names(const pcre2_real_code_8* code);
 // Stores a re.Pattern value under (pattern, flags), replacing an entry with that key.
