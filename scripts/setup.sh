@@ -6,7 +6,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
   libimgui-dev libstb-dev libglfw3-dev libgl-dev
+  librsvg2-dev libcairo2-dev libfontconfig-dev
   fonts-dejavu-core fonts-dejavu-extra
+  strace
 )
 missing=()
 for p in "${packages[@]}"; do
