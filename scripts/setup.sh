@@ -9,6 +9,7 @@ packages=(
   librsvg2-dev libcairo2-dev libfontconfig-dev
   fonts-dejavu-core fonts-dejavu-extra
   strace
+  xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng libgl1-mesa-dri python3
 )
 missing=()
 for p in "${packages[@]}"; do
