@@ -254,6 +254,12 @@ struct App {
   bool scroll_to_top = false;
   uint64_t pages_opened = 0;  // source of CapabilityPage::serial
 
+  // What the toolkit keeps of the panels between frames, for the life of the window.
+  struct PanelSizes {
+    float top_height = 44.0f;
+    float side_width = 330.0f;
+  } panels;
+
   // The frame: results, palette, shortcuts, layout. Needs the window's ImGui frame.
   void update(AppContext& ctx);
 };
@@ -279,6 +285,7 @@ std::vector<SearchHit> other_readings(const AskReading& reading, std::string_vie
                                       std::string_view key);
 // Home, releasing an open capability page; the brand button also drops the reading.
 void go_home(App& app);
+// The model page of a static model id, scrolled to its top.
 void open_model_page(App& app, std::string_view model_id);
 
 // ---- jobs ----
