@@ -232,6 +232,9 @@ TEST(QuestionCard, Texts) {
   EXPECT_EQ(reading_link_text(hit("a", "Alpha", "T", "other"), "corvane"), "Alpha (Corvane)");
   EXPECT_EQ(hit_link_text(hit("a", "Alpha", "Ratios")), "Alpha (Ratios)");
   EXPECT_EQ(question_line("  What is 2 + 2?\n"), "Your question: What is 2 + 2?");
+  // A 5,000-character question is echoed by its first 300 characters only.
+  EXPECT_EQ(question_line(std::string(5000, 'x')), "Your question: " + std::string(300, 'x') + " \u2026");
+  EXPECT_EQ(question_line(std::string(300, 'x')), "Your question: " + std::string(300, 'x'));
 }
 
 // ---- the header card ----

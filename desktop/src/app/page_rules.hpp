@@ -15,6 +15,8 @@
 namespace velqor {
 
 std::string trim_text(std::string_view text);
+// At most `longest` characters (not bytes), followed by " …" when cut.
+std::string cut_text(std::string_view text, size_t longest);
 
 // ---- top bar ----
 
@@ -50,6 +52,7 @@ struct ColumnLayout {
 };
 ColumnLayout column_layout(float available);
 std::string hit_link_text(const SearchHit& hit);  // "label (topic)"
+// "Your question: " and the trimmed question, cut after 300 characters.
 std::string question_line(std::string_view ask_text);
 
 // Whether the question card belongs on the page, and whether the page is the reading's own
