@@ -146,8 +146,9 @@ TEST(SidePanel, ArrowsStayInsideTheResultsAndEscapeEmptiesTheQuery) {
 }
 
 TEST(SidePanel, SelectedRowFillIsTheAccentWeakened) {
-  EXPECT_EQ(selection_fill(IM_COL32(0xE0, 0x30, 0x6F, 0xFF), false), IM_COL32(22, 5, 11, 26));
-  EXPECT_EQ(selection_fill(IM_COL32(0xFF, 0x5C, 0x93, 0xFF), true), IM_COL32(56, 20, 32, 56));
+  // The premultiplied (22, 5, 11, 26) and (56, 20, 32, 56) of the accents, in straight alpha.
+  EXPECT_EQ(selection_fill(IM_COL32(0xE0, 0x30, 0x6F, 0xFF), false), IM_COL32(0xE0, 0x30, 0x6F, 26));
+  EXPECT_EQ(selection_fill(IM_COL32(0xFF, 0x5C, 0x93, 0xFF), true), IM_COL32(0xFF, 0x5C, 0x93, 56));
 }
 
 TEST(SidePanel, TreeRevealsOnlyTheTopicOfTheBuiltInCapability) {

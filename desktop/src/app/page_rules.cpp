@@ -36,13 +36,11 @@ void apply_search_keys(const SearchKeys& keys, size_t result_count, size_t& sele
 }
 
 ImU32 selection_fill(ImU32 accent, bool dark) {
+  // The accent at a strength of 0.22 (dark) or 0.10 (light). The toolkit blends straight alpha,
+  // so the colour keeps its channels and only its alpha is weakened.
   const float factor = dark ? 0.22f : 0.10f;
-  auto channel = [&](int shift) {
-    const float c = static_cast<float>((accent >> shift) & 0xFF) * factor;
-    return static_cast<ImU32>(std::clamp(std::lround(c), 0L, 255L));
-  };
-  return channel(IM_COL32_R_SHIFT) << IM_COL32_R_SHIFT | channel(IM_COL32_G_SHIFT) << IM_COL32_G_SHIFT |
-         channel(IM_COL32_B_SHIFT) << IM_COL32_B_SHIFT | channel(IM_COL32_A_SHIFT) << IM_COL32_A_SHIFT;
+  const float alpha = static_cast<float>((accent >> IM_COL32_A_SHIFT) & 0xFF) * factor;
+  return (accent & ~IM_COL32_A_MASK) | static_cast<ImU32>(std::lround(alpha)) << IM_COL32_A_SHIFT;
 }
 
 size_t capability_count(const IndexModel& model) {

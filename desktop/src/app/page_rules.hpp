@@ -34,7 +34,7 @@ struct SearchKeys {
 // Moves the selection by the frame's arrow keys; Escape empties the query.
 void apply_search_keys(const SearchKeys& keys, size_t result_count, size_t& selected_row,
                        std::string& query);
-// The accent colour weakened for the selected result's fill, alpha included.
+// The accent colour weakened for the selected result's fill.
 ImU32 selection_fill(ImU32 accent, bool dark);
 size_t capability_count(const IndexModel& model);
 std::string overview_link_text(const IndexModel& model);
