@@ -41,6 +41,8 @@ struct CapabilityForm {
 // key that the package does not have.
 std::optional<CapabilityForm> capability_form(std::string_view key);
 std::string lookup_kind_unit(const qz::Pack& pack, std::string_view kind);
+// The same over a given package and display data (none: no worked example, no target).
+std::optional<CapabilityForm> capability_form(const qz::Pack& pack, const ModelData* data, std::string_view key);
 
 // ---- computing ----
 
@@ -67,6 +69,13 @@ struct ComputedAnswer {
 // Answers the form's capability on the calling thread and leaves a solved answer in the thread's
 // last-answer cache for `build_figures`. Never fails: every failure is an outcome.
 ComputedAnswer compute_capability(const BuiltinModel& model, const CapabilityForm& form);
+// The same over a given package and display data (none: no labels from its outputs, no
+// explanation).
+ComputedAnswer compute_capability(const qz::Pack& pack, const ModelData* data, const CapabilityForm& form);
+
+// How an explanation shows a typed value text: true or false for a boolean field, a number for
+// an integer or decimal text ("007" is 7, "1e3" is 1000.0), else the text itself.
+qz::Json explanation_value(std::string_view text, std::string_view type);
 
 // ---- figures ----
 

@@ -16,9 +16,11 @@ namespace {
 
 velqor::Backend real_backend() {
   velqor::Backend b;
-  b.capability_form = velqor::capability_form;
+  b.capability_form = [](std::string_view key) { return velqor::capability_form(key); };
   b.read_question = velqor::read_question;
-  b.compute = velqor::compute_capability;
+  b.compute = [](const velqor::BuiltinModel& model, const velqor::CapabilityForm& form) {
+    return velqor::compute_capability(model, form);
+  };
   b.build_figures = velqor::build_figures;
   b.rasterize_svg = velqor::rasterize_svg;
   b.warm_up = [] {

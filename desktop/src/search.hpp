@@ -1,11 +1,14 @@
 // Question reading and capability search as the window shows them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "qz/json.hpp"
 
 namespace velqor {
 
@@ -48,5 +51,13 @@ QuestionResult read_question(std::string_view text);
 std::vector<SearchHit> search_hits(std::string_view query, size_t limit);
 SearchHit make_search_hit(std::string_view model_id, std::string_view key, std::string_view name,
                           std::string_view topic, float score);
+
+// The steps behind the three, on the engine's JSON answers.
+QuestionResult question_result(std::string_view question, const qz::Json& answer);
+std::vector<SearchHit> hits_from_results(std::string_view results_json, size_t limit);
+// A value of a read request as form texts; a text "5 kg" is the value 5 with the unit kg.
+ReadInput read_input_value(std::string name, const qz::Json& value);
+// How many searches went to the engine, cache misses only.
+uint64_t engine_searches();
 
 }  // namespace velqor
