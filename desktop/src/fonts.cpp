@@ -67,7 +67,7 @@ ImFont* add_family(ImFontAtlas& atlas, const char* family, const std::vector<std
     cfg.FontDataSize = static_cast<int>(bytes.size());
     cfg.FontDataOwnedByAtlas = false;
     cfg.SizePixels = pixel_size_for_em(bytes, kFontBakeSize);
-    cfg.OversampleH = 2;
+    cfg.OversampleH = 1;
     cfg.OversampleV = 1;
     cfg.MergeMode = i > 0;
     cfg.GlyphRanges = kGlyphRanges;
