@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
-  libimgui-dev libstb-dev libglfw3-dev libgl-dev
+  libimgui-dev libstb-dev libglfw3-dev libgl-dev libdbus-1-dev dbus-daemon
   librsvg2-dev libcairo2-dev libfontconfig-dev
   fonts-dejavu-core fonts-dejavu-extra
   strace

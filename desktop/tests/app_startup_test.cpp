@@ -1,8 +1,16 @@
+#include <dbus/dbus.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cstdint>
 #include <cstdlib>
@@ -164,6 +172,115 @@ TEST(DesktopTheme, ABusThatNeverAnswersGivesNoPreference) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ::close(fd);
   ::unlink(path.c_str());
+}
+
+// A private session bus with a settings portal that answers the colour scheme, nested in one or
+// two variants as portal versions differ.
+class FakePortal {
+ public:
+  FakePortal(uint32_t scheme, int depth) : scheme_(scheme), depth_(depth) {
+    const std::string dir = ::testing::TempDir();
+    address_ = "unix:path=" + dir + "/velqor-fake-bus-" + std::to_string(::getpid());
+    ::unlink(address_.substr(10).c_str());
+    const std::string address_arg = "--address=" + address_;
+    const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", address_arg.c_str(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = ::posix_spawnp(&daemon_, "dbus-daemon", &quiet, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) {
+      daemon_ = 0;
+      return;
+    }
+    DBusError err;
+    dbus_error_init(&err);
+    for (int i = 0; i < 200 && !conn_; ++i) {  // until the daemon listens
+      conn_ = dbus_connection_open_private(address_.c_str(), &err);
+      if (!conn_) {
+        dbus_error_free(&err);
+        ::usleep(10000);
+      }
+    }
+    if (!conn_ || !dbus_bus_register(conn_, &err) ||
+        dbus_bus_request_name(conn_, "org.freedesktop.portal.Desktop", 0, &err) !=
+            DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+      dbus_error_free(&err);
+      return;
+    }
+    ready_ = true;
+    server_ = std::thread([this] { serve(); });
+  }
+  ~FakePortal() {
+    stop_ = true;
+    if (server_.joinable()) server_.join();
+    if (conn_) {
+      dbus_connection_close(conn_);
+      dbus_connection_unref(conn_);
+    }
+    if (daemon_) {
+      ::kill(daemon_, SIGTERM);
+      ::waitpid(daemon_, nullptr, 0);
+    }
+  }
+  bool ready() const { return ready_; }
+  const std::string& address() const { return address_; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      dbus_connection_read_write(conn_, 20);
+      while (DBusMessage* m = dbus_connection_pop_message(conn_)) {
+        if (dbus_message_is_method_call(m, "org.freedesktop.portal.Settings", "Read")) reply(m);
+        dbus_message_unref(m);
+      }
+    }
+  }
+  void reply(DBusMessage* call) {
+    DBusMessage* r = dbus_message_new_method_return(call);
+    DBusMessageIter it, outer, inner;
+    dbus_message_iter_init_append(r, &it);
+    dbus_uint32_t value = scheme_;
+    if (depth_ == 1) {
+      dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "u", &outer);
+      dbus_message_iter_append_basic(&outer, DBUS_TYPE_UINT32, &value);
+    } else {
+      dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, "v", &outer);
+      dbus_message_iter_open_container(&outer, DBUS_TYPE_VARIANT, "u", &inner);
+      dbus_message_iter_append_basic(&inner, DBUS_TYPE_UINT32, &value);
+      dbus_message_iter_close_container(&outer, &inner);
+    }
+    dbus_message_iter_close_container(&it, &outer);
+    dbus_connection_send(conn_, r, nullptr);
+    dbus_connection_flush(conn_);
+    dbus_message_unref(r);
+  }
+
+  uint32_t scheme_;
+  int depth_;
+  std::string address_;
+  pid_t daemon_ = 0;
+  DBusConnection* conn_ = nullptr;
+  bool ready_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread server_;
+};
+
+TEST(DesktopTheme, ReadsThePortalsColourScheme) {
+  struct Case {
+    uint32_t scheme;
+    int depth;
+    std::optional<bool> dark;
+  };
+  const Case cases[] = {{1, 1, true}, {2, 1, false}, {0, 1, std::nullopt}, {1, 2, true}, {2, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "scheme " << c.scheme << " depth " << c.depth);
+    FakePortal portal(c.scheme, c.depth);
+    if (!portal.ready()) GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", portal.address().c_str());
+    EXPECT_EQ(desktop_prefers_dark(), c.dark);
+  }
 }
 
 TEST(TextFormatting, GroupThousands) {

@@ -258,6 +258,7 @@ struct App {
   struct PanelSizes {
     float top_height = 44.0f;
     float side_width = 330.0f;
+    bool dragging_edge = false;
   } panels;
 
   // The frame: results, palette, shortcuts, layout. Needs the window's ImGui frame.
@@ -338,6 +339,9 @@ struct FrameKeys {
   bool focus_held = false;  // a widget held the keyboard focus at the start of the frame
 };
 
+// Reads this frame's shortcuts from the toolkit's input, right after its NewFrame, and takes the
+// Ctrl+K and Ctrl+Enter presses out of the input.
+FrameKeys read_frame_keys();
 void handle_shortcuts(App& app, AppContext& ctx, const FrameKeys& keys);
 
 }  // namespace velqor

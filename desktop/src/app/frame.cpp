@@ -4,6 +4,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
 #include "app/app.hpp"
 #include "app/pages.hpp"
@@ -15,6 +17,8 @@ namespace {
 
 constexpr float kSideMin = 250.0f;
 constexpr float kSideMax = 560.0f;
+constexpr const char* kSideId = "##velqor-side";
+constexpr const char* kCentralId = "##velqor-central";
 
 // A press of the key in this frame, taken out of the input so that no widget sees it and the
 // held key does not come back as a new press.
@@ -25,6 +29,8 @@ bool consume_press(int key) {
   io.KeysDownDuration[key] = -1.0f;
   return true;
 }
+
+}  // namespace
 
 FrameKeys read_frame_keys() {
   ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -43,6 +49,8 @@ FrameKeys read_frame_keys() {
   }
   return keys;
 }
+
+namespace {
 
 // A fixed panel window: no title, not moved or resized by the toolkit, never raised over others.
 bool begin_panel(const char* id, ImVec2 pos, ImVec2 size, ImU32 fill, ImU32 stroke, float stroke_width,
@@ -83,38 +91,41 @@ void App::update(AppContext& ctx) {
   }
   ImGui::End();
 
-  // Side panel, resized by dragging its right edge.
+  // Side panel, resized by dragging its right edge. The edge is handled here rather than by a
+  // widget so that it works over both panels' borders; a press there goes to no widget beneath.
+  ImGuiIO& io = ImGui::GetIO();
   const float side_max = std::max(1.0f, std::min(kSideMax, full.x));
-  const float side_w = std::clamp(panels.side_width, std::min(kSideMin, side_max), side_max);
+  const float side_min = std::min(kSideMin, side_max);
   const ImVec2 side_pos(origin.x, origin.y + top_h);
   const float body_h = std::max(full.y - top_h, 1.0f);
-  if (begin_panel("##velqor-side", side_pos, ImVec2(side_w, body_h), pal.panel, pal.border, 1.0f,
-                  ImVec2(12.0f, 12.0f))) {
+  float side_w = std::clamp(panels.side_width, side_min, side_max);
+  const ImGuiWindow* under = GImGui->HoveredWindow ? GImGui->HoveredWindow->RootWindow : nullptr;
+  const bool panel_under = under && (std::string_view(under->Name) == kSideId || std::string_view(under->Name) == kCentralId);
+  const bool over_edge = panel_under && io.MousePos.y >= side_pos.y && io.MousePos.y < side_pos.y + body_h &&
+                         std::abs(io.MousePos.x - (side_pos.x + side_w)) <= 3.0f;
+  if (!io.MouseDown[0]) {
+    panels.dragging_edge = false;
+  } else if (io.MouseClicked[0] && over_edge) {
+    panels.dragging_edge = true;
+    io.MouseClicked[0] = false;
+  }
+  if (panels.dragging_edge) side_w = panels.side_width = std::clamp(io.MousePos.x - side_pos.x, side_min, side_max);
+  if (panels.dragging_edge || over_edge) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    ImGui::GetForegroundDrawList()->AddLine(ImVec2(side_pos.x + side_w - 0.5f, side_pos.y),
+                                            ImVec2(side_pos.x + side_w - 0.5f, side_pos.y + body_h),
+                                            ImGui::GetColorU32(ImGuiCol_SeparatorActive), 2.0f);
+  }
+  if (begin_panel(kSideId, side_pos, ImVec2(side_w, body_h), pal.panel, pal.border, 1.0f, ImVec2(12.0f, 12.0f))) {
     draw_side_panel(*this, ctx, pal);
   }
   ImGui::End();
 
   // Central area.
-  if (begin_panel("##velqor-central", ImVec2(origin.x + side_w, origin.y + top_h),
+  if (begin_panel(kCentralId, ImVec2(origin.x + side_w, origin.y + top_h),
                   ImVec2(std::max(full.x - side_w, 1.0f), body_h), pal.background, pal.background, 0.0f,
                   ImVec2(20.0f, 14.0f))) {
     draw_page(*this, pal, ctx);
-  }
-  ImGui::End();
-
-  // The side panel's edge: a thin strip over both panels that drags the width.
-  if (begin_panel("##velqor-splitter", ImVec2(side_pos.x + side_w - 3.0f, side_pos.y), ImVec2(6.0f, body_h),
-                  IM_COL32(0, 0, 0, 0), IM_COL32(0, 0, 0, 0), 0.0f, ImVec2(0, 0))) {
-    ImGui::InvisibleButton("##edge", ImVec2(6.0f, body_h));
-    const bool hot = ImGui::IsItemHovered() || ImGui::IsItemActive();
-    if (ImGui::IsItemActive())
-      panels.side_width = std::clamp(ImGui::GetIO().MousePos.x - side_pos.x, std::min(kSideMin, side_max), side_max);
-    if (hot) {
-      ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-      ImGui::GetWindowDrawList()->AddLine(ImVec2(side_pos.x + side_w - 0.5f, side_pos.y),
-                                          ImVec2(side_pos.x + side_w - 0.5f, side_pos.y + body_h),
-                                          ImGui::GetColorU32(ImGuiCol_SeparatorActive), 2.0f);
-    }
   }
   ImGui::End();
 

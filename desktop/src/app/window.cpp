@@ -212,6 +212,8 @@ int run_window(const StartOptions& options, Backend backend) {
     }
     if (glfwWindowShouldClose(window)) break;
     draw_frame(window, *app, ctx);
+    // The first frame has uploaded the font atlas; its pixels (tens of MB) are not needed again.
+    if (io.Fonts->TexPixelsRGBA32 || io.Fonts->TexPixelsAlpha8) io.Fonts->ClearTexData();
   }
 
   {
