@@ -1,5 +1,6 @@
 #include "compute.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -65,34 +66,11 @@ qz::Json explanation_value(std::string_view text, std::string_view type) {
 namespace {
 
 qz::Json unit_value(qz::Json value, std::string unit) {
-  return qz::Json::object({{"value", std::move(value)}, {"unit", qz::Json::string(std::move(unit))}});
-}
-
-const qz::Json* member(const qz::Json& object, std::string_view key) {
-  return object.is_object() ? object.find(key) : nullptr;
-}
-
-std::string text_member(const qz::Json& object, std::string_view key) {
-  const qz::Json* j = member(object, key);
-  return j && j->is_string() ? j->text() : std::string();
-}
-
-qz::InputPairs engine_inputs(const qz::Json& request) {
-  qz::InputPairs out;
-  const qz::Json* inputs = member(request, "inputs");
-  if (!inputs) return out;
-  if (inputs->is_object()) {
-    for (const auto& [name, value] : inputs->members()) out.emplace_back(name, qz::json_to_input(value));
-  } else if (inputs->is_array()) {
-    for (const qz::Json& e : inputs->items()) {
-      std::string name;
-      qz::Json value;
-      if (e.is_array() && !e.items().empty() && e.items()[0].is_string()) name = e.items()[0].text();
-      if (e.is_array() && e.items().size() > 1) value = e.items()[1];
-      out.emplace_back(std::move(name), qz::json_to_input(value));
-    }
-  }
-  return out;
+  qz::Json entry = qz::Json::object();
+  entry.members().reserve(2);
+  entry.members().emplace_back("value", std::move(value));
+  entry.members().emplace_back("unit", qz::Json::string(std::move(unit)));
+  return entry;
 }
 
 struct RawRow {
@@ -101,32 +79,19 @@ struct RawRow {
   std::string unit;
 };
 
-std::vector<RawRow> raw_rows(const qz::Json& answer, const CapabilityForm& form) {
+// The rows of an answer as its answer object gives them: its "values", else its one "value"
+// (written only when finite) under its target's symbol.
+std::vector<RawRow> raw_rows(const qz::Outcome& answer, const CapabilityForm& form) {
   std::vector<RawRow> rows;
-  const qz::Json* values = member(answer, "values");
-  if (values && values->is_array() && !values->items().empty()) {
-    for (const qz::Json& e : values->items()) {
-      RawRow row;
-      const qz::Json::Array* items = e.is_array() ? &e.items() : nullptr;
-      if (items && !items->empty() && (*items)[0].is_string()) row.symbol = (*items)[0].text();
-      if (items && items->size() > 1) row.value = (*items)[1];
-      if (items && items->size() > 2 && (*items)[2].is_string()) row.unit = (*items)[2].text();
-      rows.push_back(std::move(row));
-    }
+  if (!answer.values.empty()) {
+    for (const qz::ValueEntry& e : answer.values) rows.push_back({e.symbol, e.value, e.unit});
     return rows;
   }
-  const qz::Json* value = member(answer, "value");
-  if (!value || value->is_null()) return rows;
+  if (!answer.value || !std::isfinite(*answer.value)) return rows;
   RawRow row;
-  const qz::Json* target = member(answer, "target");
-  if (target && target->is_string())
-    row.symbol = target->text();
-  else if (form.target)
-    row.symbol = *form.target;
-  else
-    row.symbol = "value";
-  row.value = *value;
-  row.unit = text_member(answer, "unit");
+  row.symbol = answer.target ? *answer.target : form.target ? *form.target : "value";
+  row.value = qz::Json::number(*answer.value);
+  row.unit = answer.unit.value_or("");
   rows.push_back(std::move(row));
   return rows;
 }
@@ -163,10 +128,12 @@ AnswerRow display_row(const RawRow& raw, const CapabilityForm& form, const CapDa
   return row;
 }
 
-std::optional<std::string> explanation(const Explain& texts, qz::Json inputs, const std::vector<RawRow>& rows) {
+std::optional<std::string> explanation(const Explain& texts, qz::Json inputs, std::vector<RawRow> rows) {
   qz::Json outputs = qz::Json::object();
-  for (const RawRow& r : rows) outputs.set(r.symbol, unit_value(r.value, r.unit));
-  qz::Json context = qz::Json::object({{"inputs", std::move(inputs)}, {"outputs", std::move(outputs)}});
+  for (RawRow& r : rows) outputs.set(r.symbol, unit_value(std::move(r.value), std::move(r.unit)));
+  qz::Json context = qz::Json::object();
+  context.members().emplace_back("inputs", std::move(inputs));
+  context.members().emplace_back("outputs", std::move(outputs));
   for (const std::optional<std::string>* text : {&texts.standard, &texts.short_}) {
     if (!*text || (*text)->empty()) continue;
     if (std::optional<std::string> filled = qz::fill_explanation(**text, context)) return filled;
@@ -260,7 +227,7 @@ ComputedAnswer compute_capability(const BuiltinModel& model, const CapabilityFor
 }
 
 ComputedAnswer compute_capability(const qz::Pack& pack, const ModelData* data, const CapabilityForm& form) {
-
+  qz::InputPairs inputs;
   qz::Json request_inputs = qz::Json::object();
   qz::Json explain_inputs = qz::Json::object();
   for (const FormField& f : form.fields) {
@@ -272,54 +239,47 @@ ComputedAnswer compute_capability(const qz::Pack& pack, const ModelData* data, c
     if (!with_unit) unit = {};
     std::string sent(value);
     if (with_unit) (sent += ' ') += unit;
+    // A symbol given twice keeps its first place and its last text, as the request object does.
+    auto same = std::find_if(inputs.begin(), inputs.end(), [&](const auto& p) { return p.first == f.symbol; });
+    if (same != inputs.end())
+      same->second = qz::InputValue::text(sent);
+    else
+      inputs.emplace_back(f.symbol, qz::InputValue::text(sent));
     request_inputs.set(f.symbol, qz::Json::string(std::move(sent)));
     explain_inputs.set(f.symbol, unit_value(explanation_value(value, f.type), std::string(unit)));
   }
-  qz::Json request_object = qz::Json::object({
-      {"key", qz::Json::string(form.key)},
-      {"inputs", std::move(request_inputs)},
-      {"target", form.target ? qz::Json::string(*form.target) : qz::Json::null()},
-  });
-
+  // The request text and its cache key share the texts of the three values.
+  const std::string key_text = qz::Json::string(form.key).dump();
+  const std::string inputs_text = request_inputs.dump();
+  const std::string target_text = form.target ? qz::Json::string(*form.target).dump() : "null";
   ComputedAnswer out;
-  out.request = request_object.dump();
+  out.request = "{\"key\":" + key_text + ",\"inputs\":" + inputs_text + ",\"target\":" + target_text + "}";
 
+  // The engine takes the inputs as the request text gives them: the text is our own compact
+  // writing of these values, so reading it back could only give the same. Likewise the answer
+  // is read from the outcome itself rather than from its JSON text.
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  std::string answer_text;
-  auto read = qz::json_parse(out.request);
-  if (const qz::JsonError* e = std::get_if<qz::JsonError>(&read)) {
-    answer_text = qz::outcome_to_text(qz::make_outcome("UNRECOGNIZED_FORMAT", "not a JSON request: " + e->message));
-  } else {
-    const qz::Json& request = std::get<qz::Json>(read);
-    qz::InputPairs inputs = engine_inputs(request);
-    std::string key = text_member(request, "key");
-    const qz::Json* target_json = member(request, "target");
-    std::optional<std::string> target;
-    if (target_json && target_json->is_string()) target = target_json->text();
-
-    qz::Outcome outcome;
-    const uint64_t before = qz::work_steps();
-    qz::solve(outcome, pack, key, inputs, target);
-    const uint64_t steps = qz::work_steps() - before;
-
-    if (std::optional<qz::CachedAnswer>* slot = qz::answer_cache_slot()) {
-      if (outcome.outcome == "SOLVED")
-        *slot = qz::CachedAnswer{outcome, qz::request_cache_key(request), steps};
-      else
-        slot->reset();
+  qz::Outcome solved_here;
+  const uint64_t before = qz::work_steps();
+  qz::solve(solved_here, pack, form.key, inputs, form.target);
+  const uint64_t steps = qz::work_steps() - before;
+  const qz::Outcome* answer = &solved_here;
+  if (std::optional<qz::CachedAnswer>* slot = qz::answer_cache_slot()) {
+    if (solved_here.outcome == "SOLVED") {
+      std::string cache_key = "[" + key_text + "," + inputs_text + "," + target_text + "]";
+      *slot = qz::CachedAnswer{std::move(solved_here), std::move(cache_key), steps};
+      answer = &(*slot)->outcome;
+    } else {
+      slot->reset();
     }
-    answer_text = qz::outcome_to_text(outcome);
   }
   const Clock::duration elapsed = Clock::now() - start;
   out.ms = elapsed.count() > 0 ? std::chrono::duration<double, std::milli>(elapsed).count() : 0.0;
 
-  auto back = qz::json_parse(answer_text);
-  const qz::Json answer = std::holds_alternative<qz::Json>(back) ? std::get<qz::Json>(back) : qz::Json();
-  const qz::Json* code = member(answer, "outcome");
-  out.outcome = code && code->is_string() ? code->text() : "INTERNAL_ERROR";
+  out.outcome = answer->outcome;
   out.solved = out.outcome == "SOLVED";
-  out.message = text_member(answer, "message");
+  out.message = answer->message;
 
   const CapData* cap = nullptr;
   if (data) {
@@ -328,20 +288,18 @@ ComputedAnswer compute_capability(const qz::Pack& pack, const ModelData* data, c
   }
   if (!out.solved) return out;
 
-  std::vector<RawRow> rows = raw_rows(answer, form);
+  std::vector<RawRow> rows = raw_rows(*answer, form);
   for (const RawRow& r : rows) out.rows.push_back(display_row(r, form, cap));
 
-  std::string name = text_member(answer, "name");
-  std::string equation = text_member(answer, "equation");
+  const std::string& name = answer->name;
+  const std::string& equation = answer->equation;
   out.note = !equation.empty() && equation != name ? name + ": " + equation : name;
-
-  if (const qz::Json* a = member(answer, "assumptions"); a && a->is_array())
-    for (const qz::Json& e : a->items())
-      if (e.is_string()) out.assumptions.push_back(e.text());
+  out.assumptions = answer->assumptions;
 
   if (data) {
     auto it = data->explain.find(form.key);
-    if (it != data->explain.end()) out.explanation = explanation(it->second, std::move(explain_inputs), rows);
+    if (it != data->explain.end())
+      out.explanation = explanation(it->second, std::move(explain_inputs), std::move(rows));
   }
   return out;
 }

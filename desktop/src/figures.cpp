@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -208,8 +209,9 @@ constexpr char kFontRules[] = R"(<?xml version="1.0"?>
 )";
 
 struct FigureSvgOptions {
-  FcConfig* fonts = nullptr;  // the current fontconfig configuration, never freed
-  double dpi = 96;            // CSS pixels
+  FcConfig* fonts = nullptr;         // the current fontconfig configuration, never freed
+  PangoFontMap* font_map = nullptr;  // over `fonts`; shared by every drawing thread, never freed
+  double dpi = 96;                   // CSS pixels
 };
 
 // Fontconfig's configuration of our own, made current before pango first asks for one, so the
@@ -230,7 +232,9 @@ std::optional<FigureSvgOptions> build_figure_svg_options() {
     FcConfigDestroy(config);
     return std::nullopt;
   }
-  return FigureSvgOptions{config};
+  PangoFontMap* font_map = pango_cairo_font_map_new();
+  if (!font_map) return std::nullopt;
+  return FigureSvgOptions{config, font_map};
 }
 
 const FigureSvgOptions* FIGURE_SVG_OPTIONS() {
@@ -238,9 +242,10 @@ const FigureSvgOptions* FIGURE_SVG_OPTIONS() {
   return options ? &*options : nullptr;
 }
 
-// librsvg, pango and cairo-ft share fontconfig's configuration and cairo's font caches across
-// threads; their guarantees for that differ by version, so drawing is done one at a time.
-// Allocated once and never destroyed: a detached drawing thread may outlive static destruction.
+// One drawing at a time: every drawing thread shares one pango font map, which is not safe to
+// use from two threads at once (nor is each library's sharing of fontconfig and cairo's font
+// caches guaranteed across versions). Allocated once and never destroyed: a detached drawing
+// thread may outlive static destruction.
 std::mutex& draw_mutex() {
   static std::mutex* m = new std::mutex;
   return *m;
@@ -258,15 +263,20 @@ struct GObjectUnref {
 };
 
 std::optional<Raster> draw(std::string_view svg, float scale) {
-  if (!FIGURE_SVG_OPTIONS()) return std::nullopt;
+  const FigureSvgOptions* options = FIGURE_SVG_OPTIONS();
+  if (!options) return std::nullopt;
   std::lock_guard lock(draw_mutex());
+  // librsvg lays text out with the thread's default font map. Pango would give every new thread
+  // a fresh one that loads and matches the faces again (tens of ms per computation thread); the
+  // shared one keeps them loaded. The thread's reference is dropped when it ends.
+  pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(options->font_map));
   // Without a base file librsvg resolves no reference other than data: URLs.
   GError* error = nullptr;
   std::unique_ptr<RsvgHandle, GObjectUnref> handle(
       rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
   if (error) g_error_free(error);
   if (!handle) return std::nullopt;
-  rsvg_handle_set_dpi(handle.get(), FIGURE_SVG_OPTIONS()->dpi);
+  rsvg_handle_set_dpi(handle.get(), options->dpi);
 
   double width = 0, height = 0;
   if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height)) {

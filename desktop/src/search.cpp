@@ -1,8 +1,8 @@
 #include "search.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 #include "data.hpp"

@@ -526,6 +526,7 @@ TEST(ComputeBuiltin, BadFormValuesGiveTheirOutcomeNeverAValue) {
        "augmented: 'nan' is not a finite number."},
       {"linear_system_3x3", "augmented", "1 1 1 6; 1 2 -1 2", "INVALID_INPUT",
        "System of three linear equations: the augmented matrix must have 3 rows of 4 numbers (a, b, c | d)."},
+      {"abs_linear_inequality", "rel", letters, "INVALID_INPUT", "rel: one of <, <=, >, >=; got '" + letters + "'."},
       {"perimeter_of_rectangle", "w", "abc", "INVALID_INPUT", "w='abc' is not a number."},
       {"perimeter_of_rectangle", "w", "nan", "INVALID_INPUT", "w='nan' is not a number."},
       {"perimeter_of_rectangle", "w", letters, "INVALID_INPUT", "w='" + letters + "' is not a number."},

@@ -1,6 +1,12 @@
 # Runs the figure tests under strace: drawing must read no font, font configuration or font
 # cache of the system, follow no reference of a document, write no file and open no socket.
 # Run as: cmake -DSTRACE=... -DPROGRAM=... -DFILTER=... -DLOG=... -P figures_strace.cmake
+# The leak checker of a sanitizer build needs ptrace itself, which strace already holds.
+if(DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+else()
+  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+endif()
 execute_process(
   COMMAND ${STRACE} -f -qq -e trace=%file,%network -o ${LOG} ${PROGRAM} --gtest_filter=${FILTER}
   RESULT_VARIABLE status OUTPUT_QUIET)

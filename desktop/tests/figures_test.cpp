@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <cmath>
 #include <cstdlib>
 #include <latch>
@@ -16,6 +17,7 @@
 #include "compute.hpp"
 #include "data.hpp"
 #include "qz/engine.hpp"
+#include "qz/py.hpp"
 
 namespace velqor {
 
@@ -274,7 +276,7 @@ TEST(FigureIsolation, ExternalReferencesDrawNothing) {
     std::optional<Raster> r = rasterize_svg(document(body), false, 1.0f);
     EXPECT_TRUE(!r || opaque_pixels(*r) == 0) << body;
   }
-  // An external entity is not expanded: the text holds the reference, not the file.
+  // An external entity is never read, so nothing of it is drawn.
   const std::string entity =
       R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY secret SYSTEM "file:///etc/passwd">]>)" +
       document(R"(<text x="10" y="30" font-size="20">&secret;</text>)");
@@ -349,7 +351,8 @@ TEST(FigureFonts, TextIsSetInTheEmbeddedFaces) {
 
 // The fonts are set up on first use; a fresh process lets eight threads race for that.
 TEST(FigureFontsDeathTest, ConcurrentFirstUseBuildsOnce) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts afresh, nothing built yet
   auto race = [] {
     const std::string svg = document(R"(<text x="10" y="60" font-size="30">Concurrent 8</text>)"
                                      R"(<circle cx="300" cy="150" r="60" fill="#18a874"/>)");
@@ -364,9 +367,16 @@ TEST(FigureFontsDeathTest, ConcurrentFirstUseBuildsOnce) {
     for (auto& t : threads) t.join();
     bool same = out[0] && opaque_pixels(*out[0]) > 1000;
     for (const auto& r : out) same = same && r && r->pixels == out[0]->pixels;
-    std::exit(same ? 0 : 1);
+    // Built once: each face was put into memory once.
+    int faces = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      faces += std::filesystem::read_symlink(fd.path(), ec).string().starts_with("/memfd:DejaVuSans");
+    }
+    std::exit(same && faces == 3 ? 0 : 1);
   };
   EXPECT_EXIT(race(), testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 // ---- the figures of an answer ----
@@ -475,6 +485,10 @@ qz::InputPairs engine_inputs(const qz::Json& request) {
   return out;
 }
 
+// The engine stops drawing after 250 ms of wall-clock time, which a test cannot move from here:
+// these tests compare no two engine runs and ask only for the first figure, which takes
+// milliseconds even on a loaded machine.
+
 TEST(BuildFigures, UsesTheCachedAnswerOfItsOwnRequest) {
   CacheGuard guard;
   const qz::Procedure& proc = *qz::find_capability(package().procedures, "what_percent");
@@ -482,30 +496,46 @@ TEST(BuildFigures, UsesTheCachedAnswerOfItsOwnRequest) {
   qz::Outcome answer;
   qz::solve(answer, package(), proc.key, engine_inputs(request), std::nullopt);
   ASSERT_EQ(answer.outcome, "SOLVED");
-  const std::vector<FigureView> fresh = build_figures(&corvane::native_table, request.dump(), false, 1.0f);
-  ASSERT_FALSE(fresh.empty());
 
   // A planted answer that no solve of these inputs gives: the figures draw it only when it was
   // cached for exactly this request.
   qz::Outcome planted = answer;
   for (auto& v : planted.values) v.value = qz::Json::number(int64_t{987654});
   planted.value = 987654.0;
-  auto svgs = [](const std::vector<FigureView>& views) {
-    std::vector<std::string> out;
-    for (const FigureView& v : views) out.push_back(v.svg);
-    return out;
+  auto shows_planted = [&](const qz::Json& cached_for) {
+    *qz::answer_cache_slot() = qz::CachedAnswer{planted, qz::request_cache_key(cached_for), 1};
+    const std::vector<FigureView> views = build_figures(&corvane::native_table, request.dump(), false, 1.0f);
+    EXPECT_FALSE(views.empty());
+    bool shown = false;
+    for (const FigureView& v : views) shown = shown || v.caption.find("= 9.877e+05") != std::string::npos;
+    return shown;
   };
-  *qz::answer_cache_slot() = qz::CachedAnswer{planted, qz::request_cache_key(request), 1};
-  const std::vector<FigureView> cached = build_figures(&corvane::native_table, request.dump(), false, 1.0f);
-  EXPECT_NE(svgs(cached), svgs(fresh));
-  bool shown = false;
-  for (const FigureView& v : cached) shown = shown || v.caption.find("= 9.877e+05") != std::string::npos;
-  EXPECT_TRUE(shown);
-
+  EXPECT_TRUE(shows_planted(request));
   qz::Json other = request;
   other.set("target", qz::Json::string("zz"));
-  *qz::answer_cache_slot() = qz::CachedAnswer{planted, qz::request_cache_key(other), 1};
-  EXPECT_EQ(svgs(build_figures(&corvane::native_table, request.dump(), false, 1.0f)), svgs(fresh));
+  EXPECT_FALSE(shows_planted(other));
+  other = request;
+  other.set("budget", qz::Json::number(int64_t{9}));  // not part of the key
+  EXPECT_TRUE(shows_planted(other));
+}
+
+// The window's call: dark colours at scale 2. The view keeps the engine's SVG text, so that a
+// theme switch can draw it again in the other colours.
+TEST(BuildFigures, DarkFiguresKeepTheirText) {
+  const qz::Procedure& proc = *qz::find_capability(package().procedures, "what_percent");
+  const std::vector<FigureView> dark = build_figures(&corvane::native_table, example_request(proc).dump(), true, 2.0f);
+  ASSERT_FALSE(dark.empty());
+  for (const FigureView& v : dark) {
+    ASSERT_TRUE(v.raster);
+    EXPECT_NE(v.svg.find("#85828f"), std::string::npos);
+    EXPECT_EQ(v.raster->width, 1040u);
+    EXPECT_EQ(v.raster->height, 680u);
+    std::optional<Raster> again = rasterize_svg(v.svg, true, 2.0f);
+    std::optional<Raster> light = rasterize_svg(v.svg, false, 2.0f);
+    ASSERT_TRUE(again && light);
+    EXPECT_EQ(again->pixels, v.raster->pixels);
+    EXPECT_GT(differing_pixels(*light, *v.raster), 100u);
+  }
 }
 
 std::vector<std::string> capability_keys() {
@@ -520,10 +550,13 @@ TEST_P(WorkedExampleFigures, DrawAt520By340WithText) {
   CacheGuard guard;
   const qz::Procedure& proc = *qz::find_capability(package().procedures, GetParam());
   const qz::Json request = example_request(proc);
+  // Solved and cached as the computation of the answer leaves it, with its work count.
   qz::Outcome answer;
+  const uint64_t before = qz::work_steps();
   qz::solve(answer, package(), proc.key, engine_inputs(request), std::nullopt);
+  const uint64_t steps = qz::work_steps() - before;
   ASSERT_EQ(answer.outcome, "SOLVED") << answer.message;
-  *qz::answer_cache_slot() = qz::CachedAnswer{answer, qz::request_cache_key(request), 1000};
+  *qz::answer_cache_slot() = qz::CachedAnswer{answer, qz::request_cache_key(request), steps};
 
   const std::vector<FigureView> views = build_figures(&corvane::native_table, request.dump(), false, 1.0f);
   ASSERT_FALSE(views.empty());

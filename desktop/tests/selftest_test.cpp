@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -145,6 +146,20 @@ TEST(Selftest, CrashedCapabilityIsListedAndFailsQuietly) {
       EXPECT_EQ(run.err, "") << "nothing of the crash is printed";
     }
   }
+}
+
+TEST(Selftest, VerboseWhenTheVariableIsSetEvenEmpty) {
+  for (const char* value : {static_cast<const char*>(nullptr), "", "0"}) {
+    if (value)
+      setenv("VELQOR_SELFTEST_VERBOSE", value, 1);
+    else
+      unsetenv("VELQOR_SELFTEST_VERBOSE");
+    SelftestRun run;
+    run.services.verbose = nullptr;  // read from the environment
+    run.lines();
+    EXPECT_EQ(run.err, value ? "start corvane\n" : "") << (value ? value : "unset");
+  }
+  unsetenv("VELQOR_SELFTEST_VERBOSE");
 }
 
 TEST(Selftest, NotAnsweredListShowsTheFirstFortyAndCountsAll) {
