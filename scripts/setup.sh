@@ -5,10 +5,11 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
-  libimgui-dev libstb-dev libglfw3-dev libgl-dev
+  libimgui-dev libstb-dev libglfw3-dev libgl-dev libdbus-1-dev dbus-daemon
   librsvg2-dev libcairo2-dev libfontconfig-dev libpango1.0-dev
   fonts-dejavu-core fonts-dejavu-extra
   strace
+  xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng libgl1-mesa-dri python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -32,10 +32,11 @@ constexpr Face kFaces[] = {
 };
 
 // The blocks the interface and the formulas draw from: Latin, Greek, punctuation, scripts,
-// letter-like symbols, arrows, mathematical operators and brackets, shapes and ticks.
+// letter-like symbols, arrows, mathematical operators and brackets, shapes, the sun and moon of
+// the theme switch, and ticks.
 constexpr ImWchar kGlyphRanges[] = {
     0x0020, 0x024F, 0x0370, 0x03FF, 0x2000, 0x214F, 0x2150, 0x218F, 0x2190, 0x23FF,
-    0x25A0, 0x25FF, 0x2700, 0x27FF, 0x2900, 0x2AFF, 0xFFFD, 0xFFFD, 0,
+    0x25A0, 0x25FF, 0x2600, 0x2600, 0x263E, 0x263E, 0x2700, 0x27FF, 0x2900, 0x2AFF, 0xFFFD, 0xFFFD, 0,
 };
 
 std::string_view face_bytes(std::string_view key) {
@@ -66,7 +67,7 @@ ImFont* add_family(ImFontAtlas& atlas, const char* family, const std::vector<std
     cfg.FontDataSize = static_cast<int>(bytes.size());
     cfg.FontDataOwnedByAtlas = false;
     cfg.SizePixels = pixel_size_for_em(bytes, kFontBakeSize);
-    cfg.OversampleH = 2;
+    cfg.OversampleH = 1;
     cfg.OversampleV = 1;
     cfg.MergeMode = i > 0;
     cfg.GlyphRanges = kGlyphRanges;

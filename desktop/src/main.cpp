@@ -1,16 +1,59 @@
+// Start-up: the command line, then the window.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "app/app.hpp"
+#include "app/window.hpp"
+#include "compute.hpp"
+#include "corvane/lib.hpp"
+#include "qz/ask.hpp"
+#include "search.hpp"
 #include "selftest.hpp"
 
+namespace {
+
+velqor::Backend real_backend() {
+  velqor::Backend b;
+  b.capability_form = [](std::string_view key) { return velqor::capability_form(key); };
+  b.read_question = velqor::read_question;
+  b.compute = [](const velqor::BuiltinModel& model, const velqor::CapabilityForm& form) {
+    return velqor::compute_capability(model, form);
+  };
+  b.build_figures = velqor::build_figures;
+  b.rasterize_svg = velqor::rasterize_svg;
+  b.warm_up = [] {
+    // Builds the native table and the search index before the first user action needs them.
+    const qz::Pack& pack = corvane::native_table();
+    qz::search_capabilities(pack, "energy", 1);
+  };
+  return b;
+}
+
+// Detached workers may still be running: the process ends without running static destructors
+// under them.
+[[noreturn]] void end(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-V")) {
-      std::puts("VELQOR 1.2.0");
+  std::vector<std::string> args(argv, argv + argc);
+  const velqor::CommandLine line = velqor::read_command_line(args);
+  switch (line.action) {
+    case velqor::StartAction::Version:
+      std::printf("%s\n", velqor::version_line().c_str());
       return 0;
-    }
-    if (!std::strcmp(argv[i], "--selftest")) return velqor::run_selftest();
+    case velqor::StartAction::Help:
+      std::printf("%s\n", velqor::usage_line().c_str());
+      return 0;
+    case velqor::StartAction::Selftest:
+      end(velqor::run_selftest());
+    case velqor::StartAction::Window:
+      break;
   }
-  std::fputs("VELQOR: the window is not built yet; only the engine and its tests are.\n", stderr);
-  return 1;
+  end(velqor::run_window(line.options, real_backend()));
 }

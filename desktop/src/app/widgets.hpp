@@ -1,0 +1,91 @@
+// Layout pieces the pages share on top of ImGui: framed cards that grow with their contents,
+// a right edge for wrapping, rows that wrap, equal columns, links and styled labels.
+#pragma once
+
+#include <imgui.h>
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace velqor {
+
+// Every item after this moves down by `h` from the previous item instead of the item spacing.
+void vspace(float h);
+
+// Limits the available width (and so wrapping) to end at the screen x `right` until the scope ends.
+class RightEdge {
+ public:
+  explicit RightEdge(float right);
+  ~RightEdge();
+  RightEdge(const RightEdge&) = delete;
+  RightEdge& operator=(const RightEdge&) = delete;
+
+ private:
+  float saved_content_ = 0;
+  float saved_work_ = 0;
+};
+
+struct FrameStyle {
+  ImU32 fill = 0;
+  ImU32 stroke = 0;  // 1-pixel outline; 0 for none
+  float rounding = 0;
+  float margin_x = 0;
+  float margin_y = 0;
+};
+
+// A filled, outlined frame around whatever is drawn while it lives, as wide as the available
+// width. The fill goes behind the contents through a draw-list split.
+class Frame {
+ public:
+  explicit Frame(const FrameStyle& style);
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+ private:
+  FrameStyle style_;
+  ImDrawListSplitter split_;
+  ImDrawList* list_ = nullptr;
+  ImVec2 start_;
+  float width_ = 0;
+  std::optional<RightEdge> edge_;
+};
+
+// The pages' card: card fill, border outline, radius 10, margin 16; 10 points follow it.
+class Card {
+ public:
+  Card(ImU32 fill, ImU32 border);
+  ~Card();
+  Card(const Card&) = delete;
+  Card& operator=(const Card&) = delete;
+
+ private:
+  std::optional<Frame> frame_;
+};
+
+// Items side by side that move to the next line when the next one would pass the right edge.
+class WrapRow {
+ public:
+  WrapRow();
+  // Call before drawing an item of this width.
+  void next(float width);
+
+ private:
+  float right_ = 0;
+  bool first_ = true;
+};
+
+// One label in a family, size and colour; wrapped at the available width unless `wrap` is false.
+void label(std::string_view text, ImU32 colour, std::string_view family = "proportional", float em = 0,
+           bool wrap = true);
+// The label's width at that family and size, on one line.
+float label_width(std::string_view text, std::string_view family = "proportional", float em = 0);
+// Text in the colour that reacts to the pointer like a link; true when clicked.
+bool link(std::string_view text, ImU32 colour, std::string_view family = "proportional", float em = 0);
+void tooltip(std::string_view text);
+
+// Rows of `n` equal columns: `cell(i)` draws item i; `gap` points follow every row.
+void grid(size_t count, int n, float gap, const std::function<void(size_t)>& cell);
+
+}  // namespace velqor

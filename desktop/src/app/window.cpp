@@ -1,0 +1,232 @@
+#include "app/window.hpp"
+
+#define GL_SILENCE_DEPRECATION
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "threads.hpp"
+
+namespace velqor {
+
+namespace {
+
+// GLFW's last error; a plain buffer, since a late error must not meet a destroyed string.
+char g_glfw_error[512];
+
+void on_glfw_error(int, const char* description) {
+  std::snprintf(g_glfw_error, sizeof g_glfw_error, "%s", description ? description : "unknown error");
+}
+
+// Workers ask for frames through this; once the window is gone their requests go nowhere.
+// Never destroyed: a detached worker may call it while the process ends.
+struct RepaintGate {
+  std::mutex mutex;
+  bool open = false;
+};
+
+RepaintGate& repaint_gate() {
+  static RepaintGate* gate = new RepaintGate;
+  return *gate;
+}
+
+void request_repaint() {
+  RepaintGate& gate = repaint_gate();
+  std::lock_guard lock(gate.mutex);
+  if (gate.open) glfwPostEmptyEvent();
+}
+
+bool spawn_detached(std::function<void()> body) {
+  StackThread thread;
+  if (!start_thread(thread, std::move(body))) return false;
+  thread.detach();
+  return true;
+}
+
+std::shared_ptr<const Texture> make_gl_texture(const Raster& raster, std::string_view name) {
+  if (raster.width == 0 || raster.height == 0 || raster.pixels.size() < size_t{raster.width} * raster.height * 4)
+    return nullptr;
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(raster.width), static_cast<GLsizei>(raster.height), 0,
+               GL_RGBA, GL_UNSIGNED_BYTE, raster.pixels.data());
+  auto* texture = new Texture{reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id)), raster.width, raster.height,
+                              std::string(name)};
+  return std::shared_ptr<const Texture>(texture, [](const Texture* t) {
+    GLuint gl = static_cast<GLuint>(reinterpret_cast<intptr_t>(t->id));
+    glDeleteTextures(1, &gl);
+    delete t;
+  });
+}
+
+int fail(const char* what) {
+  std::fprintf(stderr, "VELQOR could not open its window: %s\n", what);
+  return 1;
+}
+
+// Frames keep coming while something moves: the busy indicator, a blinking text cursor.
+double wait_timeout(const App& app) {
+  const CapabilityPage* page = capability_page(app);
+  if (page && page->busy) return 1.0 / 30.0;
+  if (ImGui::GetIO().WantTextInput) return 0.5;
+  return -1.0;
+}
+
+void draw_frame(GLFWwindow* window, App& app, AppContext& ctx) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  app.update(ctx);
+  ImGui::Render();
+  int width = 0;
+  int height = 0;
+  glfwGetFramebufferSize(window, &width, &height);
+  glViewport(0, 0, width, height);
+  // RGB 12 at alpha 180, premultiplied; the panels cover it.
+  const float alpha = 180.0f / 255.0f;
+  const float grey = 12.0f / 255.0f * alpha;
+  glClearColor(grey, grey, grey, alpha);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  glfwSwapBuffers(window);
+}
+
+GLFWwindow* create_gl_window(const std::string& title, const char** glsl) {
+  const std::string id = app_id();
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, id.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, id.c_str());
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  *glsl = "#version 330 core";
+  if (GLFWwindow* w = glfwCreateWindow(kWindowWidth, kWindowHeight, title.c_str(), nullptr, nullptr)) return w;
+  // Drivers without a core profile still draw the toolkit with OpenGL 3.0.
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
+  *glsl = "#version 130";
+  return glfwCreateWindow(kWindowWidth, kWindowHeight, title.c_str(), nullptr, nullptr);
+}
+
+}  // namespace
+
+std::vector<uint8_t> draw_icon() {
+  constexpr int n = kIconSize;
+  std::vector<uint8_t> px(size_t{n} * n * 4, 0);
+  // A rounded square in the accent colours with a white radical sign across it.
+  constexpr float radius = 56.0f;
+  constexpr float stroke = 11.0f;
+  const float pts[][2] = {{58, 138}, {92, 120}, {124, 196}, {160, 66}, {204, 66}};
+  auto seg_dist = [](float px_, float py, const float* a, const float* b) {
+    float vx = b[0] - a[0], vy = b[1] - a[1];
+    float t = std::clamp(((px_ - a[0]) * vx + (py - a[1]) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+    float dx = px_ - (a[0] + t * vx), dy = py - (a[1] + t * vy);
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const float cx = x + 0.5f, cy = y + 0.5f;
+      // Coverage of the rounded square from the distance to its rounded edge.
+      const float qx = std::max(std::abs(cx - n / 2.0f) - (n / 2.0f - radius - 8.0f), 0.0f);
+      const float qy = std::max(std::abs(cy - n / 2.0f) - (n / 2.0f - radius - 8.0f), 0.0f);
+      const float edge = std::sqrt(qx * qx + qy * qy) - radius;
+      const float cover = std::clamp(0.5f - edge, 0.0f, 1.0f);
+      if (cover <= 0.0f) continue;
+      const float t = cy / n;
+      float r = 255.0f + (224.0f - 255.0f) * t, g = 92.0f + (48.0f - 92.0f) * t, b = 147.0f + (111.0f - 147.0f) * t;
+      float d = 1e9f;
+      for (size_t i = 0; i + 1 < std::size(pts); ++i) d = std::min(d, seg_dist(cx, cy, pts[i], pts[i + 1]));
+      const float ink = std::clamp(stroke + 0.5f - d, 0.0f, 1.0f);
+      r += (255.0f - r) * ink;
+      g += (255.0f - g) * ink;
+      b += (255.0f - b) * ink;
+      uint8_t* p = &px[(size_t{static_cast<size_t>(y)} * n + x) * 4];
+      p[0] = static_cast<uint8_t>(std::lround(r));
+      p[1] = static_cast<uint8_t>(std::lround(g));
+      p[2] = static_cast<uint8_t>(std::lround(b));
+      p[3] = static_cast<uint8_t>(std::lround(255.0f * cover));
+    }
+  }
+  return px;
+}
+
+int run_window(const StartOptions& options, Backend backend) {
+  // Mesa would otherwise keep a shader cache under the home folder; nothing is written.
+  ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  ::setenv("MESA_GLSL_CACHE_DISABLE", "true", 1);
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) return fail(g_glfw_error);
+  const char* glsl = nullptr;
+  GLFWwindow* window = create_gl_window(window_title(), &glsl);
+  if (!window) {
+    glfwTerminate();
+    return fail(g_glfw_error);
+  }
+  glfwSetWindowSizeLimits(window, kWindowMinWidth, kWindowMinHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  std::vector<uint8_t> icon_pixels = draw_icon();
+  GLFWimage icon{kIconSize, kIconSize, icon_pixels.data()};
+  glfwSetWindowIcon(window, 1, &icon);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  ImGui_ImplOpenGL3_Init(glsl);
+  {
+    std::lock_guard lock(repaint_gate().mutex);
+    repaint_gate().open = true;
+  }
+
+  AppContext ctx{std::move(backend), spawn_detached, request_repaint, make_gl_texture};
+  std::optional<App> app(create_app(ctx, options));
+  int pending = 2;  // frames still to draw before sleeping, so that hover and layout settle
+  while (!glfwWindowShouldClose(window)) {
+    if (pending > 0) {
+      glfwPollEvents();
+      --pending;
+    } else {
+      const double timeout = wait_timeout(*app);
+      if (timeout > 0) {
+        glfwWaitEventsTimeout(timeout);
+      } else {
+        glfwWaitEvents();
+      }
+      pending = 2;
+    }
+    if (glfwWindowShouldClose(window)) break;
+    draw_frame(window, *app, ctx);
+    // The first frame has uploaded the font atlas; its pixels (tens of MB) are not needed again.
+    if (io.Fonts->TexPixelsRGBA32 || io.Fonts->TexPixelsAlpha8) io.Fonts->ClearTexData();
+  }
+
+  {
+    std::lock_guard lock(repaint_gate().mutex);
+    repaint_gate().open = false;
+  }
+  app.reset();  // its textures go while the context is current
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return 0;
+}
+
+}  // namespace velqor

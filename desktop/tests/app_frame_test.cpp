@@ -1,0 +1,163 @@
+// The frame without a window: the toolkit is fed input by hand, one frame at a time, with a
+// fixed frame time.
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
+
+#include "app/app.hpp"
+#include "fonts.hpp"
+
+namespace velqor {
+namespace {
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1320, 860);
+    io.DeltaTime = 1.0f / 60.0f;
+  }
+  void TearDown() override { ImGui::DestroyContext(); }
+
+  void frame(const std::function<void()>& body) {
+    ImGui::NewFrame();
+    body();
+    ImGui::EndFrame();
+  }
+
+  // Sets the key's state for the next frame and reads the shortcuts of that frame.
+  FrameKeys keys_with(int key, bool down, bool ctrl = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[key] = down;
+    io.KeyCtrl = ctrl;
+    FrameKeys keys;
+    frame([&] { keys = read_frame_keys(); });
+    return keys;
+  }
+};
+
+TEST_F(Headless, AHeldEnterCountsOnce) {
+  ImGui::GetIO().Fonts->Build();
+  EXPECT_TRUE(keys_with(GLFW_KEY_ENTER, true).enter);
+  // Held well past the toolkit's repeat delay: no further press.
+  for (int i = 0; i < 120; ++i) ASSERT_FALSE(keys_with(GLFW_KEY_ENTER, true).enter) << i;
+  EXPECT_FALSE(keys_with(GLFW_KEY_ENTER, false).enter);
+  EXPECT_TRUE(keys_with(GLFW_KEY_KP_ENTER, true).enter);
+}
+
+TEST_F(Headless, CtrlShortcutsAreTakenOutOfTheInput) {
+  ImGui::GetIO().Fonts->Build();
+  FrameKeys k = keys_with(GLFW_KEY_K, true, true);
+  EXPECT_TRUE(k.ctrl_k);
+  EXPECT_FALSE(ImGui::GetIO().KeysDown[GLFW_KEY_K]);
+  EXPECT_FALSE(keys_with(GLFW_KEY_K, false, true).ctrl_k);
+
+  FrameKeys e = keys_with(GLFW_KEY_ENTER, true, true);
+  EXPECT_TRUE(e.ctrl_enter);
+  EXPECT_FALSE(e.enter);
+  EXPECT_FALSE(ImGui::GetIO().KeysDown[GLFW_KEY_ENTER]);  // no widget sees it
+  // Without Ctrl, K is an ordinary key.
+  EXPECT_FALSE(keys_with(GLFW_KEY_K, true, false).ctrl_k);
+}
+
+TEST_F(Headless, AFocusedTextFieldHoldsTheKeyboard) {
+  ImGui::GetIO().Fonts->Build();
+  char text[16] = "";
+  bool held = false;
+  for (int i = 0; i < 4; ++i) {
+    frame([&] {
+      held = read_frame_keys().focus_held;
+      ImGui::Begin("form");
+      if (i == 0) ImGui::SetKeyboardFocusHere();
+      ImGui::InputText("##field", text, sizeof text);
+      ImGui::End();
+    });
+  }
+  EXPECT_TRUE(held);
+}
+
+class WindowLayout : public Headless {
+ protected:
+  void SetUp() override {
+    Headless::SetUp();
+    install_fonts(*ImGui::GetCurrentContext());
+    apply_theme(true);
+    ctx.spawn = [](std::function<void()>) { return false; };
+    app.emplace(new_app(ctx, {}, true));
+  }
+  void TearDown() override {
+    app.reset();
+    Headless::TearDown();
+  }
+  void update() {
+    frame([&] { app->update(ctx); });
+  }
+  ImGuiWindow* window(const char* name) {
+    ImGuiWindow* w = ImGui::FindWindowByName(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  void mouse(float x, float y, bool down) {
+    ImGui::GetIO().MousePos = ImVec2(x, y);
+    ImGui::GetIO().MouseDown[0] = down;
+    update();
+  }
+
+  AppContext ctx;
+  std::optional<App> app;
+};
+
+TEST_F(WindowLayout, SidePanelStartsAt330AndDragsBetween250And560) {
+  update();
+  EXPECT_EQ(window("##velqor-top")->Size.y, 44.0f);
+  EXPECT_EQ(window("##velqor-side")->Size.x, 330.0f);
+  const float y = 400.0f;
+  mouse(330.0f, y, false);
+  mouse(330.0f, y, true);
+  mouse(1200.0f, y, true);
+  mouse(1200.0f, y, true);
+  EXPECT_EQ(window("##velqor-side")->Size.x, 560.0f);
+  mouse(400.0f, y, true);
+  mouse(400.0f, y, true);
+  EXPECT_EQ(window("##velqor-side")->Size.x, 400.0f);
+  mouse(5.0f, y, true);
+  mouse(5.0f, y, false);
+  mouse(5.0f, y, false);
+  EXPECT_EQ(window("##velqor-side")->Size.x, 250.0f);
+  // The central area takes the rest.
+  ImGuiWindow* central = window("##velqor-central");
+  EXPECT_EQ(central->Pos.x, 250.0f);
+  EXPECT_EQ(central->Size.x, 1320.0f - 250.0f);
+}
+
+TEST_F(WindowLayout, AboutWindowStaysCentredAndOnlyItsCloseButtonClosesIt) {
+  app->about_open = true;
+  for (int i = 0; i < 3; ++i) update();
+  ImGuiWindow* about = window("###velqor-about");
+  EXPECT_EQ(about->Size.x, 420.0f);
+  // The toolkit places windows on whole pixels.
+  EXPECT_NEAR(about->Pos.x + about->Size.x / 2, 660.0f, 1.0f);
+  EXPECT_NEAR(about->Pos.y + about->Size.y / 2, 430.0f, 1.0f);
+  ImGui::GetIO().DisplaySize = ImVec2(900, 700);
+  for (int i = 0; i < 2; ++i) update();
+  EXPECT_NEAR(about->Pos.x + about->Size.x / 2, 450.0f, 1.0f);
+  EXPECT_NEAR(about->Pos.y + about->Size.y / 2, 350.0f, 1.0f);
+  EXPECT_TRUE(app->about_open);
+
+  // The close button sits at the right end of the title bar.
+  const ImRect title = about->TitleBarRect();
+  const ImVec2 close(title.Max.x - ImGui::GetStyle().FramePadding.x - ImGui::GetFontSize() * 0.5f,
+                     (title.Min.y + title.Max.y) / 2);
+  mouse(close.x, close.y, false);
+  mouse(close.x, close.y, true);
+  mouse(close.x, close.y, false);
+  EXPECT_FALSE(app->about_open);
+}
+
+}  // namespace
+}  // namespace velqor

@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+"""The real program under Xvfb, driven with xdotool as a person would, read back from the screen.
+
+Usage: pages_e2e.py <velqor> [<screenshot folder>]
+
+Every step waits for what it expects on the screen (OCR of a screenshot, or the colour of a
+known region), polling with a generous overall limit, so a slow or loaded machine only makes
+it slower. Exit code 77 when a needed program is missing (the test then counts as skipped).
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 120.0  # seconds per expected screen state
+WIDTH, HEIGHT = 1320, 860
+TOOLS = ["Xvfb", "xdotool", "import", "convert", "tesseract"]
+
+# Tesseract's own threads make it minutes slow on a loaded machine; one thread takes a second or two.
+OCR_ENV = dict(os.environ, OMP_THREAD_LIMIT="1")
+
+LIGHT_BACKGROUND = (0xF5, 0xF4, 0xF8)
+DARK_BACKGROUND = (0x12, 0x11, 0x17)
+
+
+class Failure(Exception):
+    pass
+
+
+class Screen:
+    def __init__(self, program, shots):
+        self.program = program
+        self.shots = shots
+        self.tmp = tempfile.mkdtemp(prefix="velqor-e2e-")
+        self.home = os.path.join(self.tmp, "home")
+        os.mkdir(self.home)
+        self.xvfb = None
+        self.app = None
+        self.display = None
+        self.count = 0
+
+    # ---- the X server ----
+
+    def start_x(self):
+        for n in range(91, 160):
+            if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                continue
+            proc = subprocess.Popen(
+                ["Xvfb", f":{n}", "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and proc.poll() is None:
+                if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                    self.xvfb, self.display = proc, f":{n}"
+                    return
+                time.sleep(0.1)
+            proc.kill()
+            proc.wait()
+        raise Failure("no free display for Xvfb")
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "DBUS_", "WAYLAND"))}
+        env.update(DISPLAY=self.display, HOME=self.home, LIBGL_ALWAYS_SOFTWARE="1", LC_ALL="C.UTF-8")
+        return env
+
+    def launch(self, *args):
+        self.stop_app()
+        log = open(os.path.join(self.tmp, "velqor.log"), "ab")
+        self.app = subprocess.Popen([self.program, *args], env=self.env(), stdout=log, stderr=log)
+        self.window = self.wait(self.find_window, "the window opens")
+        # The window manager-less server gives the window no focus: give it ourselves.
+        self.xdo("windowactivate", "--sync", self.window, check=False)
+        self.xdo("windowfocus", "--sync", self.window, check=False)
+
+    def find_window(self):
+        self.alive()
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "VELQOR"], env=self.env(),
+                           capture_output=True, text=True)
+        ids = r.stdout.split()
+        return ids[0] if ids else None
+
+    def stop_app(self):
+        if self.app and self.app.poll() is None:
+            self.app.terminate()
+            try:
+                self.app.wait(10)
+            except subprocess.TimeoutExpired:
+                self.app.kill()
+                self.app.wait()
+        self.app = None
+
+    def close(self, keep):
+        self.stop_app()
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        if keep:
+            print("screenshots and the program's output are kept in", self.tmp)
+        else:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def alive(self):
+        if self.app.poll() is not None:
+            with open(os.path.join(self.tmp, "velqor.log"), "rb") as f:
+                log = f.read().decode("utf-8", "replace")[-2000:]
+            raise Failure(f"the program ended with exit code {self.app.returncode}:\n{log}")
+
+    # ---- input ----
+
+    def xdo(self, *args, check=True):
+        r = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True)
+        if check and r.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)}: {r.stderr.strip()}")
+
+    def click(self, x, y):
+        self.alive()
+        self.xdo("mousemove", "--sync", str(int(x)), str(int(y)))
+        time.sleep(0.1)
+        self.xdo("click", "1")
+
+    def key(self, *keys):
+        self.alive()
+        self.xdo("key", "--clearmodifiers", "--delay", "60", *keys)
+
+    def type(self, text, delay=15):
+        self.alive()
+        self.xdo("type", "--clearmodifiers", "--delay", str(delay), text)
+
+    # ---- reading the screen ----
+
+    def shot(self, name="screen"):
+        self.alive()
+        self.count += 1
+        path = os.path.join(self.tmp, f"{self.count:03d}-{name}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if self.shots:
+            shutil.copy(path, self.shots)
+        return path
+
+    def words(self, path, box=None):
+        """OCR words with their centres in screen coordinates: [(text, x, y)]."""
+        x0, y0 = (box[0], box[1]) if box else (0, 0)
+        big = path + ".ocr.png"
+        crop = ["-crop", f"{box[2] - box[0]}x{box[3] - box[1]}+{box[0]}+{box[1]}", "+repage"] if box else []
+        subprocess.run(["convert", path, *crop, "-colorspace", "Gray", "-resize", "200%", big], check=True)
+        r = subprocess.run(["tesseract", big, "-", "--psm", "11", "tsv"], capture_output=True, text=True, env=OCR_ENV)
+        out = []
+        for line in r.stdout.splitlines()[1:]:
+            cells = line.split("\t")
+            if len(cells) == 12 and cells[11].strip() and float(cells[10]) > 0:
+                left, top, w, h = (int(c) for c in cells[6:10])
+                out.append((cells[11].strip(), x0 + (left + w / 2) / 2, y0 + (top + h / 2) / 2))
+        return out
+
+    def text(self, path, box=None):
+        x0, y0, x1, y1 = box or (0, 0, WIDTH, HEIGHT)
+        big = path + ".txt.png"
+        subprocess.run(["convert", path, "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage", "-colorspace",
+                        "Gray", "-resize", "200%", big], check=True)
+        r = subprocess.run(["tesseract", big, "-", "--psm", "3"], capture_output=True, text=True, env=OCR_ENV)
+        return r.stdout
+
+    def pixel(self, path, x, y):
+        r = subprocess.run(["convert", path, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
+                            f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]", "info:"],
+                           capture_output=True, text=True, check=True)
+        return tuple(int(round(float(v))) for v in r.stdout.split(","))
+
+    def wait(self, probe, what, timeout=TIMEOUT):
+        deadline = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < deadline:
+            last = probe()
+            if last:
+                return last
+            time.sleep(0.5)
+        path = self.shot("failed") if self.app and self.app.poll() is None else None
+        raise Failure(f"timed out waiting until {what}" + (f" (last screen: {path})" if path else ""))
+
+    def wait_text(self, pattern, what, box=None, timeout=TIMEOUT):
+        def probe():
+            text = self.text(self.shot(), box)
+            return re.search(pattern, text, re.S) and text
+        return self.wait(probe, what, timeout)
+
+    def find_word(self, pattern, what, box=None, pick=0, timeout=TIMEOUT):
+        """Screen position of the first OCR word matching `pattern` (within the box)."""
+        def probe():
+            hits = [(x, y) for (t, x, y) in self.words(self.shot(), box) if re.fullmatch(pattern, t)]
+            return hits[pick] if len(hits) > pick else None
+        return self.wait(probe, what, timeout)
+
+
+def near(colour, expected, tolerance=6):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+TOP_BAR = (0, 0, WIDTH, 50)
+SIDE = (0, 50, 340, HEIGHT)
+CENTRE = (340, 50, WIDTH, HEIGHT)
+
+
+def run(s):
+    s.start_x()
+
+    # 1. A question on the command line: read, computed, shown with its answer.
+    s.launch("--ask", "Solve |2x + 3| < 7.", "--theme", "light")
+    text = s.wait_text(r"Read as.*Answer", "the asked question's answer shows", CENTRE)
+    if not re.search(r"lower\s*=\s*-5", text) or not re.search(r"upper\s*=\s*2\b", text):
+        raise Failure(f"the answer of |2x + 3| < 7 (-5 < x < 2) is not shown:\n{text}")
+    if not near(s.pixel(s.shot("light"), WIDTH - 30, HEIGHT - 20), LIGHT_BACKGROUND):
+        raise Failure("the light theme's background is not shown")
+
+    # 2. A question typed into the ask box, then Enter.
+    ask_x, ask_y = 300, 22
+    s.click(ask_x, ask_y)
+    s.key("ctrl+a")
+    s.type("What percent of 80 is 12?")
+    s.key("Return")
+    s.wait_text(r"Read as.*What percent.*Answer.*15", "the typed question's answer (15 %) shows", CENTRE)
+
+    # 3. Editing a form field and computing again: part 12 becomes 20 of 80, so 25 %.
+    # The field "part" holds the read value 12.0 (the question card writes "12.0," with a comma).
+    fx, fy = s.find_word(r"12\.0", "the form's field 'part' shows 12.0", CENTRE)
+    s.click(fx, fy)
+    s.key("ctrl+a")
+    s.type("20")
+    s.key("Return")
+    s.wait_text(r"Answer.*\b25\b", "the edited form's answer (25 %) shows", CENTRE)
+
+    # 4. Bad input keeps the page: letters in a number field, then an empty field.
+    s.click(fx, fy)
+    s.key("ctrl+a")
+    s.type("abc")
+    s.key("Return")
+    s.wait_text(r"(An input cannot be used|Not computed|Not understood)", "letters in a number field are refused",
+                CENTRE)
+    s.click(fx, fy)
+    s.key("ctrl+a", "BackSpace")
+    s.key("Return")
+    s.wait_text(r"(A value is missing|An input cannot be used|Not computed)", "an empty field is refused", CENTRE)
+    s.wait_text(r"What percent", "the page stays open after refused inputs", CENTRE)
+
+    # 5. A very long question: a notice, and the page that was open stays.
+    s.click(ask_x, ask_y)
+    s.key("ctrl+a")
+    s.type("x" * 5000, delay=1)
+    s.key("Return")
+    text = s.wait_text(r"Not read", "the long question's notice shows", CENTRE)
+    if "What percent" not in text:
+        raise Failure(f"the open page went away after an unreadable question:\n{text}")
+
+    # 6. The search: Ctrl+K, a query, Enter opens the first hit; a click opens another.
+    s.key("ctrl+k")
+    s.type("Heron")
+    s.wait_text(r"Heron", "the search finds Heron's formula", SIDE)
+    s.key("Return")
+    s.wait_text(r"three sides.*Answer", "the first hit's page shows its worked example's answer", CENTRE)
+    s.key("ctrl+k")
+    s.key("ctrl+a")
+    s.type("law of sines")
+    hx, hy = s.find_word(r"sines", "the law of sines hits show", SIDE)
+    s.click(hx, hy)
+    s.wait_text(r"Law of sines.*Answer", "the clicked hit's page shows its answer", CENTRE)
+
+    # 7. The theme switch changes the background.
+    s.click(*s.find_word(r"Dark", "the theme switch shows", TOP_BAR))
+    s.wait(lambda: near(s.pixel(s.shot("dark"), WIDTH - 30, HEIGHT - 20), DARK_BACKGROUND),
+           "the dark background shows")
+    s.wait_text(r"Light", "the switch now offers the light theme", TOP_BAR)
+
+    # 8. About shows the version.
+    s.click(*s.find_word(r"About", "the About button shows", TOP_BAR))
+    s.wait_text(r"Version 1\.2\.0", "the About window shows the version")
+
+    # 9. Control characters and invalid UTF-8 in a question: a notice, the window answers.
+    s.launch("--ask", b"Solve \x01\x7f\xff\xfe |2x + 3| \x1b< 7.", "--theme", "dark")
+    s.wait_text(r"(Not read|Answer|Read as)", "the odd question gives a reading or a notice", CENTRE)
+    s.key("ctrl+k")
+    s.type("percent")
+    s.wait_text(r"[Pp]ercent", "the window still answers after the odd question", SIDE)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    missing = [t for t in TOOLS if not shutil.which(t)]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return 77
+    shots = sys.argv[2] if len(sys.argv) > 2 else None
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    s = Screen(os.path.abspath(sys.argv[1]), shots)
+    failed = True
+    try:
+        run(s)
+        failed = False
+    except Failure as e:
+        print("FAIL:", e)
+        return 1
+    finally:
+        s.close(keep=failed)
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
