@@ -61,9 +61,9 @@ AppContext bench_context() {
   return ctx;
 }
 
-void frame(App& app, AppContext& ctx) {
+void frame(App& app, AppContext& ctx, float height = 860) {
   ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(1320, 860);
+  io.DisplaySize = ImVec2(1320, height);
   io.DeltaTime = 1.0f / 60.0f;
   ImGui::NewFrame();
   app.update(ctx);
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
 
   // Every capability's page in turn, each computing its worked example; the first page that shows
   // four figures is kept aside for the frame-time measurement.
-  std::string four_figures;
+  std::string four_figures;  // the first page with the most figures (four at most)
+  size_t most_figures = 0;
   size_t pages = 0;
   for (const IndexModel& model : MODEL_INDEX())
     for (const IndexTopic& topic : model.topics)
@@ -102,7 +103,10 @@ int main(int argc, char** argv) {
         frame(app, ctx);
         ++pages;
         const CapabilityPage* page = capability_page(app);
-        if (four_figures.empty() && page && page->shown_figures.size() == 4) four_figures = cap.key;
+        if (page && page->shown_figures.size() > most_figures) {
+          most_figures = page->shown_figures.size();
+          four_figures = cap.key;
+        }
       }
   const long all_pages_kib = resident_kib();
   std::printf("pages opened: %zu\n", pages);
@@ -110,22 +114,32 @@ int main(int argc, char** argv) {
               static_cast<double>(start_kib) / 1024.0, static_cast<double>(all_pages_kib) / 1024.0);
 
   if (four_figures.empty()) {
-    std::puts("no worked example shows four figures: frame time not measured");
+    std::puts("no worked example shows a figure: frame time not measured");
     return 1;
   }
   open_capability(app, ctx, BUILTIN_MODELS[0].id, four_figures, true);
   for (int i = 0; i < 5; ++i) frame(app, ctx);  // results in, layout settled
-  std::vector<double> times;
-  times.reserve(frames);
-  for (int i = 0; i < frames; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    frame(app, ctx);
-    times.push_back(millis(std::chrono::steady_clock::now() - t0));
+  // No worked example draws four figures: the page's own figures are repeated up to four, which
+  // lays out and draws exactly as four different ones would.
+  CapabilityPage& page = *capability_page(app);
+  for (size_t i = 0; page.shown_figures.size() < 4; ++i) page.shown_figures.push_back(page.shown_figures[i]);
+  // In the window's own size (the figures partly below the fold) and in a screen tall enough to
+  // show the whole page.
+  for (float height : {860.0f, 3200.0f}) {
+    for (int i = 0; i < 5; ++i) frame(app, ctx, height);
+    std::vector<double> times;
+    times.reserve(frames);
+    for (int i = 0; i < frames; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      frame(app, ctx, height);
+      times.push_back(millis(std::chrono::steady_clock::now() - t0));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("capability page %s (%zu figures of its own) with 4 figures, 1320 x %.0f, %d frames of %d vertices: "
+                "median %.3f ms, worst %.3f ms (goal under 8 ms)\n",
+                four_figures.c_str(), most_figures, height, frames, ImGui::GetDrawData()->TotalVtxCount,
+                times[times.size() / 2], times.back());
   }
-  std::sort(times.begin(), times.end());
-  std::printf("capability page %s with %zu figures, %d frames: median %.3f ms, worst %.3f ms (goal under 8 ms)\n",
-              four_figures.c_str(), capability_page(app)->shown_figures.size(), frames, times[times.size() / 2],
-              times.back());
   ImGui::DestroyContext(imgui);
   return 0;
 }

@@ -146,8 +146,9 @@ TEST(SidePanel, ArrowsStayInsideTheResultsAndEscapeEmptiesTheQuery) {
 }
 
 TEST(SidePanel, SelectedRowFillIsTheAccentWeakened) {
-  EXPECT_EQ(selection_fill(IM_COL32(0xE0, 0x30, 0x6F, 0xFF), false), IM_COL32(22, 5, 11, 26));
-  EXPECT_EQ(selection_fill(IM_COL32(0xFF, 0x5C, 0x93, 0xFF), true), IM_COL32(56, 20, 32, 56));
+  // The premultiplied (22, 5, 11, 26) and (56, 20, 32, 56) of the accents, in straight alpha.
+  EXPECT_EQ(selection_fill(IM_COL32(0xE0, 0x30, 0x6F, 0xFF), false), IM_COL32(0xE0, 0x30, 0x6F, 26));
+  EXPECT_EQ(selection_fill(IM_COL32(0xFF, 0x5C, 0x93, 0xFF), true), IM_COL32(0xFF, 0x5C, 0x93, 56));
 }
 
 TEST(SidePanel, TreeRevealsOnlyTheTopicOfTheBuiltInCapability) {
@@ -232,6 +233,9 @@ TEST(QuestionCard, Texts) {
   EXPECT_EQ(reading_link_text(hit("a", "Alpha", "T", "other"), "corvane"), "Alpha (Corvane)");
   EXPECT_EQ(hit_link_text(hit("a", "Alpha", "Ratios")), "Alpha (Ratios)");
   EXPECT_EQ(question_line("  What is 2 + 2?\n"), "Your question: What is 2 + 2?");
+  // A 5,000-character question is echoed by its first 300 characters only.
+  EXPECT_EQ(question_line(std::string(5000, 'x')), "Your question: " + std::string(300, 'x') + " \u2026");
+  EXPECT_EQ(question_line(std::string(300, 'x')), "Your question: " + std::string(300, 'x'));
 }
 
 // ---- the header card ----

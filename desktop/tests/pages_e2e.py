@@ -19,6 +19,9 @@ TIMEOUT = 120.0  # seconds per expected screen state
 WIDTH, HEIGHT = 1320, 860
 TOOLS = ["Xvfb", "xdotool", "import", "convert", "tesseract"]
 
+# Tesseract's own threads make it minutes slow on a loaded machine; one thread takes a second or two.
+OCR_ENV = dict(os.environ, OMP_THREAD_LIMIT="1")
+
 LIGHT_BACKGROUND = (0xF5, 0xF4, 0xF8)
 DARK_BACKGROUND = (0x12, 0x11, 0x17)
 
@@ -144,7 +147,7 @@ class Screen:
         big = path + ".ocr.png"
         crop = ["-crop", f"{box[2] - box[0]}x{box[3] - box[1]}+{box[0]}+{box[1]}", "+repage"] if box else []
         subprocess.run(["convert", path, *crop, "-colorspace", "Gray", "-resize", "200%", big], check=True)
-        r = subprocess.run(["tesseract", big, "-", "--psm", "11", "tsv"], capture_output=True, text=True)
+        r = subprocess.run(["tesseract", big, "-", "--psm", "11", "tsv"], capture_output=True, text=True, env=OCR_ENV)
         out = []
         for line in r.stdout.splitlines()[1:]:
             cells = line.split("\t")
@@ -158,7 +161,7 @@ class Screen:
         big = path + ".txt.png"
         subprocess.run(["convert", path, "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage", "-colorspace",
                         "Gray", "-resize", "200%", big], check=True)
-        r = subprocess.run(["tesseract", big, "-", "--psm", "3"], capture_output=True, text=True)
+        r = subprocess.run(["tesseract", big, "-", "--psm", "3"], capture_output=True, text=True, env=OCR_ENV)
         return r.stdout
 
     def pixel(self, path, x, y):
@@ -206,10 +209,8 @@ def run(s):
 
     # 1. A question on the command line: read, computed, shown with its answer.
     s.launch("--ask", "Solve |2x + 3| < 7.", "--theme", "light")
-    text = s.wait_text(r"Answer.*Computed in", "the asked question's answer shows", CENTRE)
-    if "Read as" not in text:
-        raise Failure(f"no question card for the asked question:\n{text}")
-    if not re.search(r"-5", text) or not re.search(r"\b2\b", text):
+    text = s.wait_text(r"Read as.*Answer", "the asked question's answer shows", CENTRE)
+    if not re.search(r"lower\s*=\s*-5", text) or not re.search(r"upper\s*=\s*2\b", text):
         raise Failure(f"the answer of |2x + 3| < 7 (-5 < x < 2) is not shown:\n{text}")
     if not near(s.pixel(s.shot("light"), WIDTH - 30, HEIGHT - 20), LIGHT_BACKGROUND):
         raise Failure("the light theme's background is not shown")
@@ -223,21 +224,22 @@ def run(s):
     s.wait_text(r"Read as.*What percent.*Answer.*15", "the typed question's answer (15 %) shows", CENTRE)
 
     # 3. Editing a form field and computing again: part 12 becomes 20 of 80, so 25 %.
-    fx, fy = s.find_word(r"part", "the form's field 'part' shows", CENTRE)
-    s.click(fx + 60, fy + 30)
+    # The field "part" holds the read value 12.0 (the question card writes "12.0," with a comma).
+    fx, fy = s.find_word(r"12\.0", "the form's field 'part' shows 12.0", CENTRE)
+    s.click(fx, fy)
     s.key("ctrl+a")
     s.type("20")
     s.key("Return")
     s.wait_text(r"Answer.*\b25\b", "the edited form's answer (25 %) shows", CENTRE)
 
     # 4. Bad input keeps the page: letters in a number field, then an empty field.
-    s.click(fx + 60, fy + 30)
+    s.click(fx, fy)
     s.key("ctrl+a")
     s.type("abc")
     s.key("Return")
     s.wait_text(r"(An input cannot be used|Not computed|Not understood)", "letters in a number field are refused",
                 CENTRE)
-    s.click(fx + 60, fy + 30)
+    s.click(fx, fy)
     s.key("ctrl+a", "BackSpace")
     s.key("Return")
     s.wait_text(r"(A value is missing|An input cannot be used|Not computed)", "an empty field is refused", CENTRE)
@@ -254,16 +256,16 @@ def run(s):
 
     # 6. The search: Ctrl+K, a query, Enter opens the first hit; a click opens another.
     s.key("ctrl+k")
-    s.type("kinetic energy")
-    s.wait_text(r"[Kk]inetic", "search results show", SIDE)
+    s.type("Heron")
+    s.wait_text(r"Heron", "the search finds Heron's formula", SIDE)
     s.key("Return")
-    s.wait_text(r"[Kk]inetic.*Answer", "the first hit's page shows its worked example's answer", CENTRE)
+    s.wait_text(r"three sides.*Answer", "the first hit's page shows its worked example's answer", CENTRE)
     s.key("ctrl+k")
     s.key("ctrl+a")
-    s.type("Heron")
-    hx, hy = s.find_word(r"Heron.*", "the Heron hit shows", SIDE)
+    s.type("law of sines")
+    hx, hy = s.find_word(r"sines", "the law of sines hits show", SIDE)
     s.click(hx, hy)
-    s.wait_text(r"Heron.*Answer", "the clicked hit's page shows", CENTRE)
+    s.wait_text(r"Law of sines.*Answer", "the clicked hit's page shows its answer", CENTRE)
 
     # 7. The theme switch changes the background.
     s.click(*s.find_word(r"Dark", "the theme switch shows", TOP_BAR))

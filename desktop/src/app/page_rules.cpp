@@ -13,6 +13,11 @@ namespace velqor {
 
 std::string trim_text(std::string_view text) { return std::string(qz::trim_white_space(text)); }
 
+std::string cut_text(std::string_view text, size_t longest) {
+  if (qz::utf8_count(text) <= longest) return std::string(text);
+  return std::string(text.substr(0, qz::utf8_offset(text, longest))) + " \u2026";
+}
+
 // ---- top bar ----
 
 float ask_box_width(float available) { return std::max(available - 190.0f, 160.0f) - 70.0f; }
@@ -31,13 +36,11 @@ void apply_search_keys(const SearchKeys& keys, size_t result_count, size_t& sele
 }
 
 ImU32 selection_fill(ImU32 accent, bool dark) {
+  // The accent at a strength of 0.22 (dark) or 0.10 (light). The toolkit blends straight alpha,
+  // so the colour keeps its channels and only its alpha is weakened.
   const float factor = dark ? 0.22f : 0.10f;
-  auto channel = [&](int shift) {
-    const float c = static_cast<float>((accent >> shift) & 0xFF) * factor;
-    return static_cast<ImU32>(std::clamp(std::lround(c), 0L, 255L));
-  };
-  return channel(IM_COL32_R_SHIFT) << IM_COL32_R_SHIFT | channel(IM_COL32_G_SHIFT) << IM_COL32_G_SHIFT |
-         channel(IM_COL32_B_SHIFT) << IM_COL32_B_SHIFT | channel(IM_COL32_A_SHIFT) << IM_COL32_A_SHIFT;
+  const float alpha = static_cast<float>((accent >> IM_COL32_A_SHIFT) & 0xFF) * factor;
+  return (accent & ~IM_COL32_A_MASK) | static_cast<ImU32>(std::lround(alpha)) << IM_COL32_A_SHIFT;
 }
 
 size_t capability_count(const IndexModel& model) {
@@ -77,7 +80,8 @@ ColumnLayout column_layout(float available) {
 std::string hit_link_text(const SearchHit& hit) { return hit.label + " (" + hit.topic + ")"; }
 
 std::string question_line(std::string_view ask_text) {
-  return "Your question: " + trim_text(ask_text);
+  // A pasted page of text would push the page itself out of sight: show its start only.
+  return "Your question: " + cut_text(trim_text(ask_text), 300);
 }
 
 QuestionCardPlace question_card_place(const App& app, const CapabilityPage& page) {
@@ -171,11 +175,7 @@ std::string assumptions_line(const std::vector<std::string>& assumptions) {
   return out;
 }
 
-std::string shown_value_text(std::string_view text) {
-  constexpr size_t kLongest = 1500;
-  if (qz::utf8_count(text) <= kLongest) return std::string(text);
-  return std::string(text.substr(0, qz::utf8_offset(text, kLongest))) + " \u2026";
-}
+std::string shown_value_text(std::string_view text) { return cut_text(text, 1500); }
 
 std::string copy_text(const AnswerRow& row) {
   return row.unit.empty() ? row.exact : row.exact + " " + row.unit;

@@ -15,6 +15,8 @@
 namespace velqor {
 
 std::string trim_text(std::string_view text);
+// At most `longest` characters (not bytes), followed by " …" when cut.
+std::string cut_text(std::string_view text, size_t longest);
 
 // ---- top bar ----
 
@@ -32,7 +34,7 @@ struct SearchKeys {
 // Moves the selection by the frame's arrow keys; Escape empties the query.
 void apply_search_keys(const SearchKeys& keys, size_t result_count, size_t& selected_row,
                        std::string& query);
-// The accent colour weakened for the selected result's fill, alpha included.
+// The accent colour weakened for the selected result's fill.
 ImU32 selection_fill(ImU32 accent, bool dark);
 size_t capability_count(const IndexModel& model);
 std::string overview_link_text(const IndexModel& model);
@@ -50,6 +52,7 @@ struct ColumnLayout {
 };
 ColumnLayout column_layout(float available);
 std::string hit_link_text(const SearchHit& hit);  // "label (topic)"
+// "Your question: " and the trimmed question, cut after 300 characters.
 std::string question_line(std::string_view ask_text);
 
 // Whether the question card belongs on the page, and whether the page is the reading's own

@@ -68,10 +68,14 @@ void draw_tree(App& app, AppContext& ctx, const Palette& palette) {
     bool open = false;
     {
       FontScope font("proportional", 13.5f);
+      // A plain heading: no fill but a faint one under the pointer.
       ImGui::PushStyleColor(ImGuiCol_Text, palette.muted);
+      ImGui::PushStyleColor(ImGuiCol_Header, 0);
+      ImGui::PushStyleColor(ImGuiCol_HeaderHovered, selection_fill(palette.accent, app.dark));
+      ImGui::PushStyleColor(ImGuiCol_HeaderActive, selection_fill(palette.accent, app.dark));
       const std::string title = topic.name + "##" + std::string(model_id) + "/" + topic.name;
       open = ImGui::CollapsingHeader(title.c_str());
-      ImGui::PopStyleColor();
+      ImGui::PopStyleColor(4);
     }
     if (!open) continue;
     FontScope font("proportional", 13.5f);
