@@ -153,7 +153,7 @@ TEST(CapabilityFaults, OutOfRangeIsRefusedByName) {
       {"rational_function_asymptotes", R"({"a": "1e999", "b": 1, "c": 1, "d": 1})", "INVALID_INPUT", {},
        "a must be a finite number"},
       {"rational_function_asymptotes", R"({"a": 1e300, "b": 1, "c": 1e-10, "d": 1})", "INVALID_INPUT", {},
-       "ha comes out beyond the largest number"},
+       "ha cannot be computed within the range"},
       {"cubic_roots", R"({"a": 1, "b": "-1e999", "c": 0, "d": 0})", "INVALID_INPUT", {}, "b must be a finite number"},
       {"law_of_cosines_sss", R"({"a": 3, "b": 4, "c": "-1e999"})", "INVALID_INPUT", {}, "c must be a finite number"},
       {"doubling_time_percent", R"({"r": 1e-320})", "INVALID_INPUT", {}, "the growth rate is too small"},

@@ -261,6 +261,83 @@ std::vector<Property> closed_form_properties() {
                   Big p = (b + oracle::sqrt(disc)) / Big(2), q = (b - oracle::sqrt(disc)) / Big(2);
                   return Expect::answer().want("p", p).want("q", q);
                 }});
+  // The simpler closed forms: each output is the mathematics of its own line.
+  auto plain = [&ps](const char* key, std::vector<const char*> names, std::function<Expect(const Drawn&)> oracle) {
+    ps.push_back({key, names,
+                  [names](Rng& r) {
+                    Drawn d;
+                    for (const char* n : names) d.num(n, r.number());
+                    return d;
+                  },
+                  std::move(oracle)});
+  };
+  plain("abs_value_inequality_lower_bound", {"c", "d"}, [](const Drawn& d) {
+    if (d.at("d") < 0) return Expect::refuse();
+    return Expect::answer().want("left_limit", d["c"] - d["d"]).want("right_limit", d["c"] + d["d"]);
+  });
+  plain("abs_value_inequality_upper_bound", {"c", "d"}, [](const Drawn& d) {
+    if (!(d.at("d") > 0)) return Expect::refuse();
+    return Expect::answer().want("lower", d["c"] - d["d"]).want("upper", d["c"] + d["d"]);
+  });
+  plain("absolute_value_equation", {"a", "b", "c"}, [](const Drawn& d) {
+    if (zero12(d.at("a")) || d.at("c") < 0) return Expect::refuse();
+    return Expect::answer().want("x1", (d["c"] - d["b"]) / d["a"]).want("x2", (-d["c"] - d["b"]) / d["a"]);
+  });
+  plain("add_rational_expressions_same_denom", {"num1", "num2", "den"}, [](const Drawn& d) {
+    if (zero12(d.at("den"))) return Expect::refuse();
+    return Expect::answer().want("sum_num", d["num1"] + d["num2"]).want("sum_den", d["den"]);
+  });
+  plain("average_rate_of_change_linear", {"x1", "y1", "x2", "y2"}, [](const Drawn& d) {
+    if (zero12(d.at("x2") - d.at("x1"))) return Expect::refuse();
+    return Expect::answer().want("m", (d["y2"] - d["y1"]) / (d["x2"] - d["x1"]));
+  });
+  plain("binomial_product", {"a", "b", "c", "d"}, [](const Drawn& d) {
+    Big a = d["a"], b = d["b"], c = d["c"], dd = d["d"];
+    double size = std::fabs((a * dd).d()) + std::fabs((b * c).d());
+    return Expect::answer().want("p2", a * c).want("p1", a * dd + b * c, std::fmax(1.0, size)).want("p0", b * dd);
+  });
+  plain("compose_linear_functions", {"a", "b", "c", "d"}, [](const Drawn& d) {
+    double size = std::fabs(d.at("b")) + std::fabs((d["a"] * d["d"]).d());
+    return Expect::answer().want("m", d["a"] * d["c"]).want("k", d["b"] + d["a"] * d["d"], std::fmax(1.0, size));
+  });
+  plain("convert_to_slope_intercept", {"m", "x1", "y1"}, [](const Drawn& d) {
+    double size = std::fabs(d.at("y1")) + std::fabs((d["m"] * d["x1"]).d());
+    return Expect::answer().want("b", d["y1"] - d["m"] * d["x1"], std::fmax(1.0, size));
+  });
+  plain("determinant_2x2_formula", {"a", "b", "c", "d"}, [](const Drawn& d) {
+    double size = std::fabs((d["a"] * d["d"]).d()) + std::fabs((d["b"] * d["c"]).d());
+    Expect e = Expect::answer().want("det", d["a"] * d["d"] - d["b"] * d["c"], std::fmax(1.0, size));
+    // A determinant far below its terms may come out as a refused underflow instead.
+    return std::fabs(e.wants[0].value) < 1e-300 ? e.optional() : e;
+  });
+  plain("distance_between_points", {"x1", "y1", "x2", "y2"}, [](const Drawn& d) {
+    return Expect::answer().want("dist", oracle::hypot(d["x2"] - d["x1"], d["y2"] - d["y1"]));
+  });
+  plain("midpoint_of_segment", {"x1", "y1", "x2", "y2"}, [](const Drawn& d) {
+    double sx = std::fabs(d.at("x1")) + std::fabs(d.at("x2")), sy = std::fabs(d.at("y1")) + std::fabs(d.at("y2"));
+    return Expect::answer()
+        .want("mx", (d["x1"] + d["x2"]) / Big(2), std::fmax(1.0, sx))
+        .want("my", (d["y1"] + d["y2"]) / Big(2), std::fmax(1.0, sy));
+  });
+  plain("perpendicular_lines_slope_product", {"m"}, [](const Drawn& d) {
+    if (zero12(d.at("m"))) return Expect::refuse();
+    return Expect::answer().want("m_perp", Big(-1) / d["m"]);
+  });
+  plain("multiply_rational_expressions", {"num1", "den1", "num2", "den2"}, [](const Drawn& d) {
+    if (zero12(d.at("den1")) || zero12(d.at("den2"))) return Expect::refuse();
+    return Expect::answer().want("prod_num", d["num1"] * d["num2"]).want("prod_den", d["den1"] * d["den2"]);
+  });
+  plain("linear_equation_root", {"a", "b", "c"}, [](const Drawn& d) {
+    if (zero12(d.at("a"))) return Expect::refuse();
+    double size = (std::fabs(d.at("c")) + std::fabs(d.at("b"))) / std::fabs(d.at("a"));
+    return Expect::answer().want("x", (d["c"] - d["b"]) / d["a"], std::fmax(1.0, size));
+  });
+  plain("line_through_two_points", {"x1", "y1", "x2", "y2"}, [](const Drawn& d) {
+    if (zero12(d.at("x2") - d.at("x1"))) return Expect::refuse();
+    Big m = (d["y2"] - d["y1"]) / (d["x2"] - d["x1"]);
+    double size = std::fabs(d.at("y1")) + std::fabs((m * d["x1"]).d());
+    return Expect::answer().want("m", m).want("k", d["y1"] - m * d["x1"], std::fmax(1.0, size)).optional();
+  });
   ps.push_back({"linear_system_2x2", {"a", "b", "c", "d", "e", "f"},
                 [](Rng& r) { return numbers(r, {"a", "b", "c", "d", "e", "f"}); },
                 [](const Drawn& d) {
