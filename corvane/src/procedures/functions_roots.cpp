@@ -205,16 +205,26 @@ PyResult polynomial_roots(const PyValue& coefficients) {
     QPoly f;
     for (size_t k = cs.size(); k-- > 0;) f.push_back(decimal_value(value_str(cs[k])));
     const Keyword keywords[] = {{"maxsteps", PyValue::integer(200)}, {"extraprec", PyValue::integer(60)}};
-    ValueVec all;
-    std::vector<QPoly> factors = square_free_factors(f);
-    for (size_t i = 0; i < factors.size(); ++i) {
-      if (degree(factors[i]) == 0) continue;
-      QZ_TRY(PyValue wide, wide_coefficients(factors[i]));
-      QZ_TRY(PyValue part, mpmath_call("polyroots", wide, keywords));
-      // A root of multiplicity m is listed m times, as the outputs count roots.
-      for (size_t m = 0; m <= i; ++m) all.insert(all.end(), part.items().begin(), part.items().end());
+    if (degree(monic_gcd(f, derivative(f))) == 0) {
+      // No repeated root: the coefficients as written go to the root finder.
+      ValueVec wide;
+      for (const PyValue& c : cs) {
+        QZ_TRY(PyValue m, mpmath_call("mpf", PyValue::str(value_str(c))));
+        wide.push_back(m);
+      }
+      QZ_TRY(found, mpmath_call("polyroots", PyValue::list(std::move(wide)), keywords));
+    } else {
+      ValueVec all;
+      std::vector<QPoly> factors = square_free_factors(f);
+      for (size_t i = 0; i < factors.size(); ++i) {
+        if (degree(factors[i]) == 0) continue;
+        QZ_TRY(PyValue wide, wide_coefficients(factors[i]));
+        QZ_TRY(PyValue part, mpmath_call("polyroots", wide, keywords));
+        // A root of multiplicity m is listed m times, as the outputs count roots.
+        for (size_t m = 0; m <= i; ++m) all.insert(all.end(), part.items().begin(), part.items().end());
+      }
+      found = PyValue::list(std::move(all));
     }
-    found = PyValue::list(std::move(all));
   }
   ValueVec roots;
   for (const PyValue& r : found.items()) {

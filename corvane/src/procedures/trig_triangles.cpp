@@ -287,8 +287,18 @@ Status require_triangle_sides(const PyValue& a, const PyValue& b, const PyValue&
   const PyValue* tests[3][3] = {{&a, &b, &c}, {&a, &c, &b}, {&b, &c, &a}};
   for (const auto& t : tests) {
     if (bad) break;
-    // Exactly, for the decimals written: a float sum rounds 41.5 against 0.00067 + 41.49933
-    // the wrong way, and 0.1 + 0.2 against 0.3 the other.
+    // Decided in floats when the sum clears the third side by more than its rounding.
+    QZ_TRY(double x, value_to_f64(*t[0]));
+    QZ_TRY(double y, value_to_f64(*t[1]));
+    QZ_TRY(double z, value_to_f64(*t[2]));
+    double near = x + y, margin = 4 * std::numeric_limits<double>::epsilon() * (x + y + z);
+    if (near - z > margin) continue;
+    if (z - near > margin) {
+      bad = true;
+      continue;
+    }
+    // Else exactly, for the decimals written: a float sum rounds 41.5 against 0.00067 +
+    // 41.49933 the wrong way, and 0.1 + 0.2 against 0.3 the other.
     QZ_TRY(PyValue first, to_exact_fraction(*t[0]));
     QZ_TRY(PyValue second, to_exact_fraction(*t[1]));
     QZ_TRY(PyValue third, to_exact_fraction(*t[2]));
@@ -343,10 +353,20 @@ PyResult exact_angle_term(const PyValue& angle, const PyValue& x, const PyValue&
   QZ_TRY(double fz, value_to_f64(z));
   QZ_TRY(double degrees, value_to_f64(angle));
   if (!std::isfinite(degrees)) return num(std::numeric_limits<double>::quiet_NaN());
+  double t = degrees * (std::numbers::pi / 180);
+  // In floats while their rounding (a few units in the squares) leaves the sine exact to
+  // 1e-12 of itself, relative to which the angle is judged; exactly otherwise.
+  double top = (fy * fy + fz * fz) - fx * fx, bottom = 2 * fy * fz;
+  double k_float = top / bottom;
+  double rounding = 8 * std::numeric_limits<double>::epsilon() * (fy * fy + fz * fz + fx * fx) / bottom;
+  double sine_float = std::sqrt(std::fmax(0.0, (1 - k_float) * (1 + k_float)));
+  if (std::isfinite(rounding) && std::isfinite(k_float) && rounding < 1e-12 * sine_float * sine_float) {
+    double sine_scale = k_float >= 0 ? sine_float : 1.0;
+    return num(std::fabs(std::cos(t) - k_float) + std::fabs(std::sin(t) - sine_float) / sine_scale);
+  }
   mpq_class qx(fx), qy(fy), qz(fz);
   mpq_class k = (qy * qy + qz * qz - qx * qx) / (2 * qy * qz);
   double sine = std::sqrt(mpq_class(1 - k).get_d() * mpq_class(1 + k).get_d());
-  double t = degrees * (std::numbers::pi / 180);
   // An obtuse angle is held as 180 less its supplement: only absolutely exact.
   double sine_scale = k >= 0 ? sine : 1.0;
   return num(std::fabs(std::cos(t) - k.get_d()) + std::fabs(std::sin(t) - sine) / sine_scale);

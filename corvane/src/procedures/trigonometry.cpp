@@ -2,6 +2,8 @@
 // routines and its rows.
 #include "procedures/trigonometry.hpp"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "qz/pyfmt.hpp"
@@ -190,13 +192,11 @@ PyResult other_acute_angle(const PyValue& A, const PyValue& opposite, const PyVa
 // |opp cos(angle) - adj sin(angle)| / max(1, opp): tan(angle) = opp / adj without tan's
 // blow-up near 90 degrees; an angle error d gives d * hypotenuse / max(1, opp).
 PyResult leg_angle_term(const PyValue& opp, const PyValue& adj, const PyValue& angle) {
-  QZ_TRY(PyValue t, math_call("radians", angle));
-  QZ_TRY(PyValue cos_t, math_call("cos", t));
-  QZ_TRY(PyValue sin_t, math_call("sin", t));
-  QZ_TRY(PyValue left, value_mul(opp, cos_t));
-  QZ_TRY(PyValue right, value_mul(adj, sin_t));
-  QZ_TRY(PyValue scale, max_with_one({opp}));
-  return abs_diff_over(left, right, scale);
+  QZ_TRY(double o, value_to_f64(opp));
+  QZ_TRY(double a, value_to_f64(adj));
+  QZ_TRY(double degrees, value_to_f64(angle));
+  double t = degrees * (std::numbers::pi / 180);
+  return num(std::fabs(o * std::cos(t) - a * std::sin(t)) / std::fmax(1.0, o));
 }
 
 // Both acute angles tied to the legs, each where it is small as well as where it is large.
