@@ -60,15 +60,15 @@ TARGETS = {
     # The stable forms of factor_monic_quadratic's p and q and geometric_sequence's sn
     # (no cancellation of large terms) have more nodes than the first written forms:
     # 505, 249, 225, 162, 72, 24, 10 and 1, without Abs and expm1.
-    "nodes s": 531,
-    "nodes *": 261,
-    "nodes n": 243,
-    "nodes +": 174,
-    "nodes ^": 87,
+    "nodes s": 527,
+    "nodes *": 259,
+    "nodes n": 241,
+    "nodes +": 176,
+    "nodes ^": 85,
     "nodes q": 24,
     "nodes log": 11,
     "nodes log1p": 1,
-    "nodes Abs": 10,
+    "nodes Abs": 8,
     "nodes expm1": 1,
     "SOLVED entries with 0 checks": 8,
     "SOLVED entries with 1 checks": 80,

@@ -4,6 +4,7 @@
 // order written, so the floats (and the work count) are those of the reference
 // arithmetic.
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "corvane/check_math.hpp"
@@ -225,7 +226,7 @@ PyResult proc_doubling_time_percent(std::span<const PyValue> args) {
   QZ_TRY(PyValue ln_factor, math_call("log1p", rate));
   QZ_TRY(double small, value_to_f64(ln_factor));
   QZ_TRY(double fr, value_to_f64(r));
-  if (!(std::isfinite(std::log(2.0) / small) && std::isfinite(70 / fr)))
+  if (!(std::isfinite(std::numbers::ln2 / small) && std::isfinite(70 / fr)))
     return refuse("the growth rate is too small: the doubling time is beyond the largest number this program can "
                   "represent (about 1.8e308)");
   QZ_TRY(PyValue doubling_time, value_truediv(ln2, ln_factor));
@@ -235,14 +236,12 @@ PyResult proc_doubling_time_percent(std::span<const PyValue> args) {
 
 PyResult check_doubling_time_percent(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue r, item(in, "r"));
-  QZ_TRY(PyValue rate, value_truediv(r, pyint(100)));
+  QZ_TRY(double rate, value_to_f64(r));
   QZ_TRY(PyValue doubling_time, item(out, "doubling_time"));
+  QZ_TRY(double time, value_to_f64(doubling_time));
   // (1 + r/100)^T = 2 taken in logarithms: 1 + r/100 itself would round away a small
-  // rate. A relative error e of T misses by e, as the growth 2^(1+e) misses by e ln 2.
-  QZ_TRY(PyValue ln_factor, math_call("log1p", rate));
-  QZ_TRY(PyValue ln_grown, value_mul(doubling_time, ln_factor));
-  QZ_TRY(PyValue ln2, ln(pyint(2)));
-  QZ_TRY(PyValue doubling_miss, rel_diff(ln_grown, ln2));
+  // rate. A relative error e of T misses by e ln 2, as the growth 2^(1+e) does.
+  PyValue doubling_miss = num(std::fabs(time * std::log1p(rate / 100) - std::numbers::ln2));
   QZ_TRY(PyValue estimate, item(out, "rule_of_70_estimate"));
   QZ_TRY(PyValue expected, value_truediv(pyint(70), r));
   QZ_TRY(PyValue estimate_miss, rel_diff(estimate, expected));

@@ -257,11 +257,12 @@ PyResult proc_right_triangle_leg_hypotenuse(std::span<const PyValue> args) {
   QZ_TRY(PyValue b, math_call("sqrt", product));
   // asin(a / c) near 1 loses half the digits of A: there B comes from b / c and A is 90 - B.
   QZ_TRY(PyValue A, right_angle_from_hypotenuse(a, c));
-  QZ_TRY(PyValue B, right_angle_from_hypotenuse(b, c));
+  PyValue B;
   QZ_TRY(bool a_small, value_le(A, pyint(45)));
   if (a_small) {
     QZ_TRY(B, value_sub(num(90.0), A));
   } else {
+    QZ_TRY(B, right_angle_from_hypotenuse(b, c));
     QZ_TRY(A, value_sub(num(90.0), B));
   }
   return dict_of({{"b", b}, {"A", A}, {"B", B}});
