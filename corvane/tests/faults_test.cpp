@@ -119,6 +119,11 @@ TEST(CapabilityFaults, ClosedFormsAnswerAtLargeMagnitudes) {
       {"arithmetic_sequence", R"({"a1": 0.1, "d": 123456789.5, "n": 1000})", "SOLVED",
        {{"an", 123333332710.6}, {"sn", 61666666355350.0}}},
       {"convert_to_slope_intercept", R"({"m": 4e8, "x1": 3.1, "y1": 10})", "SOLVED", {{"b", -1239999990}}},
+      // A native check with the same fault: the foot of the perpendicular judged against its terms.
+      {"distance_point_to_line", R"({"x0": 1e-9, "y0": -1.6, "a": 883.4970606588038, "b": 1e9, "c": 0})", "SOLVED",
+       {{"distance", 1.5999999999993748}}},
+      {"distance_point_to_line", R"({"x0": -21.2, "y0": 1, "a": 451.46554681005586, "b": 1e15, "c": 13.4})", "SOLVED",
+       {{"distance", 0.9999999999904423}}},
   });
 }
 

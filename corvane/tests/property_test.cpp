@@ -558,6 +558,53 @@ std::vector<Property> native_properties() {
                       .want("dot", dot, std::fmax(1.0, std::fabs(ux * vx) + std::fabs(uy * vy)))
                       .want("angle_deg", oracle::degrees(oracle::atan2(cross, dot)));
                 }});
+  auto plain = [&ps](const char* key, std::vector<const char*> names, std::function<Expect(const Drawn&)> oracle) {
+    ps.push_back({key, names,
+                  [names](Rng& r) {
+                    Drawn d;
+                    for (const char* n : names) d.num(n, r.number());
+                    return d;
+                  },
+                  std::move(oracle)});
+  };
+  plain("percent_of_number", {"p", "x"}, [](const Drawn& d) {
+    return Expect::answer().want("result", d["p"] * d["x"] / Big(100));
+  });
+  plain("what_percent", {"part", "whole"}, [](const Drawn& d) {
+    if (d.at("whole") == 0) return Expect::refuse();
+    return Expect::answer().want("percent", d["part"] / d["whole"] * Big(100));
+  });
+  plain("percent_of_what", {"part", "p"}, [](const Drawn& d) {
+    if (d.at("p") == 0) return Expect::refuse();
+    return Expect::answer().want("whole", d["part"] * Big(100) / d["p"]);
+  });
+  plain("log_evaluate", {"b", "x"}, [](const Drawn& d) {
+    if (!(d.at("b") > 0) || d.at("b") == 1 || !(d.at("x") > 0)) return Expect::refuse();
+    return Expect::answer().want("value", oracle::log(d["x"]) / oracle::log(d["b"]));
+  });
+  plain("infinite_geometric_series", {"a", "r"}, [](const Drawn& d) {
+    if (!(std::fabs(d.at("r")) < 1)) return Expect::refuse();
+    return Expect::answer().want("sum", d["a"] / (Big(1) - d["r"]));
+  });
+  plain("distance_point_to_line", {"x0", "y0", "a", "b", "c"}, [](const Drawn& d) {
+    if (d.at("a") == 0 && d.at("b") == 0) return Expect::refuse();
+    Big top = d["a"] * d["x0"] + d["b"] * d["y0"] + d["c"];
+    double size = (oracle::abs(d["a"] * d["x0"]) + oracle::abs(d["b"] * d["y0"]) + oracle::abs(d["c"])).d() /
+                  oracle::hypot(d["a"], d["b"]).d();
+    return Expect::answer().want("distance", oracle::abs(top) / oracle::hypot(d["a"], d["b"]), std::fmax(1.0, size));
+  });
+  ps.push_back({"heron_area", {"a", "b", "c"},
+                [](Rng& r) { return Drawn().num("a", r.positive()).num("b", r.positive()).num("c", r.positive()); },
+                [](const Drawn& d) {
+                  Big a = d["a"], b = d["b"], c = d["c"];
+                  if (!(c < a + b && a < b + c && b < a + c)) return Expect::refuse();
+                  Big s = (a + b + c) / Big(2);
+                  Big area = oracle::sqrt(s * (s - a) * (s - b) * (s - c));
+                  // Needles (area far below the sides' square) may be withheld by the check.
+                  Expect e = Expect::answer().want("area", area).want("s", s);
+                  double sides = std::fmax(a.d(), std::fmax(b.d(), c.d()));
+                  return area.d() < 1e-6 * sides * sides ? e.optional() : e;
+                }});
   ps.push_back({"fraction_arithmetic", {},
                 [](Rng& r) {
                   static const std::vector<double> wide = {2147483648., -2147483648., 694, -695, 4294967296., 3, -7};
