@@ -207,6 +207,17 @@ Drawn numbers(Rng& rng, std::initializer_list<const char*> names) {
   return d;
 }
 
+// A property whose inputs are all drawn from the mixture of numbers.
+Property plain_property(const char* key, std::vector<const char*> names, std::function<Expect(const Drawn&)> oracle) {
+  return {key, names,
+          [names](Rng& r) {
+            Drawn d;
+            for (const char* n : names) d.num(n, r.number());
+            return d;
+          },
+          std::move(oracle)};
+}
+
 std::vector<Property> closed_form_properties() {
   std::vector<Property> ps;
   ps.push_back({"perimeter_of_rectangle", {"w", "h"},
@@ -263,13 +274,7 @@ std::vector<Property> closed_form_properties() {
                 }});
   // The simpler closed forms: each output is the mathematics of its own line.
   auto plain = [&ps](const char* key, std::vector<const char*> names, std::function<Expect(const Drawn&)> oracle) {
-    ps.push_back({key, names,
-                  [names](Rng& r) {
-                    Drawn d;
-                    for (const char* n : names) d.num(n, r.number());
-                    return d;
-                  },
-                  std::move(oracle)});
+    ps.push_back(plain_property(key, std::move(names), std::move(oracle)));
   };
   plain("abs_value_inequality_lower_bound", {"c", "d"}, [](const Drawn& d) {
     if (d.at("d") < 0) return Expect::refuse();
@@ -559,13 +564,7 @@ std::vector<Property> native_properties() {
                       .want("angle_deg", oracle::degrees(oracle::atan2(cross, dot)));
                 }});
   auto plain = [&ps](const char* key, std::vector<const char*> names, std::function<Expect(const Drawn&)> oracle) {
-    ps.push_back({key, names,
-                  [names](Rng& r) {
-                    Drawn d;
-                    for (const char* n : names) d.num(n, r.number());
-                    return d;
-                  },
-                  std::move(oracle)});
+    ps.push_back(plain_property(key, std::move(names), std::move(oracle)));
   };
   plain("percent_of_number", {"p", "x"}, [](const Drawn& d) {
     return Expect::answer().want("result", d["p"] * d["x"] / Big(100));
