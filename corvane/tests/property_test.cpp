@@ -343,6 +343,57 @@ std::vector<Property> closed_form_properties() {
     double size = std::fabs(d.at("y1")) + std::fabs((m * d["x1"]).d());
     return Expect::answer().want("m", m).want("k", d["y1"] - m * d["x1"], std::fmax(1.0, size)).optional();
   });
+  plain("average_rate_of_change_definition", {"x_start", "f_x_start", "x_end", "f_x_end"}, [](const Drawn& d) {
+    if (zero12(d.at("x_end") - d.at("x_start"))) return Expect::refuse();
+    return Expect::answer().want("arc", (d["f_x_end"] - d["f_x_start"]) / (d["x_end"] - d["x_start"]));
+  });
+  plain("complex_product_modulus", {"a", "b", "c", "d"}, [](const Drawn& d) {
+    Big a = d["a"], b = d["b"], c = d["c"], dd = d["d"];
+    double re_size = std::fabs((a * c).d()) + std::fabs((b * dd).d());
+    double im_size = std::fabs((a * dd).d()) + std::fabs((b * c).d());
+    return Expect::answer()
+        .want("re", a * c - b * dd, std::fmax(1.0, re_size))
+        .want("im", a * dd + b * c, std::fmax(1.0, im_size))
+        .want("modulus", oracle::hypot(a, b) * oracle::hypot(c, dd));
+  });
+  plain("matrix_scalar_multiple_definition", {"s", "a11", "a12", "a21", "a22"}, [](const Drawn& d) {
+    Expect e = Expect::answer();
+    for (const char* n : {"11", "12", "21", "22"}) e.want(std::string("b") + n, d["s"] * d[std::string("a") + n]);
+    return e;
+  });
+  ps.push_back({"doubling_time", {"k"}, [](Rng& r) { return Drawn().num("k", r.number()); },
+                [](const Drawn& d) {
+                  if (!(d.at("k") > 0)) return Expect::refuse();
+                  return Expect::answer().want("td", oracle::log(Big(2)) / d["k"]);
+                }});
+  ps.push_back({"exponential_equation", {"b", "y"},
+                [](Rng& r) { return Drawn().num("b", r.positive()).num("y", r.positive()); },
+                [](const Drawn& d) {
+                  if (zero12(d.at("b") - 1)) return Expect::refuse();
+                  return Expect::answer().want("x", oracle::log(d["y"]) / oracle::log(d["b"]));
+                }});
+  ps.push_back({"logarithmic_equation", {"b", "c"},
+                [](Rng& r) { return Drawn().num("b", r.positive()).num("c", r.uniform(-5, 5)); },
+                [](const Drawn& d) {
+                  if (zero12(d.at("b") - 1)) return Expect::refuse();
+                  Big x = oracle::pow(d["b"], d["c"]);
+                  // Beyond the double range the answer is refused as out of range instead.
+                  if (!(x.d() > 1e-300 && x.d() < 1e300)) return Expect::skip();
+                  return Expect::answer().want("x", x);
+                }});
+  ps.push_back({"compound_interest", {"principal", "r", "n", "t"},
+                [](Rng& r) {
+                  return Drawn()
+                      .num("principal", r.positive())
+                      .num("r", r.uniform(-0.5, 0.5))
+                      .num("n", static_cast<double>(r.integer(1, 365)))
+                      .num("t", r.uniform(0, 50));
+                },
+                [](const Drawn& d) {
+                  Big amount = d["principal"] * oracle::pow(Big(1) + d["r"] / d["n"], d["n"] * d["t"]);
+                  if (!(amount.d() < 1e300 && amount.d() > 1e-300)) return Expect::skip();
+                  return Expect::answer().want("amount", amount);
+                }});
   ps.push_back({"linear_system_2x2", {"a", "b", "c", "d", "e", "f"},
                 [](Rng& r) { return numbers(r, {"a", "b", "c", "d", "e", "f"}); },
                 [](const Drawn& d) {
