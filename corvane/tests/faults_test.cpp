@@ -146,6 +146,8 @@ TEST(CapabilityFaults, CancellationIsAvoided) {
       {"rectangular_to_polar", R"({"x": 1, "y": 1e-8})", "SOLVED",
        {{"theta_deg", 5.729577951308232e-07}, {"theta_rad", 1e-08}}},
       {"complex_modulus_argument", R"({"a": 1, "b": 1e-8})", "SOLVED", {{"argument_deg", 5.729577951308232e-07}}},
+      {"right_triangle_angle_side", R"({"A": 89.99999999, "side": 83.1, "which": "adjacent"})", "SOLVED",
+       {{"opposite", 476128226668.1407}, {"hypotenuse", 476128226668.1407}}},
       // -180 + 6e-19 degrees: its nearest double is -180 itself.
       {"complex_modulus_argument", R"({"a": -1, "b": -1e-20})", "SOLVED", {{"argument_deg", -180.0}}},
   });

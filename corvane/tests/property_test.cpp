@@ -581,6 +581,24 @@ std::vector<Property> native_properties() {
                       .want("A", oracle::degrees(oracle::asin(a / c)))
                       .want("B", oracle::degrees(oracle::acos(a / c)));
                 }});
+  ps.push_back({"right_triangle_angle_side", {"A", "side"},
+                [](Rng& r) {
+                  double A = r.chance(0.3) ? 90 - std::pow(10.0, -r.integer(1, 9)) : r.uniform(0.001, 89.999);
+                  Drawn d;
+                  d.num("A", A).num("side", r.positive());
+                  return d.str("which", r.pick(std::vector<std::string>{"hypotenuse", "opposite", "adjacent"}));
+                },
+                [](const Drawn& d) {
+                  Big t = oracle::radians(d["A"]), side = d["side"];
+                  Big s = oracle::sin(t), c = oracle::cos(t);
+                  const std::string& which = d.text.at("which");
+                  Big hyp = which == "hypotenuse" ? side : which == "opposite" ? side / s : side / c;
+                  return Expect::answer()
+                      .want("opposite", hyp * s)
+                      .want("adjacent", hyp * c)
+                      .want("hypotenuse", hyp)
+                      .want("B", Big(90) - d["A"]);
+                }});
   ps.push_back({"doubling_time_percent", {"r"},
                 [](Rng& r) { return Drawn().num("r", r.chance(0.3) ? std::pow(10.0, -r.integer(5, 300)) : r.number()); },
                 [](const Drawn& d) {

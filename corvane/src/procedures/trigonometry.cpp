@@ -294,6 +294,32 @@ PyResult check_right_triangle_leg_hypotenuse(const PyValue& in, const PyValue& o
   return value_add(err, e3);
 }
 
+struct AcuteRatios {
+  PyValue sin, cos, tan;
+};
+
+// sin, cos and tan of an acute angle in degrees. Within a degree of 90 they come from the
+// complement 90 - A, exact there: radians(A) keeps too few digits of the small cosine
+// (tan(89.99999999 degrees) would be 4e-7 off).
+Res<AcuteRatios> acute_ratios(const PyValue& A) {
+  AcuteRatios r;
+  QZ_TRY(bool steep, value_lt(pyint(89), A));
+  if (!steep) {
+    QZ_TRY(PyValue t, math_call("radians", A));
+    QZ_TRY(r.sin, math_call("sin", t));
+    QZ_TRY(r.cos, math_call("cos", t));
+    QZ_TRY(r.tan, math_call("tan", t));
+    return r;
+  }
+  QZ_TRY(PyValue rest, value_sub(num(90.0), A));
+  QZ_TRY(PyValue t, math_call("radians", rest));
+  QZ_TRY(r.sin, math_call("cos", t));
+  QZ_TRY(r.cos, math_call("sin", t));
+  QZ_TRY(PyValue cot, math_call("tan", t));
+  QZ_TRY(r.tan, value_truediv(num(1.0), cot));
+  return r;
+}
+
 PyResult proc_right_triangle_angle_side(std::span<const PyValue> args) {
   const PyValue &A = args[0], &side = args[1], &which = args[2];
   QZ_CHECK(require_finite_inputs({{"A", A}, {"side", side}}));
@@ -301,26 +327,20 @@ PyResult proc_right_triangle_angle_side(std::span<const PyValue> args) {
   if (!acute) return refuse("the acute angle must be between 0 and 90 degrees");
   QZ_TRY(bool side_bad, value_le(side, pyint(0)));
   if (side_bad) return refuse("the side must be positive");
-  QZ_TRY(PyValue t, math_call("radians", A));
+  QZ_TRY(AcuteRatios q, acute_ratios(A));
   PyValue opposite, adjacent, hypotenuse;
   if (value_eq(which, text("hypotenuse"))) {
     hypotenuse = side;
-    QZ_TRY(PyValue s, math_call("sin", t));
-    QZ_TRY(opposite, value_mul(hypotenuse, s));
-    QZ_TRY(PyValue c, math_call("cos", t));
-    QZ_TRY(adjacent, value_mul(hypotenuse, c));
+    QZ_TRY(opposite, value_mul(hypotenuse, q.sin));
+    QZ_TRY(adjacent, value_mul(hypotenuse, q.cos));
   } else if (value_eq(which, text("opposite"))) {
     opposite = side;
-    QZ_TRY(PyValue s, math_call("sin", t));
-    QZ_TRY(hypotenuse, value_truediv(opposite, s));
-    QZ_TRY(PyValue tn, math_call("tan", t));
-    QZ_TRY(adjacent, value_truediv(opposite, tn));
+    QZ_TRY(hypotenuse, value_truediv(opposite, q.sin));
+    QZ_TRY(adjacent, value_truediv(opposite, q.tan));
   } else {
     adjacent = side;
-    QZ_TRY(PyValue c, math_call("cos", t));
-    QZ_TRY(hypotenuse, value_truediv(adjacent, c));
-    QZ_TRY(PyValue tn, math_call("tan", t));
-    QZ_TRY(opposite, value_mul(adjacent, tn));
+    QZ_TRY(hypotenuse, value_truediv(adjacent, q.cos));
+    QZ_TRY(opposite, value_mul(adjacent, q.tan));
   }
   QZ_TRY(PyValue B, value_sub(num(90.0), A));
   return dict_of({{"opposite", opposite}, {"adjacent", adjacent}, {"hypotenuse", hypotenuse}, {"B", B}});
