@@ -3,7 +3,8 @@
 // capabilities_bench.py times the same procedures and checks in CPython for the ratio.
 //
 // solve/<key> is the whole solve entry; dispatch/<key> is the native dispatcher alone
-// (procedure and check on inputs coerced beforehand), the part CPython is timed on.
+// (procedure and check on inputs coerced beforehand), the part CPython is timed on;
+// example/<key> is the whole solve entry for every capability of the model.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -199,6 +200,9 @@ const bool registered = [] {
   for (const char* key : kKeys) benchmark::RegisterBenchmark((std::string("solve/") + key).c_str(), BM_Solve, key);
   for (const char* key : kKeys)
     benchmark::RegisterBenchmark((std::string("dispatch/") + key).c_str(), BM_Dispatch, key);
+  // Every capability of the model at its worked example, for comparing builds.
+  for (const qz::Procedure& p : corvane::native_table().procedures)
+    benchmark::RegisterBenchmark((std::string("example/") + p.key).c_str(), BM_Solve, p.key.c_str());
   return true;
 }();
 

@@ -57,14 +57,19 @@ TARGETS = {
     "records with no assumptions": 8,
     "closed-form records with no conditions": 8,
     "topics": 70,
-    "nodes s": 505,
-    "nodes *": 249,
-    "nodes n": 225,
-    "nodes +": 162,
-    "nodes ^": 72,
+    # The stable forms of factor_monic_quadratic's p and q and geometric_sequence's sn
+    # (no cancellation of large terms) have more nodes than the first written forms:
+    # 505, 249, 225, 162, 72, 24, 10 and 1, without Abs and expm1.
+    "nodes s": 527,
+    "nodes *": 259,
+    "nodes n": 241,
+    "nodes +": 176,
+    "nodes ^": 85,
     "nodes q": 24,
-    "nodes log": 10,
+    "nodes log": 11,
     "nodes log1p": 1,
+    "nodes Abs": 8,
+    "nodes expm1": 1,
     "SOLVED entries with 0 checks": 8,
     "SOLVED entries with 1 checks": 80,
     "SOLVED entries with 2 checks": 80,
@@ -175,7 +180,7 @@ def tree_symbols(node, where, bad, counts):
             out |= tree_symbols(a, where, bad, counts)
         return out
     if keys == {"a", "f"}:
-        if node["f"] not in ("log", "log1p") or not isinstance(node["a"], list) or \
+        if node["f"] not in ("log", "log1p", "Abs", "expm1") or not isinstance(node["a"], list) or \
                 len(node["a"]) != 1:
             bad(where, "bad function node: %r" % (node,))
             return set()

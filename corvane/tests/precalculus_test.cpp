@@ -204,20 +204,17 @@ TEST(Precalculus, ExactResidualsOfWorkedExamples) {
   }
 }
 
-// Below the answer's JSON, which writes every zero as 0.0, the sign of a zero argument is kept.
-TEST(Precalculus, ArgumentJustBelowThePositiveAxisIsANegativeZero) {
+// An argument just below the positive axis keeps its digits, which acos(a / r) would round to -0.
+TEST(Precalculus, ArgumentJustBelowThePositiveAxisKeepsItsDigits) {
   const std::vector<In> inputs = {{"a", Num(1.0)}, {"b", Num(-1e-20)}};
   PyValue out = answer("complex_modulus_argument", inputs);
-  for (const char* key : {"argument_deg", "argument_rad"}) {
-    PyValue v = *item(out, key);
-    EXPECT_EQ(v.as_float(), 0.0) << key;
-    EXPECT_TRUE(std::signbit(v.as_float())) << key;
-  }
+  EXPECT_EQ(item(out, "argument_deg")->as_float(), -5.729577951308232e-19);
+  EXPECT_EQ(item(out, "argument_rad")->as_float(), -1e-20);
   EXPECT_LE(residual_of("complex_modulus_argument", inputs, out), 1e-9);
 }
 
-// Answers that the checks withhold: a result beyond the float range, or an angle that the arc cosine
-// cannot resolve. The outputs are still those of the procedure.
+// Answers that the checks withhold: a result beyond the float range. The outputs are still those
+// of the procedure.
 TEST(Precalculus, ChecksWithholdWhatTheyCannotConfirm) {
   struct Case {
     const char* label;
@@ -226,14 +223,6 @@ TEST(Precalculus, ChecksWithholdWhatTheyCannotConfirm) {
     std::vector<Want> outputs;  // the ones worth pinning, by name
     bool nan;                   // NaN residual, else above the threshold
   } cases[] = {
-      {"direction of a vector close to the x-axis", "vector_magnitude_direction", {{"x", Num(1.0)}, {"y", Num(1e-8)}},
-       {{"direction_deg", N(0.0)}}, false},
-      {"angle of a point close to the x-axis", "rectangular_to_polar", {{"x", Num(1.0)}, {"y", Num(1e-8)}},
-       {{"theta_deg", N(0.0)}, {"theta_rad", N(0.0)}}, false},
-      {"argument close to the real axis", "complex_modulus_argument", {{"a", Num(1.0)}, {"b", Num(1e-8)}},
-       {{"argument_deg", N(0.0)}}, false},
-      {"argument -180 outside the principal range", "complex_modulus_argument", {{"a", Num(-1.0)}, {"b", Num(-1e-20)}},
-       {{"argument_deg", N(-180.0)}}, false},
       {"squares beyond the float range", "complex_modulus_argument", {{"a", Num(1e200)}, {"b", Num(1e200)}}, {}, true},
       {"exact sum beyond the float range", "complex_arithmetic",
        {{"a", Num(1e308)}, {"b", Num(0.0)}, {"c", Num(1e308)}, {"d", Num(0.0)}, {"op", Txt("+")}}, {{"re", Null()}}, true},
@@ -544,7 +533,7 @@ TEST(PrecalculusRoutines, ExactComplexPowerByBinaryDigits) {
 TEST(PrecalculusRoutines, DirectionAndCrossProduct) {
   EXPECT_EQ(direction_angle_deg(num(-1.0), num(1.0))->as_float(), 135.0);
   EXPECT_EQ(direction_angle_deg(num(3.0), num(-3.0))->as_float(), 315.0);
-  EXPECT_EQ(direction_angle_deg(num(0.0), num(0.0)).error().kind, ErrorKind::ZeroDivision);
+  EXPECT_EQ(direction_angle_deg(num(0.0), num(0.0))->as_float(), 0.0);  // refused before it is asked
   PyValue u = PyValue::list({num(1.0), num(2.0), num(3.0)}), v = PyValue::list({num(4.0), num(-5.0), num(6.0)});
   EXPECT_EQ(cross_magnitude(u, v)->as_float(), std::sqrt(934.0));
   // The plane determinant comes out with either sign; the magnitude never does.
@@ -637,7 +626,7 @@ TEST(PrecalculusSolve, RefusalsCarryTheCapabilityName) {
 }
 
 TEST(PrecalculusSolve, WithheldAnswersAreNotShown) {
-  Outcome out = solve_json("rectangular_to_polar", parsed_json(R"({"x": 1, "y": 1e-8})"));
+  Outcome out = solve_json("heron_area", parsed_json(R"({"a": 1e6, "b": 1e6, "c": 1e-6})"));
   EXPECT_EQ(out.outcome, "INTERNAL_ERROR");
   EXPECT_EQ(out.message, "I computed a value but it did not pass the checks, so I am not showing it.");
 }

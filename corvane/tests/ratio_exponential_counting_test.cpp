@@ -285,6 +285,13 @@ TEST(RatioExponentialCounting, RefusalsGiveTheirTexts) {
       {"continuous_growth", {{"n0", kNaN}, {"k", 0.0}, {"t", kInf}}, "n0 must be a finite number"},
       {"doubling_time_percent", {{"r", 0.0}}, "the growth rate must be positive"},
       {"doubling_time_percent", {{"r", -3.0}}, "the growth rate must be positive"},
+      // Doubling times beyond the double range, including r / 100 underflowing to 0.
+      {"doubling_time_percent", {{"r", 1e-310}},
+       "the growth rate is too small: the doubling time is beyond the largest number this program can represent "
+       "(about 1.8e308)"},
+      {"doubling_time_percent", {{"r", 5e-324}},
+       "the growth rate is too small: the doubling time is beyond the largest number this program can represent "
+       "(about 1.8e308)"},
       {"doubling_time_percent", {{"r", kInf}}, "r must be a finite number"},
       {"half_life_remaining", {{"n0", 0.0}, {"half_life", 5.0}, {"t", 1.0}}, decay_range},
       {"half_life_remaining", {{"n0", 80.0}, {"half_life", 0.0}, {"t", 1.0}}, decay_range},
@@ -320,8 +327,6 @@ TEST(RatioExponentialCounting, OtherFailuresKeepTheirKind) {
   const std::vector<Case> cases = {
       {"counting_choices", {{"n", kInf}, {"k", 1.0}}, ErrorKind::Overflow},
       {"counting_choices", {{"n", 5.0}, {"k", -kInf}}, ErrorKind::Overflow},
-      // r / 100 underflows to 0, so log1p gives 0 and the division fails
-      {"doubling_time_percent", {{"r", 5e-324}}, ErrorKind::ZeroDivision},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.key, c.inputs));

@@ -12,6 +12,7 @@
 #include "qz/num.hpp"
 #include "qz/utf8.hpp"
 #include "engine_text.hpp"
+#include "expr_given.hpp"
 
 namespace qz {
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kUnitRoundoff = 0x1p-52;  // the unit of eval_with_error's bounds
 
 using detail::fill;
 using detail::join;
@@ -100,6 +102,20 @@ double equation_residual(const Procedure& proc, const SymbolValues& si, const st
       double scale = cmod(*l) + cmod(*r);
       double diff = std::hypot(l->re - r->re, l->im - r->im);
       term = diff / (std::isnan(scale) ? 1.0 : std::fmax(1.0, scale));
+      if (term > 1e-9) {
+        // Two sides that cancel large terms (p - 2h = 2w with h = 1e8) differ by the
+        // rounding of those terms, not of their small result: judge the difference
+        // against the size of every term, which the rounding bound over unit roundoff
+        // measures. The inputs are exact; only the computed outputs carry rounding.
+        // An unbounded size says nothing and is not used. (Only asked when the sides'
+        // own size is not enough: the size is never the smaller scale.)
+        auto bl = eval_with_error(q.lhs, env, &si);
+        auto br = eval_with_error(q.rhs, env, &si);
+        if (bl && br) {
+          double size = (bl->err + br->err) / kUnitRoundoff;
+          if (std::isfinite(size) && size > scale) term = diff / std::fmax(1.0, size);
+        }
+      }
     }
     // A NaN residual means the answer could not be checked: never let it pass as solved.
     if (std::isnan(term)) return kNaN;
@@ -251,7 +267,14 @@ Outcome solve_formulas(const Pack& pack, const Procedure& proc, const SymbolValu
   for (const OutputSpec& out : proc.outputs) {
     if (!out.expr) return internal_error_outcome();
     auto r = eval_expr(*out.expr, env);
-    if (!r || !std::isfinite(r->re) || !std::isfinite(r->im)) return internal_error_outcome();
+    if (!r) return internal_error_outcome();
+    // Finite inputs whose result (or a step to it) leaves the double range: out of range.
+    if (!std::isfinite(r->re) || !std::isfinite(r->im))
+      return invalid_input_outcome(
+          proc, si,
+          fill("with these inputs, {} cannot be computed within the range of numbers this program can "
+               "represent (about 1.8e308)",
+               {out.symbol}));
     if (std::fabs(r->im) > 1e-12 * std::fmax(1.0, std::fabs(r->re)))
       return invalid_input_outcome(proc, si, out.symbol + " has no real value for these inputs");
     int cls = std::fpclassify(r->re);
@@ -499,6 +522,13 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
     out = make_outcome("NEEDS_INPUT", fill("{} needs {} ({}). Example: {}.",
                                            {key, join(missing, ", "), join(meanings, "; "), proc->structured_example}));
     return;
+  }
+  // "1e999" reads as an infinity: no formula or procedure answers for it.
+  for (const auto& [symbol, x] : st.numbers) {
+    if (!std::isfinite(x)) {
+      out = invalid_input_outcome(*proc, st.numbers, symbol + " must be a finite number");
+      return;
+    }
   }
   for (const InputSpec& in : proc->inputs) {
     if (in.kind != "integer"sv) continue;

@@ -2,6 +2,8 @@
 // running error bounds and the conditioning tests built on them.
 #include "qz/expr.hpp"
 
+#include "expr_given.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -442,7 +444,9 @@ std::optional<double> log10_magnitude(const ExprTree& t, const SymbolValues& val
   }
 }
 
-Res<Bounded> eval_with_error(const ExprTree& t, const SymbolValues& values) {
+Res<Bounded> eval_with_error(const ExprTree& t, const SymbolValues& values) { return eval_with_error(t, values, nullptr); }
+
+Res<Bounded> eval_with_error(const ExprTree& t, const SymbolValues& values, const SymbolValues* exact) {
   constexpr double u = kUnitRound;
   switch (t.tag) {
     case ExprTag::Num: return Bounded{{t.a, 0}, std::fabs(t.a) * u};
@@ -457,13 +461,14 @@ Res<Bounded> eval_with_error(const ExprTree& t, const SymbolValues& values) {
     case ExprTag::Sym: {
       auto it = values.find(t.name);
       if (it == values.end()) return fail("no value for " + t.name);
-      return Bounded{{it->second, 0}, std::fabs(it->second) * u};
+      bool given = exact != nullptr && exact->contains(t.name);
+      return Bounded{{it->second, 0}, given ? 0.0 : std::fabs(it->second) * u};
     }
     case ExprTag::Sum: {
       Bounded acc{{0, 0}, 0};
       double errs = 0, mods = 0;
       for (const ExprTree& k : t.kids) {
-        QZ_TRY(Bounded b, eval_with_error(k, values));
+        QZ_TRY(Bounded b, eval_with_error(k, values, exact));
         acc.z.re += b.z.re;
         acc.z.im += b.z.im;
         errs += b.err;
@@ -476,7 +481,7 @@ Res<Bounded> eval_with_error(const ExprTree& t, const SymbolValues& values) {
       std::vector<Bounded> fs;
       fs.reserve(t.kids.size());
       for (const ExprTree& k : t.kids) {
-        QZ_TRY(Bounded b, eval_with_error(k, values));
+        QZ_TRY(Bounded b, eval_with_error(k, values, exact));
         fs.push_back(b);
       }
       CValue p{1, 0};
@@ -496,8 +501,8 @@ Res<Bounded> eval_with_error(const ExprTree& t, const SymbolValues& values) {
       return Bounded{p, modulus(p) * rel + absolute};
     }
     case ExprTag::Pow: {
-      QZ_TRY(Bounded b, eval_with_error(t.kids[0], values));
-      QZ_TRY(Bounded x, eval_with_error(t.kids[1], values));
+      QZ_TRY(Bounded b, eval_with_error(t.kids[0], values, exact));
+      QZ_TRY(Bounded x, eval_with_error(t.kids[1], values, exact));
       CValue v = expr_pow(b.z, x.z);
       double mb = modulus(b.z), mv = modulus(v);
       if (x.z.re < 0 && mb <= b.err) return Bounded{v, kInf};
@@ -511,7 +516,7 @@ Res<Bounded> eval_with_error(const ExprTree& t, const SymbolValues& values) {
     }
     case ExprTag::Func: {
       if (t.kids.empty()) return no_argument();
-      QZ_TRY(Bounded a, eval_with_error(t.kids[0], values));
+      QZ_TRY(Bounded a, eval_with_error(t.kids[0], values, exact));
       QZ_TRY(CValue v, eval_expr(t, values));
       double ea = a.err, ra = a.z.re, mv = modulus(v);
       double prop = 0;

@@ -201,7 +201,7 @@ TEST(Solve, WholeNumberKinds) {
   EXPECT_EQ(whole.outcome, "SOLVED");
   EXPECT_EQ(whole.value, 5);
   EXPECT_EQ(run("arithmetic_sequence", R"({"a": 1, "d": 2, "n": 1e400})").message,
-            "Term and partial sum of an arithmetic sequence: n must be a whole number.");
+            "Term and partial sum of an arithmetic sequence: n must be a finite number.");
 }
 
 TEST(Solve, Conditions) {
@@ -212,7 +212,7 @@ TEST(Solve, Conditions) {
   EXPECT_EQ(run("cond", R"({"x": 1.000000000002})").outcome, "SOLVED");
   EXPECT_EQ(run("cond", R"({"x": -1})").message, "Conditions: the condition x >= 0 does not hold for these inputs.");
   EXPECT_EQ(run("cond", R"({"x": 10.5})").message, "Conditions: the condition x <= 10 does not hold for these inputs.");
-  EXPECT_EQ(run("cond", R"({"x": "nan/1"})").message, "Conditions: the condition x >= 0 does not hold for these inputs.");
+  EXPECT_EQ(run("cond", R"({"x": "nan/1"})").message, "Conditions: x must be a finite number.");
   EXPECT_EQ(run("badop", R"({"x": 1})").message, "Bad operator: the condition x => 0 does not hold for these inputs.");
 }
 
@@ -248,7 +248,9 @@ TEST(Solve, FormulaOutputs) {
   const char* internal = "Internal error: this is a defect in the engine, not a property of your question. Please "
                          "report it with the question.";
   EXPECT_EQ(run(formula_pack(R"({"s": "nope"})", none), "f", R"({"x": 1})").message, internal);
-  EXPECT_EQ(run(formula_pack(R"({"^": [{"s": "x"}, {"n": -1}]})", none), "f", R"({"x": 0})").message, internal);
+  EXPECT_EQ(run(formula_pack(R"({"^": [{"s": "x"}, {"n": -1}]})", none), "f", R"({"x": 0})").message,
+            "F: with these inputs, y cannot be computed within the range of numbers this program can represent "
+            "(about 1.8e308).");
   EXPECT_EQ(run(formula_pack("null", none), "f", R"({"x": 1})").message, internal);
 }
 
@@ -488,7 +490,7 @@ TEST(Solve, MalformedRequestsNeverCrash) {
   Outcome o;
   solve(o, pack(), "hyp", pairs, std::nullopt);
   EXPECT_EQ(o.message, "'' is not an input of hyp. It takes: a (leg a), b (leg b).");
-  EXPECT_EQ(run("hyp", R"({"a": 1e308, "b": 1e308})").outcome, "INTERNAL_ERROR");
+  EXPECT_EQ(run("hyp", R"({"a": 1e308, "b": 1e308})").outcome, "INVALID_INPUT");
 }
 
 }  // namespace

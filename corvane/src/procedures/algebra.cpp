@@ -171,10 +171,20 @@ PyResult proc_radical_equation(std::span<const PyValue> args) {
           QZ_TRY(PyValue df, value_float(delta));
           QZ_TRY(PyValue sq, math_call("sqrt", df));
           QZ_TRY(PyValue signed_sq, value_mul(I(s), sq));
-          QZ_TRY(PyValue top, value_add(mv, signed_sq));
-          QZ_TRY(PyValue two_u_again, value_mul(I(2), u));
-          QZ_TRY(PyValue bottom, value_float(two_u_again));
-          QZ_TRY(root, value_truediv(top, bottom));
+          QZ_TRY(double smv, value_to_f64(mv));
+          if (s * smv >= 0) {
+            QZ_TRY(PyValue top, value_add(mv, signed_sq));
+            QZ_TRY(PyValue two_u_again, value_mul(I(2), u));
+            QZ_TRY(PyValue bottom, value_float(two_u_again));
+            QZ_TRY(root, value_truediv(top, bottom));
+          } else {
+            // -v and s sqrt(delta) of opposite signs cancel: this root is 2w over the
+            // other root's numerator (the roots' product is w / u), where they add.
+            QZ_TRY(PyValue bottom, value_sub(mv, signed_sq));
+            QZ_TRY(PyValue two_w, value_mul(I(2), w));
+            QZ_TRY(PyValue top, value_float(two_w));
+            QZ_TRY(root, value_truediv(top, bottom));
+          }
         }
         (good ? solutions : extraneous).push_back(std::move(root));
       }

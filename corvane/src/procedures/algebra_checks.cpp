@@ -209,6 +209,25 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
   QZ_TRY(PyValue extra_count, value_len(extraneous));
   QZ_TRY(PyValue roots, value_add(solution_count, extra_count));
   if (!value_eq(roots, expected)) return num(1.0);
+  // A shown extraneous root is a root of the squared equation: its value relative to
+  // the size of its terms.
+  QZ_TRY(ValueVec extra, value_to_vec(extraneous));
+  for (const PyValue& x : extra) {
+    QZ_TRY(PyValue x2, value_mul(x, x));
+    QZ_TRY(PyValue t2, value_mul(A, x2));
+    QZ_TRY(PyValue t1, value_mul(B, x));
+    QZ_TRY(PyValue partial, value_add(t2, t1));
+    QZ_TRY(PyValue total, value_add(partial, C));
+    QZ_TRY(PyValue miss, value_abs(total));
+    QZ_TRY(PyValue s2, value_abs(t2));
+    QZ_TRY(PyValue s1, value_abs(t1));
+    QZ_TRY(PyValue s0, value_abs(C));
+    QZ_TRY(PyValue s21, value_add(s2, s1));
+    QZ_TRY(PyValue size, value_add(s21, s0));
+    QZ_TRY(PyValue scale, max_with_one({size}));
+    QZ_TRY(PyValue ratio, value_truediv(miss, scale));
+    QZ_TRY(worst, algebra_ops::max_of_terms({worst, ratio}));
+  }
   return worst;
 }
 

@@ -358,6 +358,14 @@ PyResult check_round_decimal_places(const PyValue& in, const PyValue& out) {
 
 // ---- fraction arithmetic ----
 
+// A whole number of the result as a float while a double holds it exactly, else as the
+// exact int: a rounded numerator beyond 2^53 would no longer be in lowest terms.
+PyResult whole_output(const PyValue& n) {
+  QZ_TRY(PyValue size, value_abs(n));
+  QZ_TRY(bool exact, value_le(size, PyValue::integer(int64_t{1} << 53)));
+  return exact ? value_float(n) : PyResult(n);
+}
+
 PyResult proc_fraction_arithmetic(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1], &c = args[2], &d = args[3], &op = args[4];
   if (value_eq(b, pyint(0)) || value_eq(d, pyint(0))) return refuse("a denominator must not be 0");
@@ -380,9 +388,9 @@ PyResult proc_fraction_arithmetic(std::span<const PyValue> args) {
   PyValue table = dict_of({{"+", sum}, {"-", difference}, {"*", product}, {"/", quotient}});
   QZ_TRY(PyValue r, value_getitem(table, op));
   QZ_TRY(PyValue rn, value_numerator(r));
-  QZ_TRY(PyValue numerator, value_float(rn));
+  QZ_TRY(PyValue numerator, whole_output(rn));
   QZ_TRY(PyValue rd, value_denominator(r));
-  QZ_TRY(PyValue denominator, value_float(rd));
+  QZ_TRY(PyValue denominator, whole_output(rd));
   QZ_TRY(PyValue value, value_float(r));
   return dict_of({{"numerator", numerator}, {"denominator", denominator}, {"value", value}});
 }

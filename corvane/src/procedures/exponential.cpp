@@ -3,6 +3,8 @@
 // Every step goes through the runtime's operators and math functions in the
 // order written, so the floats (and the work count) are those of the reference
 // arithmetic.
+#include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "corvane/check_math.hpp"
@@ -222,6 +224,11 @@ PyResult proc_doubling_time_percent(std::span<const PyValue> args) {
   QZ_TRY(PyValue ln2, ln(pyint(2)));
   QZ_TRY(PyValue rate, value_truediv(r, pyint(100)));
   QZ_TRY(PyValue ln_factor, math_call("log1p", rate));
+  QZ_TRY(double small, value_to_f64(ln_factor));
+  QZ_TRY(double fr, value_to_f64(r));
+  if (!(std::isfinite(std::numbers::ln2 / small) && std::isfinite(70 / fr)))
+    return refuse("the growth rate is too small: the doubling time is beyond the largest number this program can "
+                  "represent (about 1.8e308)");
   QZ_TRY(PyValue doubling_time, value_truediv(ln2, ln_factor));
   QZ_TRY(PyValue estimate, value_truediv(pyint(70), r));
   return dict_of({{"doubling_time", doubling_time}, {"rule_of_70_estimate", estimate}});
@@ -229,12 +236,12 @@ PyResult proc_doubling_time_percent(std::span<const PyValue> args) {
 
 PyResult check_doubling_time_percent(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue r, item(in, "r"));
-  QZ_TRY(PyValue rate, value_truediv(r, pyint(100)));
-  QZ_TRY(PyValue factor, value_add(pyint(1), rate));
+  QZ_TRY(double rate, value_to_f64(r));
   QZ_TRY(PyValue doubling_time, item(out, "doubling_time"));
-  QZ_TRY(PyValue grown, value_pow(factor, doubling_time));
-  QZ_TRY(PyValue miss, abs_diff(grown, pyint(2)));
-  QZ_TRY(PyValue doubling_miss, value_truediv(miss, pyint(2)));
+  QZ_TRY(double time, value_to_f64(doubling_time));
+  // (1 + r/100)^T = 2 taken in logarithms: 1 + r/100 itself would round away a small
+  // rate. A relative error e of T misses by e ln 2, as the growth 2^(1+e) does.
+  PyValue doubling_miss = num(std::fabs(time * std::log1p(rate / 100) - std::numbers::ln2));
   QZ_TRY(PyValue estimate, item(out, "rule_of_70_estimate"));
   QZ_TRY(PyValue expected, value_truediv(pyint(70), r));
   QZ_TRY(PyValue estimate_miss, rel_diff(estimate, expected));

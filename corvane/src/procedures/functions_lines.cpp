@@ -1,5 +1,7 @@
 // Lines and linear maps: intercepts and slope, the inverse of a linear function,
 // the image of a point under a graph transformation, the distance to a line.
+#include <cmath>
+
 #include "procedures/functions.hpp"
 #include "qz/pymath.hpp"
 
@@ -157,7 +159,18 @@ PyResult distance_to_line_residual(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue dy, value_sub(fy, y0));
   QZ_TRY(PyValue foot_distance, math_hypot(dx, dy));
   QZ_TRY(PyValue miss, abs_diff(d, foot_distance));
-  QZ_TRY(PyValue e1, over_floor(miss, {d}));
+  // Each difference is judged against the size of the terms that make it up: a point far
+  // from the origin but near the line (b = 1e9, y0 = 1) leaves d the rounding of a x0 + b y0
+  // + c over |(a, b)|, and the foot's coordinates the rounding of x0 + a t and y0 + b t.
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(double fc, value_to_f64(c));
+  QZ_TRY(double fx0, value_to_f64(x0));
+  QZ_TRY(double fy0, value_to_f64(y0));
+  QZ_TRY(double ft, value_to_f64(t));
+  QZ_TRY(double fn, value_to_f64(n));
+  double terms = (std::fabs(fa * fx0) + std::fabs(fb * fy0) + std::fabs(fc)) / fn;
+  QZ_TRY(PyValue e1, over_floor(miss, {d, num(terms)}));
   QZ_TRY(PyValue at_foot, line_value(a, fx, b, fy, c));
   QZ_TRY(PyValue gap, value_abs(at_foot));
   QZ_TRY(PyValue abs_c, value_abs(c));
@@ -165,7 +178,9 @@ PyResult distance_to_line_residual(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue abs_afx, value_abs(afx2));
   QZ_TRY(PyValue bfy2, value_mul(b, fy));
   QZ_TRY(PyValue abs_bfy, value_abs(bfy2));
-  QZ_TRY(PyValue e2, over_floor(gap, {abs_c, abs_afx, abs_bfy}));
+  double foot_terms = std::fabs(fa) * (std::fabs(fx0) + std::fabs(fa * ft)) +
+                      std::fabs(fb) * (std::fabs(fy0) + std::fabs(fb * ft)) + std::fabs(fc);
+  QZ_TRY(PyValue e2, over_floor(gap, {abs_c, abs_afx, abs_bfy, num(foot_terms)}));
   return value_add(e1, e2);
 }
 

@@ -1,5 +1,12 @@
 // Cubic and quartic equations: every root, found at 30 digits, real roots first.
+#include <gmpxx.h>
+
+#include <cmath>
+#include <complex>
+
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "procedures/functions.hpp"
 #include "qz/pyfmt.hpp"
@@ -72,6 +79,111 @@ PyResult order_roots(const PyValue& roots) {
 
 namespace {
 
+// Polynomials over the rationals, lowest power first, for splitting off repeated roots
+// exactly: an iteration on a multiple root converges too slowly to finish.
+using QPoly = std::vector<mpq_class>;
+
+// The exact rational a float's shortest text denotes ("0.1" is 1/10, "1e+22" is 10^22).
+mpq_class decimal_value(const std::string& text) {
+  size_t i = 0;
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative || (!text.empty() && text[0] == '+')) ++i;
+  std::string digits;
+  long scale = 0;
+  bool after_point = false;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.') {
+      after_point = true;
+    } else {
+      digits += text[i];
+      if (after_point) --scale;
+    }
+  }
+  if (i < text.size()) scale += std::stol(text.substr(i + 1));
+  mpz_class n(digits.empty() ? "0" : digits, 10), ten_power;
+  mpz_ui_pow_ui(ten_power.get_mpz_t(), 10, static_cast<unsigned long>(scale < 0 ? -scale : scale));
+  mpq_class q = scale < 0 ? mpq_class(n, ten_power) : mpq_class(n * ten_power);
+  q.canonicalize();
+  return negative ? mpq_class(-q) : q;
+}
+
+void trim(QPoly& p) {
+  while (p.size() > 1 && p.back() == 0) p.pop_back();
+}
+
+size_t degree(const QPoly& p) { return p.size() - 1; }
+
+QPoly derivative(const QPoly& p) {
+  QPoly d;
+  for (size_t k = 1; k < p.size(); ++k) d.push_back(p[k] * static_cast<long>(k));
+  if (d.empty()) d.push_back(0);
+  return d;
+}
+
+// Quotient and remainder of p / q (q not zero, trimmed).
+std::pair<QPoly, QPoly> divide(QPoly p, const QPoly& q) {
+  if (p.size() < q.size()) return {QPoly{mpq_class(0)}, p};
+  QPoly quotient(p.size() - q.size() + 1, mpq_class(0));
+  for (size_t shift = quotient.size(); shift-- > 0;) {
+    mpq_class factor = p[shift + q.size() - 1] / q.back();
+    quotient[shift] = factor;
+    for (size_t k = 0; k < q.size(); ++k) p[shift + k] -= factor * q[k];
+  }
+  p.resize(q.size() > 1 ? q.size() - 1 : 1);
+  if (q.size() == 1) p[0] = 0;
+  trim(p);
+  return {quotient, p};
+}
+
+bool is_zero(const QPoly& p) { return p.size() == 1 && p[0] == 0; }
+
+QPoly monic_gcd(QPoly a, QPoly b) {
+  while (!is_zero(b)) {
+    QPoly r = divide(a, b).second;
+    a = std::move(b);
+    b = std::move(r);
+  }
+  mpq_class lead = a.back();
+  for (mpq_class& c : a) c /= lead;
+  return a;
+}
+
+QPoly minus(QPoly a, const QPoly& b) {
+  if (a.size() < b.size()) a.resize(b.size(), mpq_class(0));
+  for (size_t k = 0; k < b.size(); ++k) a[k] -= b[k];
+  trim(a);
+  return a;
+}
+
+// Yun's square-free factorisation: factors[i] holds the roots of multiplicity i + 1.
+std::vector<QPoly> square_free_factors(const QPoly& f) {
+  std::vector<QPoly> factors;
+  QPoly a = monic_gcd(f, derivative(f));
+  QPoly b = divide(f, a).first, c = divide(derivative(f), a).first;
+  QPoly d = minus(c, derivative(b));
+  while (degree(b) > 0) {
+    QPoly g = monic_gcd(b, d);
+    factors.push_back(g);
+    b = divide(b, g).first;
+    c = divide(d, g).first;
+    d = minus(c, derivative(b));
+  }
+  return factors;
+}
+
+// The multiprecision coefficients, highest power first, of p scaled to whole numbers.
+PyResult wide_coefficients(const QPoly& p) {
+  mpz_class common = 1;
+  for (const mpq_class& c : p) mpz_lcm(common.get_mpz_t(), common.get_mpz_t(), c.get_den_mpz_t());
+  ValueVec wide;
+  for (size_t k = p.size(); k-- > 0;) {
+    mpq_class scaled = p[k] * common;
+    QZ_TRY(PyValue m, mpmath_call("mpf", PyValue::str(scaled.get_num().get_str())));
+    wide.push_back(m);
+  }
+  return PyValue::list(std::move(wide));
+}
+
 PyResult polynomial_roots(const PyValue& coefficients) {
   const PyValue& names = coefficient_names();
   const ValueVec& cs = coefficients.items();
@@ -89,14 +201,30 @@ PyResult polynomial_roots(const PyValue& coefficients) {
     // The raised precision covers the root search only, on every way out.
     MpPrecGuard restore;
     QZ_CHECK(mp_set_dps(PyValue::integer(30)));
-    ValueVec wide;
-    for (const PyValue& c : cs) {
-      // The decimal the input's text denotes, not the double's exact value.
-      QZ_TRY(PyValue m, mpmath_call("mpf", PyValue::str(value_str(c))));
-      wide.push_back(m);
-    }
+    // The decimals the inputs' texts denote, not the doubles' exact values.
+    QPoly f;
+    for (size_t k = cs.size(); k-- > 0;) f.push_back(decimal_value(value_str(cs[k])));
     const Keyword keywords[] = {{"maxsteps", PyValue::integer(200)}, {"extraprec", PyValue::integer(60)}};
-    QZ_TRY(found, mpmath_call("polyroots", PyValue::list(std::move(wide)), keywords));
+    if (degree(monic_gcd(f, derivative(f))) == 0) {
+      // No repeated root: the coefficients as written go to the root finder.
+      ValueVec wide;
+      for (const PyValue& c : cs) {
+        QZ_TRY(PyValue m, mpmath_call("mpf", PyValue::str(value_str(c))));
+        wide.push_back(m);
+      }
+      QZ_TRY(found, mpmath_call("polyroots", PyValue::list(std::move(wide)), keywords));
+    } else {
+      ValueVec all;
+      std::vector<QPoly> factors = square_free_factors(f);
+      for (size_t i = 0; i < factors.size(); ++i) {
+        if (degree(factors[i]) == 0) continue;
+        QZ_TRY(PyValue wide, wide_coefficients(factors[i]));
+        QZ_TRY(PyValue part, mpmath_call("polyroots", wide, keywords));
+        // A root of multiplicity m is listed m times, as the outputs count roots.
+        for (size_t m = 0; m <= i; ++m) all.insert(all.end(), part.items().begin(), part.items().end());
+      }
+      found = PyValue::list(std::move(all));
+    }
   }
   ValueVec roots;
   for (const PyValue& r : found.items()) {
@@ -156,6 +284,33 @@ PyResult check_polynomial_roots(const PyValue& in, const PyValue& out, int64_t n
     QZ_TRY(PyValue size, value_abs(S));
     QZ_TRY(PyValue q, value_truediv(size, value_truth(A) ? A : num(1.0)));
     QZ_TRY(worst, worst_of(worst, q));
+  }
+  // Substituting alone passes a wrong root near a multiple root (p(1 + 1e-5) of (x - 1)^3
+  // is 1e-15): the roots together must also rebuild the coefficients, each difference
+  // judged against the size of the products that make it up.
+  std::vector<std::complex<double>> e(static_cast<size_t>(n) + 1, 0.0);
+  std::vector<double> sizes(static_cast<size_t>(n) + 1, 0.0);
+  e[0] = sizes[0] = 1.0;
+  for (int64_t i = 0; i < n; ++i) {
+    QZ_TRY(PyValue root, item(out, ("x" + std::to_string(i + 1)).c_str()));
+    auto z = value_to_complex(root);
+    if (!z) return PyError::type("unsupported operand for complex");
+    std::complex<double> zi(z->first, z->second);
+    for (size_t k = static_cast<size_t>(i) + 1; k > 0; --k) {
+      e[k] -= zi * e[k - 1];
+      sizes[k] += std::abs(zi) * sizes[k - 1];
+    }
+  }
+  auto lead = value_to_complex(c[0]);
+  if (!lead) return PyError::type("unsupported operand for complex");
+  for (size_t k = 1; k < e.size(); ++k) {
+    auto ck = value_to_complex(c[k]);
+    if (!ck) return PyError::type("unsupported operand for complex");
+    double diff = std::abs(lead->first * e[k] - ck->first);
+    double size = std::fabs(lead->first) * sizes[k] + std::fabs(ck->first);
+    double q = size > 0 ? diff / size : diff;
+    if (std::isnan(q)) return num(q);
+    QZ_TRY(worst, worst_of(worst, num(q)));
   }
   return worst;
 }

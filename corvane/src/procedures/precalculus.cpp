@@ -77,11 +77,10 @@ PyResult abs_over_floor(const PyValue& x, std::initializer_list<PyValue> refs) {
   return value_truediv(top, bottom);
 }
 
-PyResult acos_degrees(const PyValue& x, const PyValue& r) {
-  QZ_TRY(PyValue q, value_truediv(x, r));
-  QZ_TRY(PyValue upper, min_of({num(1.0), q}));
-  QZ_TRY(PyValue c, max_of({num(-1.0), upper}));
-  QZ_TRY(PyValue angle, math_call("acos", c));
+PyResult half_turn_degrees(const PyValue& x, const PyValue& y) {
+  // atan2 keeps a small angle's digits, which acos(x / r) loses: x / r rounds to 1.
+  QZ_TRY(PyValue size, value_abs(y));
+  QZ_TRY(PyValue angle, math_atan2(size, x));
   return math_call("degrees", angle);
 }
 

@@ -17,8 +17,8 @@ inline bool both_zero(const PyValue& x, const PyValue& y) { return value_eq(x, p
 PyResult max_keeping_nan(std::initializer_list<PyValue> values);
 // |x| / max(1.0, refs...): absolute below 1, relative above.
 PyResult abs_over_floor(const PyValue& x, std::initializer_list<PyValue> refs);
-// degrees(acos(max(-1.0, min(1.0, x / r)))): an angle in [0, 180] from a ratio clamped against rounding.
-PyResult acos_degrees(const PyValue& x, const PyValue& r);
+// The angle in [0, 180] degrees between the positive x axis and (x, |y|).
+PyResult half_turn_degrees(const PyValue& x, const PyValue& y);
 // x ** 2 with the int exponent.
 PyResult square(const PyValue& x);
 // complex(x, y) = x + y·i

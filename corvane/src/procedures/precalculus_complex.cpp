@@ -131,7 +131,7 @@ PyResult proc_complex_modulus_argument(std::span<const PyValue> args) {
   QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}}));
   if (both_zero(a, b)) return refuse("0 has modulus 0 and no argument");
   QZ_TRY(PyValue r, math_hypot(a, b));
-  QZ_TRY(PyValue t, acos_degrees(a, r));
+  QZ_TRY(PyValue t, half_turn_degrees(a, b));
   QZ_TRY(bool below, value_lt(b, pyint(0)));
   if (below) {
     QZ_TRY(t, value_neg(t));
@@ -167,6 +167,10 @@ PyValue modulus_argument_residual(const PyValue& result, const PyValue& inputs) 
     bool principal = above_low;
     if (principal) {
       QZ_TRY(principal, value_le(D, PyValue::integer(180)));
+    } else if (value_eq(D, PyValue::integer(-180))) {
+      // Just above -180 (a < 0, b a tiny negative) the nearest double is -180 itself.
+      QZ_TRY(PyValue b, item(inputs, "b"));
+      QZ_TRY(principal, value_lt(b, PyValue::integer(0)));
     }
     QZ_TRY(s, value_add(s, PyValue::boolean(!principal)));
     QZ_TRY(PyValue R, item(result, "argument_rad"));

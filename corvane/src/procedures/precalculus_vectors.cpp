@@ -1,5 +1,7 @@
 // Vectors (magnitude and direction, dot product and angle) and conversions between
 // rectangular and polar coordinates.
+#include <cmath>
+
 #include "procedures/precalculus_common.hpp"
 
 namespace corvane {
@@ -75,8 +77,7 @@ PyValue residual_polar_to_rectangular_at(const PyValue& result, const PyValue& i
 }  // namespace
 
 PyResult direction_angle_deg(const PyValue& x, const PyValue& y) {
-  QZ_TRY(PyValue r, math_hypot(x, y));
-  QZ_TRY(PyValue d, acos_degrees(x, r));
+  QZ_TRY(PyValue d, half_turn_degrees(x, y));
   QZ_TRY(bool below, value_lt(y, pyint(0)));
   if (below) {
     QZ_TRY(d, value_sub(num(360.0), d));
@@ -233,6 +234,17 @@ PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& output
   return value_add(e, gap);
 }
 
+namespace {
+
+// Radians of an angle in degrees reduced exactly by whole turns first: 1e22 degrees is
+// an exact double whose product with pi/180 would keep none of the angle's turn.
+PyResult reduced_radians(const PyValue& degrees) {
+  QZ_TRY(double d, value_to_f64(degrees));
+  return math_call("radians", num(std::fmod(d, 360.0)));
+}
+
+}  // namespace
+
 PyResult proc_polar_to_rectangular(std::span<const PyValue> args) {
   const PyValue &r = args[0], &theta = args[1], &unit = args[2];
   QZ_CHECK(require_finite_inputs({{"r", r}, {"theta", theta}}));
@@ -240,7 +252,7 @@ PyResult proc_polar_to_rectangular(std::span<const PyValue> args) {
   if (!known_unit) return refuse("the angle unit is degrees or radians");
   PyValue t = theta;
   if (value_eq(unit, text("degrees"))) {
-    QZ_TRY(t, math_call("radians", theta));
+    QZ_TRY(t, reduced_radians(theta));
   }
   QZ_TRY(PyValue c, math_call("cos", t));
   QZ_TRY(PyValue xr, value_mul(r, c));
@@ -257,7 +269,7 @@ PyResult check_polar_to_rectangular(const PyValue& inputs, const PyValue& output
   QZ_TRY(PyValue unit, item(inputs, "unit"));
   QZ_TRY(PyValue th, item(inputs, "theta"));
   if (value_eq(unit, text("degrees"))) {
-    QZ_TRY(th, math_call("radians", th));
+    QZ_TRY(th, reduced_radians(th));
   }
   return call1(at, th);
 }

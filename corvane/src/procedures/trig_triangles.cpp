@@ -1,5 +1,11 @@
 // Oblique triangles: the laws of sines and cosines, and Heron's area.
+#include <gmpxx.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
 #include <string>
+#include <utility>
 
 #include "procedures/trigonometry.hpp"
 #include "qz/pyfmt.hpp"
@@ -281,29 +287,42 @@ Status require_triangle_sides(const PyValue& a, const PyValue& b, const PyValue&
   const PyValue* tests[3][3] = {{&a, &b, &c}, {&a, &c, &b}, {&b, &c, &a}};
   for (const auto& t : tests) {
     if (bad) break;
-    QZ_TRY(PyValue sum, value_add(*t[0], *t[1]));
-    QZ_TRY(bad, value_le(sum, *t[2]));
+    // Decided in floats when the sum clears the third side by more than its rounding.
+    QZ_TRY(double x, value_to_f64(*t[0]));
+    QZ_TRY(double y, value_to_f64(*t[1]));
+    QZ_TRY(double z, value_to_f64(*t[2]));
+    double near = x + y, margin = 4 * std::numeric_limits<double>::epsilon() * (x + y + z);
+    if (near - z > margin) continue;
+    if (z - near > margin) {
+      bad = true;
+      continue;
+    }
+    // Else exactly, for the decimals written: a float sum rounds 41.5 against 0.00067 +
+    // 41.49933 the wrong way, and 0.1 + 0.2 against 0.3 the other.
+    QZ_TRY(PyValue first, to_exact_fraction(*t[0]));
+    QZ_TRY(PyValue second, to_exact_fraction(*t[1]));
+    QZ_TRY(PyValue third, to_exact_fraction(*t[2]));
+    QZ_TRY(PyValue sum, value_add(first, second));
+    QZ_TRY(bad, value_le(sum, third));
   }
   if (bad) return PyError::value("these lengths do not form a triangle (each side must be shorter than the sum of the other two)");
   return ok_status();
 }
 
-// The angle in degrees opposite x in the triangle x, y, z, its cosine clamped to [-1, 1].
+// The angle in degrees opposite x in the triangle x, y, z, by Kahan's formula: the law of
+// cosines' y^2 + z^2 - x^2 cancels every digit of a needle's small angle (1, 1, 1e-9).
 PyResult angle_from_sides(const PyValue& x, const PyValue& y, const PyValue& z) {
-  QZ_TRY(PyValue yy, value_mul(y, y));
-  QZ_TRY(PyValue zz, value_mul(z, z));
-  QZ_TRY(PyValue sum, value_add(yy, zz));
-  QZ_TRY(PyValue xx, value_mul(x, x));
-  QZ_TRY(PyValue top, value_sub(sum, xx));
-  QZ_TRY(PyValue twice, value_mul(pyint(2), y));
-  QZ_TRY(PyValue bottom, value_mul(twice, z));
-  QZ_TRY(PyValue q, value_truediv(top, bottom));
-  PyValue upper[] = {num(1.0), q};
-  QZ_TRY(PyValue m, value_min_max(upper, false));
-  PyValue lower[] = {num(-1.0), m};
-  QZ_TRY(PyValue k, value_min_max(lower, true));
-  QZ_TRY(PyValue angle, math_call("acos", k));
-  return math_call("degrees", angle);
+  QZ_TRY(double c, value_to_f64(x));
+  QZ_TRY(double a, value_to_f64(y));
+  QZ_TRY(double b, value_to_f64(z));
+  // Scaled by a power of two (exactly) so that no product overflows.
+  int e = std::ilogb(std::fmax(c, std::fmax(a, b)));
+  a = std::ldexp(a, -e), b = std::ldexp(b, -e), c = std::ldexp(c, -e);
+  if (a < b) std::swap(a, b);
+  double mu = b >= c ? c - (a - b) : b - (a - c);
+  double top = ((a - b) + c) * std::fmax(mu, 0.0);
+  double bottom = (a + (b + c)) * ((a - c) + b);
+  return math_call("degrees", num(2 * std::atan(std::sqrt(top / bottom))));
 }
 
 PyResult proc_law_of_cosines_sss(std::span<const PyValue> args) {
@@ -317,24 +336,40 @@ PyResult proc_law_of_cosines_sss(std::span<const PyValue> args) {
   QZ_TRY(PyValue A, value_call(angle, for_A));
   PyValue for_B[] = {b, a, c};
   QZ_TRY(PyValue B, value_call(angle, for_B));
-  QZ_TRY(PyValue C, third_angle(A, B));
+  // Its own formula: 180 - A - B leaves nothing of a small C.
+  PyValue for_C[] = {c, a, b};
+  QZ_TRY(PyValue C, value_call(angle, for_C));
   return dict_of({{"A", A}, {"B", B}, {"C", C}});
 }
 
-// |((cos(angle) * 2) * y) * z - ((y^2 + z^2) - x^2)| / max(1.0, y*z)
-PyResult cosine_angle_term(const PyValue& angle, const PyValue& x, const PyValue& y, const PyValue& z) {
-  QZ_TRY(PyValue cosine, cos_degrees(angle));
-  QZ_TRY(PyValue c2, value_mul(cosine, pyint(2)));
-  QZ_TRY(PyValue c2y, value_mul(c2, y));
-  QZ_TRY(PyValue left, value_mul(c2y, z));
-  QZ_TRY(PyValue yy, value_pow(y, pyint(2)));
-  QZ_TRY(PyValue zz, value_pow(z, pyint(2)));
-  QZ_TRY(PyValue sum, value_add(yy, zz));
-  QZ_TRY(PyValue xx, value_pow(x, pyint(2)));
-  QZ_TRY(PyValue right, value_sub(sum, xx));
-  QZ_TRY(PyValue yz, value_mul(y, z));
-  QZ_TRY(PyValue scale, max_with_one({yz}));
-  return abs_diff_over(left, right, scale);
+// How far an angle opposite x is from the exact one of the triangle x, y, z: its cosine
+// against the exact (y^2 + z^2 - x^2) / (2 y z), absolutely, and its sine against the
+// exact sqrt((1 - k)(1 + k)), relatively for an acute angle, so that a needle's small
+// angle keeps its digits.
+// The law of cosines in floats cannot tell: y^2 + z^2 - x^2 cancels every digit there.
+PyResult exact_angle_term(const PyValue& angle, const PyValue& x, const PyValue& y, const PyValue& z) {
+  QZ_TRY(double fx, value_to_f64(x));
+  QZ_TRY(double fy, value_to_f64(y));
+  QZ_TRY(double fz, value_to_f64(z));
+  QZ_TRY(double degrees, value_to_f64(angle));
+  if (!std::isfinite(degrees)) return num(std::numeric_limits<double>::quiet_NaN());
+  double t = degrees * (std::numbers::pi / 180);
+  // In floats while their rounding (a few units in the squares) leaves the sine exact to
+  // 1e-12 of itself, relative to which the angle is judged; exactly otherwise.
+  double top = (fy * fy + fz * fz) - fx * fx, bottom = 2 * fy * fz;
+  double k_float = top / bottom;
+  double rounding = 8 * std::numeric_limits<double>::epsilon() * (fy * fy + fz * fz + fx * fx) / bottom;
+  double sine_float = std::sqrt(std::fmax(0.0, (1 - k_float) * (1 + k_float)));
+  if (std::isfinite(rounding) && std::isfinite(k_float) && rounding < 1e-12 * sine_float * sine_float) {
+    double sine_scale = k_float >= 0 ? sine_float : 1.0;
+    return num(std::fabs(std::cos(t) - k_float) + std::fabs(std::sin(t) - sine_float) / sine_scale);
+  }
+  mpq_class qx(fx), qy(fy), qz(fz);
+  mpq_class k = (qy * qy + qz * qz - qx * qx) / (2 * qy * qz);
+  double sine = std::sqrt(mpq_class(1 - k).get_d() * mpq_class(1 + k).get_d());
+  // An obtuse angle is held as 180 less its supplement: only absolutely exact.
+  double sine_scale = k >= 0 ? sine : 1.0;
+  return num(std::fabs(std::cos(t) - k.get_d()) + std::fabs(std::sin(t) - sine) / sine_scale);
 }
 
 PyResult check_law_of_cosines_sss(const PyValue& in, const PyValue& out) {
@@ -344,24 +379,62 @@ PyResult check_law_of_cosines_sss(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue A, item(out, "A"));
   QZ_TRY(PyValue B, item(out, "B"));
   QZ_TRY(PyValue C, item(out, "C"));
-  QZ_TRY(PyValue eA, cosine_angle_term(A, a, b, c));
-  QZ_TRY(PyValue eB, cosine_angle_term(B, b, a, c));
+  QZ_TRY(PyValue eA, exact_angle_term(A, a, b, c));
+  QZ_TRY(PyValue eB, exact_angle_term(B, b, a, c));
+  QZ_TRY(PyValue eC, exact_angle_term(C, c, a, b));
   QZ_TRY(PyValue eS, angle_sum_term(A, B, C));
   QZ_TRY(PyValue e, value_add(eA, eB));
-  QZ_TRY(PyValue err, value_add(e, eS));
+  QZ_TRY(PyValue eAB, value_add(e, eC));
+  QZ_TRY(PyValue err, value_add(eAB, eS));
   return value_float(err);
+}
+
+// a^2 = (b - c)^2 + (2 sqrt(b c) sin(A/2))^2, for when b^2 + c^2 - 2bc cos A cancels more
+// than four bits: it cancels every digit of a needle's short side (b = c = 1, A = 1e-9).
+PyResult short_side(const PyValue& b, const PyValue& c, const PyValue& A) {
+  QZ_TRY(PyValue gap, value_sub(b, c));
+  QZ_TRY(PyValue root_b, math_call("sqrt", b));
+  QZ_TRY(PyValue root_c, math_call("sqrt", c));
+  QZ_TRY(PyValue mean, value_mul(root_b, root_c));
+  QZ_TRY(PyValue half, value_truediv(A, pyint(2)));
+  QZ_TRY(PyValue sin_half, sin_degrees(half));
+  QZ_TRY(PyValue twice_mean, value_mul(pyint(2), mean));
+  QZ_TRY(PyValue across, value_mul(twice_mean, sin_half));
+  return math_hypot(gap, across);
 }
 
 PyResult proc_law_of_cosines_sas(std::span<const PyValue> args) {
   const PyValue &b = args[0], &c = args[1], &A = args[2];
   QZ_CHECK(require_finite_inputs({{"b", b}, {"c", c}, {"A", A}}));
   QZ_CHECK(require_sides_and_angle(b, c, A));
+  QZ_TRY(PyValue cosA, cos_degrees(A));
   QZ_TRY(PyValue bb, value_mul(b, b));
   QZ_TRY(PyValue cc, value_mul(c, c));
-  QZ_TRY(PyValue cosA, cos_degrees(A));
   QZ_TRY(PyValue rule, cosine_rule(bb, cc, b, c, cosA));
-  QZ_TRY(PyValue a, math_call("sqrt", rule));
-  QZ_TRY(PyValue B, angle_from_sides(b, a, c));
+  QZ_TRY(PyValue squares, value_add(bb, cc));
+  QZ_TRY(PyValue sixteenth, value_truediv(squares, pyint(16)));
+  QZ_TRY(bool plain, value_lt(sixteenth, rule));
+  PyValue a, run;
+  if (plain) {
+    QZ_TRY(a, math_call("sqrt", rule));
+    QZ_TRY(PyValue shadow, value_mul(b, cosA));
+    QZ_TRY(run, value_sub(c, shadow));
+  } else {
+    QZ_TRY(a, short_side(b, c, A));
+    // c - b cos A as (c - b) + 2b sin^2(A/2), for the same reason.
+    QZ_TRY(PyValue gap, value_sub(c, b));
+    QZ_TRY(PyValue half, value_truediv(A, pyint(2)));
+    QZ_TRY(PyValue sin_half, sin_degrees(half));
+    QZ_TRY(PyValue sq, value_mul(sin_half, sin_half));
+    QZ_TRY(PyValue twice_b, value_mul(pyint(2), b));
+    QZ_TRY(PyValue lift, value_mul(twice_b, sq));
+    QZ_TRY(run, value_add(gap, lift));
+  }
+  // B from the given sides and angle, not from the rounded a: atan2(b sin A, c - b cos A).
+  QZ_TRY(PyValue sinA, sin_degrees(A));
+  QZ_TRY(PyValue rise, value_mul(b, sinA));
+  QZ_TRY(PyValue angle_B, math_atan2(rise, run));
+  QZ_TRY(PyValue B, math_call("degrees", angle_B));
   QZ_TRY(PyValue C, third_angle(A, B));
   return dict_of({{"a", a}, {"B", B}, {"C", C}});
 }
@@ -388,7 +461,10 @@ PyResult check_law_of_cosines_sas(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue left, value_mul(a, sB));
   QZ_TRY(PyValue sA, sin_degrees(A));
   QZ_TRY(PyValue right, value_mul(b, sA));
-  QZ_TRY(PyValue s2, max_with_one({a, b}));
+  // Relative to the two terms: a short side a of 0 is not near b sin A / sin B = 2e-11.
+  QZ_TRY(PyValue left_size, value_abs(left));
+  QZ_TRY(PyValue right_size, value_abs(right));
+  QZ_TRY(PyValue s2, max_of({left_size, right_size, num(std::numeric_limits<double>::min())}));
   QZ_TRY(PyValue e2, abs_diff_over(left, right, s2));
   QZ_TRY(PyValue e3, angle_sum_term(A, B, C));
   QZ_TRY(PyValue e, value_add(e1, e2));

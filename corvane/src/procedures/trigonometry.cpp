@@ -2,6 +2,8 @@
 // routines and its rows.
 #include "procedures/trigonometry.hpp"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "qz/pyfmt.hpp"
@@ -166,6 +168,44 @@ PyResult right_angle_term(const PyValue& first, const PyValue& second) {
   return value_truediv(gap, pyint(90));
 }
 
+// The angle opposite `opposite` from the two legs.
+PyResult complement_degrees(const PyValue& opposite, const PyValue& adjacent) {
+  QZ_TRY(PyValue angle, math_atan2(opposite, adjacent));
+  return math_call("degrees", angle);
+}
+
+// degrees(asin(leg / c))
+PyResult right_angle_from_hypotenuse(const PyValue& leg, const PyValue& c) {
+  QZ_TRY(PyValue ratio, value_truediv(leg, c));
+  QZ_TRY(PyValue angle, math_call("asin", ratio));
+  return math_call("degrees", angle);
+}
+
+// 90 - A while A is at most 45 degrees; beyond, the other angle from the legs itself, since
+// 90 - A keeps only the digits that A's rounding near 90 degrees leaves (a = 1e10, b = 1).
+PyResult other_acute_angle(const PyValue& A, const PyValue& opposite, const PyValue& adjacent) {
+  QZ_TRY(bool small, value_le(A, pyint(45)));
+  if (small) return value_sub(num(90.0), A);
+  return complement_degrees(opposite, adjacent);
+}
+
+// |opp cos(angle) - adj sin(angle)| / max(1, opp): tan(angle) = opp / adj without tan's
+// blow-up near 90 degrees; an angle error d gives d * hypotenuse / max(1, opp).
+PyResult leg_angle_term(const PyValue& opp, const PyValue& adj, const PyValue& angle) {
+  QZ_TRY(double o, value_to_f64(opp));
+  QZ_TRY(double a, value_to_f64(adj));
+  QZ_TRY(double degrees, value_to_f64(angle));
+  double t = degrees * (std::numbers::pi / 180);
+  return num(std::fabs(o * std::cos(t) - a * std::sin(t)) / std::fmax(1.0, o));
+}
+
+// Both acute angles tied to the legs, each where it is small as well as where it is large.
+PyResult leg_angles_term(const PyValue& a, const PyValue& b, const PyValue& A, const PyValue& B) {
+  QZ_TRY(PyValue tA, leg_angle_term(a, b, A));
+  QZ_TRY(PyValue tB, leg_angle_term(b, a, B));
+  return value_add(tA, tB);
+}
+
 PyResult proc_right_triangle_legs(std::span<const PyValue> args) {
   const PyValue &a = args[0], &b = args[1];
   QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}}));
@@ -180,7 +220,7 @@ PyResult proc_right_triangle_legs(std::span<const PyValue> args) {
   QZ_TRY(PyValue angle, math_atan2(num(fa), num(fb)));
   QZ_TRY(PyValue A, math_call("degrees", angle));
   QZ_TRY(PyValue c, math_hypot(a, b));
-  QZ_TRY(PyValue B, value_sub(num(90.0), A));
+  QZ_TRY(PyValue B, other_acute_angle(A, b, a));
   return dict_of({{"c", c}, {"A", A}, {"B", B}});
 }
 
@@ -200,11 +240,7 @@ PyResult check_right_triangle_legs(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue sq, value_add(aa2, bb2));
   QZ_TRY(PyValue s1, max_with_one({sq}));
   QZ_TRY(PyValue e1, value_truediv(g1, s1));
-  QZ_TRY(PyValue rA, math_call("radians", A));
-  QZ_TRY(PyValue tA, math_call("tan", rA));
-  QZ_TRY(PyValue opposite, value_mul(tA, b));
-  QZ_TRY(PyValue s2, max_with_one({a}));
-  QZ_TRY(PyValue e2, abs_diff_over(opposite, a, s2));
+  QZ_TRY(PyValue e2, leg_angles_term(a, b, A, B));
   QZ_TRY(PyValue err, value_add(e1, e2));
   QZ_TRY(PyValue e3, right_angle_term(A, B));
   return value_add(err, e3);
@@ -215,14 +251,20 @@ PyResult proc_right_triangle_leg_hypotenuse(std::span<const PyValue> args) {
   QZ_CHECK(require_finite_inputs({{"a", a}, {"c", c}}));
   QZ_TRY(bool ok, strictly_between(pyint(0), a, c));
   if (!ok) return refuse("the leg must be positive and shorter than the hypotenuse");
-  QZ_TRY(PyValue ratio, value_truediv(a, c));
-  QZ_TRY(PyValue angle, math_call("asin", ratio));
-  QZ_TRY(PyValue A, math_call("degrees", angle));
   QZ_TRY(PyValue diff, value_sub(c, a));
   QZ_TRY(PyValue sum, value_add(c, a));
   QZ_TRY(PyValue product, value_mul(diff, sum));
   QZ_TRY(PyValue b, math_call("sqrt", product));
-  QZ_TRY(PyValue B, value_sub(num(90.0), A));
+  // asin(a / c) near 1 loses half the digits of A: there B comes from b / c and A is 90 - B.
+  QZ_TRY(PyValue A, right_angle_from_hypotenuse(a, c));
+  PyValue B;
+  QZ_TRY(bool a_small, value_le(A, pyint(45)));
+  if (a_small) {
+    QZ_TRY(B, value_sub(num(90.0), A));
+  } else {
+    QZ_TRY(B, right_angle_from_hypotenuse(b, c));
+    QZ_TRY(A, value_sub(num(90.0), B));
+  }
   return dict_of({{"b", b}, {"A", A}, {"B", B}});
 }
 
@@ -244,9 +286,38 @@ PyResult check_right_triangle_leg_hypotenuse(const PyValue& in, const PyValue& o
   QZ_TRY(PyValue leg, value_mul(sA, c));
   QZ_TRY(PyValue s2, max_with_one({a}));
   QZ_TRY(PyValue e2, abs_diff_over(leg, a, s2));
-  QZ_TRY(PyValue err, value_add(e1, e2));
+  // sin A is flat near 90 degrees: the legs also pin both angles down there.
+  QZ_TRY(PyValue e4, leg_angles_term(a, b, A, B));
+  QZ_TRY(PyValue e24, value_add(e2, e4));
+  QZ_TRY(PyValue err, value_add(e1, e24));
   QZ_TRY(PyValue e3, right_angle_term(A, B));
   return value_add(err, e3);
+}
+
+struct AcuteRatios {
+  PyValue sin, cos, tan;
+};
+
+// sin, cos and tan of an acute angle in degrees. Within a degree of 90 they come from the
+// complement 90 - A, exact there: radians(A) keeps too few digits of the small cosine
+// (tan(89.99999999 degrees) would be 4e-7 off).
+Res<AcuteRatios> acute_ratios(const PyValue& A) {
+  AcuteRatios r;
+  QZ_TRY(bool steep, value_lt(pyint(89), A));
+  if (!steep) {
+    QZ_TRY(PyValue t, math_call("radians", A));
+    QZ_TRY(r.sin, math_call("sin", t));
+    QZ_TRY(r.cos, math_call("cos", t));
+    QZ_TRY(r.tan, math_call("tan", t));
+    return r;
+  }
+  QZ_TRY(PyValue rest, value_sub(num(90.0), A));
+  QZ_TRY(PyValue t, math_call("radians", rest));
+  QZ_TRY(r.sin, math_call("cos", t));
+  QZ_TRY(r.cos, math_call("sin", t));
+  QZ_TRY(PyValue cot, math_call("tan", t));
+  QZ_TRY(r.tan, value_truediv(num(1.0), cot));
+  return r;
 }
 
 PyResult proc_right_triangle_angle_side(std::span<const PyValue> args) {
@@ -256,26 +327,20 @@ PyResult proc_right_triangle_angle_side(std::span<const PyValue> args) {
   if (!acute) return refuse("the acute angle must be between 0 and 90 degrees");
   QZ_TRY(bool side_bad, value_le(side, pyint(0)));
   if (side_bad) return refuse("the side must be positive");
-  QZ_TRY(PyValue t, math_call("radians", A));
+  QZ_TRY(AcuteRatios q, acute_ratios(A));
   PyValue opposite, adjacent, hypotenuse;
   if (value_eq(which, text("hypotenuse"))) {
     hypotenuse = side;
-    QZ_TRY(PyValue s, math_call("sin", t));
-    QZ_TRY(opposite, value_mul(hypotenuse, s));
-    QZ_TRY(PyValue c, math_call("cos", t));
-    QZ_TRY(adjacent, value_mul(hypotenuse, c));
+    QZ_TRY(opposite, value_mul(hypotenuse, q.sin));
+    QZ_TRY(adjacent, value_mul(hypotenuse, q.cos));
   } else if (value_eq(which, text("opposite"))) {
     opposite = side;
-    QZ_TRY(PyValue s, math_call("sin", t));
-    QZ_TRY(hypotenuse, value_truediv(opposite, s));
-    QZ_TRY(PyValue tn, math_call("tan", t));
-    QZ_TRY(adjacent, value_truediv(opposite, tn));
+    QZ_TRY(hypotenuse, value_truediv(opposite, q.sin));
+    QZ_TRY(adjacent, value_truediv(opposite, q.tan));
   } else {
     adjacent = side;
-    QZ_TRY(PyValue c, math_call("cos", t));
-    QZ_TRY(hypotenuse, value_truediv(adjacent, c));
-    QZ_TRY(PyValue tn, math_call("tan", t));
-    QZ_TRY(opposite, value_mul(adjacent, tn));
+    QZ_TRY(hypotenuse, value_truediv(adjacent, q.cos));
+    QZ_TRY(opposite, value_mul(adjacent, q.tan));
   }
   QZ_TRY(PyValue B, value_sub(num(90.0), A));
   return dict_of({{"opposite", opposite}, {"adjacent", adjacent}, {"hypotenuse", hypotenuse}, {"B", B}});
