@@ -39,5 +39,5 @@ void BM_EvalExpression(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EvalExpression)->Arg(10)->Arg(100)->Arg(1000)->Complexity();
+BENCHMARK(BM_EvalExpression)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Complexity();
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 """The expression reader in plain CPython (normalising, the implicit products, tokenising
 with pattern.match at each position, precedence climbing over Fractions), timed on the
-texts of expression_bench at 10, 100 and 1,000 terms.
+texts of expression_bench at 10, 100, 1,000 and 3,000 terms.
 
 First its values are compared with the labels of the built expression_bench (stops with
 status 1 unless they agree), then each length is timed in both, one after the other.
@@ -91,7 +91,7 @@ def main():
                 ours[n] = (b["cpu_time"], b.get("label", ""))
     failed = False
     print(f"{'terms':>6} {'ours ns':>12} {'CPython ns':>12} {'ratio':>7}")
-    for n in (10, 100, 1000):
+    for n in (10, 100, 1000, 3000):
         value = evaluate(terms(n))
         expected = f"Fraction({value.numerator}, {value.denominator})"
         if ours[n][1] != expected:
@@ -105,7 +105,7 @@ def main():
     sys.exit(1 if failed else 0)
 
 
-terms_text = {n: terms(n) for n in (10, 100, 1000)}
+terms_text = {n: terms(n) for n in (10, 100, 1000, 3000)}
 
 if __name__ == "__main__":
     main()
