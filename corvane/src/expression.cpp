@@ -178,22 +178,21 @@ std::optional<int64_t> operator_precedence(const Token& t) {
   return std::nullopt;
 }
 
+// Works in byte offsets: each step costs its token, so a text of n tokens takes time in n.
 Res<std::vector<Token>> tokenize(const PyValue& s) {
   QZ_TRY(PyValue pattern, expression_token_pattern());
   const RePattern& token_pattern = pattern.payload<RePattern>();
   const std::string& text = s.text();
-  std::vector<size_t> offsets;  // byte offset of each character
-  for (size_t i = 0; i < text.size(); utf8_next(text, i)) offsets.push_back(i);
-  const int64_t length = static_cast<int64_t>(offsets.size());
+  if (!utf8_valid(text)) return re_error_text("the subject is not valid UTF-8");
   std::vector<Token> tokens;
   ReCaptures caps;
-  int64_t p = 0;
-  while (p < length) {
+  size_t at = 0;
+  while (at < text.size()) {
     // pattern.match(s, p): its end and its first group that took part.
-    QZ_TRY(bool found, re_match_captures(token_pattern, "match", text, p, std::nullopt, caps));
-    int64_t end = p;
-    if (found) end = static_cast<int64_t>(utf8_count(std::string_view(text).substr(0, caps[0].end)));
-    if (end == p) {
+    QZ_TRY(bool found, re_match_at_byte(token_pattern, false, text, at, caps));
+    size_t end = found ? caps[0].end : at;
+    if (end == at) {
+      auto p = static_cast<int64_t>(utf8_count(std::string_view(text).substr(0, at)));
       QZ_TRY(PyValue ahead, value_slice(s, p, p + 10));
       return PyError::value(std::string("cannot read the expression at ") + value_repr(ahead));
     }
@@ -202,8 +201,8 @@ Res<std::vector<Token>> tokenize(const PyValue& s) {
       tokens.push_back({g == 1 ? TokenKind::Num : g == 2 ? TokenKind::Name : TokenKind::Op, re_group_text(text, caps, g)});
       break;
     }
-    p = end;
-    while (p < length && text[offsets[static_cast<size_t>(p)]] == ' ') ++p;
+    at = end;
+    while (at < text.size() && text[at] == ' ') ++at;
   }
   return tokens;
 }

@@ -115,6 +115,27 @@ TEST(EvalExpressionText, OnlyTheGivenVariableGetsItsProduct) {
   }
 }
 
+// The tokens are found by byte while the error shows characters: a long text and a
+// reading error after two-byte characters must come out as CPython's slicing gives them.
+TEST(EvalExpressionText, LongTextsAndErrorsPastMultiByteCharacters) {
+  std::string sum;
+  for (int i = 0; i < 1000; ++i) {
+    if (i > 0) sum += " + ";
+    sum += std::to_string(i % 9 + 1) + "." + std::to_string(i % 7) + " * " + std::to_string(i % 5 + 2);
+  }
+  std::string accented = "2 + ";
+  for (int i = 0; i < 11; ++i) accented += "\u00e9";
+  const std::pair<std::string, const char*> cases[] = {
+      {sum, "Fraction(211853, 10)"},  // sum(Fraction(f"{i%9+1}.{i%7}") * (i%5+2) for i in range(1000))
+      {accented, "!Value:cannot read the expression at '\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9'"},
+      {"7 * 3 \u00e9", "!Value:cannot read the expression at '\u00e9'"},
+  };
+  for (const auto& [in, expected] : cases) {
+    EXPECT_EQ(outcome_text(eval_expression_text(text(in.c_str()), PyValue::none(), PyValue::none())), expected)
+        << in.substr(0, 40);
+  }
+}
+
 TEST(EvalExpressionText, DeepNestingIsRefusedWithoutExhaustingTheStack) {
   auto nested = [](size_t depth, const std::string& open, const std::string& inner, const std::string& close) {
     std::string s;

@@ -141,14 +141,33 @@ bool plain_less(const PyValue& a, const PyValue& b) {
   double y = b.is(ValueKind::Float) ? b.as_float() : static_cast<double>(b.int_like());
   return x < y;
 }
+
+// Floats alone, without a NaN: the doubles sort by (value, position), which keeps equal
+// values (0.0 and -0.0) in their input order as a stable sort does, without moving values.
+bool sort_floats(ValueVec& items) {
+  std::vector<std::pair<double, uint32_t>> keys;
+  keys.reserve(items.size());
+  for (const PyValue& v : items) {
+    if (!v.is(ValueKind::Float) || std::isnan(v.as_float())) return false;
+    keys.emplace_back(v.as_float(), static_cast<uint32_t>(keys.size()));
+  }
+  std::sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) {
+    return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
+  });
+  for (size_t i = 0; i < keys.size(); ++i) items[i] = PyValue::flt(keys[i].first);
+  return true;
+}
 }  // namespace
 
 PyResult value_sorted(const PyValue& iterable, bool reverse) {
   QZ_TRY(ValueVec items, value_to_vec(iterable));
-  if (plain_numbers_without_nan(items))
+  // Short lists go to the insertion sort, which needs no keys.
+  bool done = items.size() > 20 && items.size() <= UINT32_MAX && sort_floats(items);
+  if (!done && plain_numbers_without_nan(items)) {
     stable_sort_items(items, [](const PyValue& x, const PyValue& y) { return plain_less(x, y); });
-  else
-    QZ_CHECK(stable_sort_fallible(items, order_less));
+    done = true;
+  }
+  if (!done) QZ_CHECK(stable_sort_fallible(items, order_less));
   // Reversed as a whole, kept on purpose: equal items end in the reverse of their input order,
   // so sorted([0.0, -0.0], reverse=True) is [-0.0, 0.0] where Python keeps [0.0, -0.0].
   if (reverse) std::reverse(items.begin(), items.end());

@@ -61,6 +61,21 @@ PyResult bigint_arith(const PyValue& a, const PyValue& b, char op) {
   }
 }
 
+// Two big ints added or subtracted: the result is computed in the payload that keeps it,
+// past the other kinds' rules, none of which takes two big ints.
+PyValue bigint_sum(const PyValue& a, const PyValue& b, bool subtract) {
+  auto* obj = new BigIntObj(mpz_class());
+  mpz_ptr r = obj->z.get_mpz_t();
+  if (subtract)
+    mpz_sub(r, a.bigint().get_mpz_t(), b.bigint().get_mpz_t());
+  else
+    mpz_add(r, a.bigint().get_mpz_t(), b.bigint().get_mpz_t());
+  if (!mpz_fits_slong_p(r)) return PyValue::from_obj(ValueKind::BigInt, obj);
+  long small = mpz_get_si(r);
+  delete obj;
+  return PyValue::integer(small);
+}
+
 std::optional<ComplexPair> complex_operands(const PyValue& a, const PyValue& b) {
   if (!a.is(ValueKind::Complex) && !b.is(ValueKind::Complex)) return std::nullopt;
   auto x = value_to_complex(a);
@@ -360,6 +375,7 @@ PyResult value_add(const PyValue& a, const PyValue& b) {
     int64_t r;
     if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
   }
+  if (a.is(ValueKind::BigInt) && b.is(ValueKind::BigInt)) return bigint_sum(a, b, false);
   if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
     return PyValue::flt(small_to_double(a) + small_to_double(b));
   return arith(a, b, Arith::Add);
@@ -371,6 +387,7 @@ PyResult value_sub(const PyValue& a, const PyValue& b) {
     int64_t r;
     if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
   }
+  if (a.is(ValueKind::BigInt) && b.is(ValueKind::BigInt)) return bigint_sum(a, b, true);
   if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
     return PyValue::flt(small_to_double(a) - small_to_double(b));
   return arith(a, b, Arith::Sub);

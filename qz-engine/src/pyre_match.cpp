@@ -96,31 +96,37 @@ const pcre2_code* sticky_code(const RePattern& p, bool to_end) {
   return code.get();
 }
 
+// Past the start of the text \A cannot serve, so match and fullmatch anchor the
+// search at the start byte instead.
+Res<bool> match_window(const RePattern& p, bool full, std::string_view text, size_t start, size_t end,
+                       ReCaptures& out) {
+  const pcre2_code* code = start == 0 ? (full ? p.fullmatch.get() : p.match.get()) : sticky_code(p, full);
+  uint32_t options = 0;
+  if (code == nullptr) {
+    code = full ? p.end_anchored.get() : p.search.get();
+    options = PCRE2_ANCHORED;
+  }
+  QZ_TRY(bool found, engine_search(code, text, end, start, options, p.groups, out));
+  return found && out[0].start == start;
+}
+
 }  // namespace
+
+Res<bool> re_match_at_byte(const RePattern& p, bool full, std::string_view text, size_t start, ReCaptures& out) {
+  return match_window(p, full, text, start, text.size(), out);
+}
 
 Res<bool> re_match_captures(const RePattern& p, std::string_view op, std::string_view text, int64_t pos,
                             std::optional<int64_t> endpos, ReCaptures& out) {
   QZ_CHECK(require_utf8(text, "the subject"));
   auto [start, end] = re_char_window(text, pos, endpos);
   if (end < start) return false;
-  // Past the start of the text \A cannot serve, so match and fullmatch anchor the
-  // search at the start byte instead.
-  const pcre2_code* code;
-  uint32_t options = 0;
   if (op == "search") {
-    code = p.search.get();
-  } else if (op == "match" || op == "fullmatch") {
-    bool full = op == "fullmatch";
-    code = start == 0 ? (full ? p.fullmatch.get() : p.match.get()) : sticky_code(p, full);
-    if (code == nullptr) {
-      code = full ? p.end_anchored.get() : p.search.get();
-      options = PCRE2_ANCHORED;
-    }
-  } else {
-    return PyError::unsupported("re." + std::string(op));
+    QZ_TRY(bool found, engine_search(p.search.get(), text, end, start, 0, p.groups, out));
+    return found;
   }
-  QZ_TRY(bool found, engine_search(code, text, end, start, options, p.groups, out));
-  return found && (op == "search" || out[0].start == start);
+  if (op == "match" || op == "fullmatch") return match_window(p, op == "fullmatch", text, start, end, out);
+  return PyError::unsupported("re." + std::string(op));
 }
 
 PyResult re_match_entry(const RePattern& p, std::string_view op, const PyValue& subject, int64_t pos,

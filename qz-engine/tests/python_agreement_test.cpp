@@ -3,6 +3,7 @@
 // difference shows Python's answer beside ours.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,29 @@ TEST(PythonAgreement, FsumOfInfinitiesAndOverflow) {
 PyValue tenths() {
   ValueVec v(10, F(0.1));
   return L(std::move(v));
+}
+
+// Long lists of floats sort by value and keep equal values (0.0 and -0.0) in input order;
+// with an int among them they take the general road, with the same order. Expected: CPython.
+TEST(PythonAgreement, SortedLongListsOfFloatsAreStable) {
+  const double inf = std::numeric_limits<double>::infinity();
+  ValueVec floats;
+  for (double x : {0.0, -0.0, 3.5, -1e308, inf, -0.0, 0.0, 5e-324, -inf, 2.5, 3.5, -2.5, 1e-300, 0.0, -0.0, 7.0, -7.0,
+                   inf, 1.0, -1.0, 0.1, 0.30000000000000004, -5e-324, 2.0, -0.0})
+    floats.push_back(F(x));
+  ValueVec mixed = floats;
+  for (int64_t i : {0, 3, -1}) mixed.push_back(I(i));
+  const std::string zeros = "0.0, -0.0, -0.0, 0.0, 0.0, -0.0, -0.0";
+  EXPECT_EQ(show(value_sorted(L(floats), false)),
+            "[-inf, -1e+308, -7.0, -2.5, -1.0, -5e-324, " + zeros +
+                ", 5e-324, 1e-300, 0.1, 0.30000000000000004, 1.0, 2.0, 2.5, 3.5, 3.5, 7.0, inf, inf]");
+  EXPECT_EQ(show(value_sorted(L(mixed), false)),
+            "[-inf, -1e+308, -7.0, -2.5, -1.0, -1, -5e-324, " + zeros +
+                ", 0, 5e-324, 1e-300, 0.1, 0.30000000000000004, 1.0, 2.0, 2.5, 3, 3.5, 3.5, 7.0, inf, inf]");
+  // reverse=True reverses the whole sorted list (a kept difference, below).
+  EXPECT_EQ(show(value_sorted(L(floats), true)),
+            "[inf, inf, 7.0, 3.5, 3.5, 2.5, 2.0, 1.0, 0.30000000000000004, 0.1, 1e-300, 5e-324, "
+            "-0.0, -0.0, 0.0, 0.0, -0.0, -0.0, 0.0, -5e-324, -1.0, -2.5, -7.0, -1e+308, -inf]");
 }
 
 // What the runtime gives where it keeps its own answer, with Python's answer for the record.

@@ -90,6 +90,9 @@ PyResult re_match_entry(const RePattern& p, std::string_view op, const PyValue& 
 // or false where re_match_entry gives None.
 Res<bool> re_match_captures(const RePattern& p, std::string_view op, std::string_view text, int64_t pos,
                             std::optional<int64_t> endpos, ReCaptures& out);
+// match (or fullmatch when full) at byte `start` of a text already known to be valid
+// UTF-8, start on a character boundary: a scanner's step costs the match, not the text.
+Res<bool> re_match_at_byte(const RePattern& p, bool full, std::string_view text, size_t start, ReCaptures& out);
 // Every successive match over the whole text.
 Res<std::vector<ReCaptures>> re_collect_matches(const RePattern& p, std::string_view text);
 PyResult re_findall(const RePattern& p, std::string_view text, int64_t pos, std::optional<int64_t> endpos);
