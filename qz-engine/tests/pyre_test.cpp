@@ -88,6 +88,14 @@ TEST(ReTranslate, TrailingBackslashIsABadEscape) {
   EXPECT_EQ(show(re("search", "a\\\\", {S("a\\")})), "<re.Match object; span=(0, 2), match='a\\\\'>");
 }
 
+TEST(ReTranslate, IllFormedUtf8IsRefused) {
+  for (const char* pattern : {"\xF8y", "[a-\xFF]", "(?P<\xC0\xAF>a)", "a\\\xE2\x82"}) {
+    auto t = translate_pattern(pattern, 0);
+    ASSERT_FALSE(t) << pattern;
+    EXPECT_EQ(t.error(), PyError::other("re.error: the pattern is not valid UTF-8")) << pattern;
+  }
+}
+
 TEST(ReCompile, SameTextGivesTheSameSharedPattern) {
   PyResult a = re("compile", "q+r");
   PyResult b = re_compile("q+r");
