@@ -241,7 +241,7 @@ void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const A
   values.reserve(checked->entries.size());
   for (auto& [symbol, value] : checked->entries) {
     const OutputSpec* o = find_output(proc, symbol);
-    values.emplace_back(std::move(symbol), std::move(value), o ? kind_unit(pack, o->kind) : std::string());
+    values.push_back(ValueEntry{std::move(symbol), std::move(value), o ? kind_unit(pack, o->kind) : std::string()});
   }
   fill_verified(out, proc, std::move(values), checked->residual, std::move(si), pack);
 }

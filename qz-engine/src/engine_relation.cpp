@@ -102,7 +102,9 @@ std::optional<std::string> resolve_quantity(const std::vector<RelationSymbol>& s
     if (c == ' ') c = '_';
   if (auto r = unique([&](const RelationSymbol& s) { return s.kind == kind_name; })) return r;
   if (auto label = pack.labels.find(n); label != pack.labels.end()) {
-    const auto& [kind, role] = label->second;
+    // Named references, not a structured binding: clang 14 cannot capture one in a lambda.
+    const std::string& kind = label->second.first;
+    const std::string& role = label->second.second;
     bool any_both = false;
     for (const RelationSymbol& s : symbols) any_both |= s.kind == kind && s.role == role;
     if (any_both) return unique([&](const RelationSymbol& s) { return s.kind == kind && s.role == role; });
