@@ -126,6 +126,19 @@ TEST(ReCompile, EachThreadHasItsOwnCache) {
   EXPECT_TRUE(cached);
 }
 
+TEST(ReCompile, CacheKeepsTheNewest512PatternsOfTheThread) {
+  // CPython 3.11 gives the same identities: p0 to p512 are 513 patterns, so p512 dropped p0;
+  // p1 is found, yet keeps its place by insertion, so p0 coming back drops it.
+  std::thread([] {
+    PyResult first = re_compile("p0"), second = re_compile("p1");
+    ASSERT_TRUE(first && second);
+    for (int i = 2; i < 513; ++i) ASSERT_TRUE(re_compile("p" + std::to_string(i)));
+    EXPECT_TRUE(re_compile("p1")->same_object(*second));
+    EXPECT_FALSE(re_compile("p0")->same_object(*first));
+    EXPECT_FALSE(re_compile("p1")->same_object(*second));
+  }).join();
+}
+
 TEST(ReCompile, ReplacingACacheEntry) {
   PyResult other = re_compile("replacement");
   ASSERT_TRUE(other);
