@@ -476,7 +476,8 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
       solve_relation(out, pack, *rel, key, inputs, target);
       return;
     }
-    out = make_outcome("INVALID_INPUT", fill("unknown capability '{}'", {key}));
+    // The key is quoted as given; bytes that are no UTF-8 would make the answer no text.
+    out = make_outcome("INVALID_INPUT", fill("unknown capability '{}'", {utf8_repaired(key)}));
     return;
   }
   ReadState st;

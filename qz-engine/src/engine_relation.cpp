@@ -473,7 +473,8 @@ void solve_relation(Outcome& out, const Pack& pack, const Relation& rel, std::st
     target = resolve_quantity(rel.symbols, pack, *target_text);
     if (!target) {
       out = make_outcome("INVALID_INPUT",
-                         fill("target '{}' is not a quantity of {}. It has: {}.", {*target_text, key, quantity_list}));
+                         fill("target '{}' is not a quantity of {}. It has: {}.",
+                              {utf8_repaired(*target_text), key, quantity_list}));
       return;
     }
     if (values.count(*target)) {
