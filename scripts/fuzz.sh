@@ -20,7 +20,9 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DVELQOR_FUZZ=ON -DVELQOR_BENCH=OFF ${CMAKE_EXTRA:-}
 cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+# Most of a run's memory is AddressSanitizer's quarantine of freed blocks (256 MB by default,
+# with its shadow); 64 MB still catches a use shortly after a free at a fraction of the peak.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=64}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/bin/llvm-symbolizer-14}
 status=0
