@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs; quick when all is present.
+# Installs every Debian package the project needs; quick when all is present. Arguments name
+# further packages (the clang tool chain of scripts/fuzz.sh and scripts/sanitize.sh).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -11,6 +12,7 @@ packages=(
   strace
   xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng libgl1-mesa-dri python3
 )
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -348,6 +348,8 @@ PyResult prepare_text(const PyValue& text, const PyValue& variable) {
 }  // namespace
 
 PyResult normalize_expression_text(const PyValue& text) {
+  // A str holds UTF-8; refuse other bytes before the str methods and patterns meet them.
+  if (text.is(ValueKind::Str) && !utf8_valid(text.text())) return refuse(kCannotRead);
   QZ_TRY(PyValue stripped, method(text, "strip"));
   std::string t = stripped.text();
   static constexpr std::pair<const char*, const char*> kSigns[] = {

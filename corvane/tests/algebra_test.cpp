@@ -11,7 +11,9 @@
 // GCC 12 with the sanitizers reports a false maybe-uninitialized in the move of
 // the input variant when its constructors are emitted out of line here.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "case_helpers.hpp"
 #include "corvane/algebra.hpp"
 #include "corvane/lib.hpp"

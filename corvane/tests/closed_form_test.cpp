@@ -70,7 +70,9 @@ const qz::Procedure& record(const char* key) {
 // GCC 12 with the sanitizers reports the inactive text alternative of the input's variant as
 // possibly uninitialised when a float input is moved into place; it is never read.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 qz::InputValue number_input(double v) { return qz::InputValue::flt(v); }
 #pragma GCC diagnostic pop
 

@@ -58,6 +58,17 @@ TEST(NormalizeExpressionText, NonStrFailsInTheRuntimesStrip) {
   }
 }
 
+TEST(EvalExpressionText, IllFormedUtf8CannotBeRead) {
+  for (const char* bytes : {"\xF8y", "1 + \x80", "2\xE2\x88 1", "  \xC0\xB1  "}) {
+    EXPECT_EQ(outcome_text(normalize_expression_text(text(bytes))), "!Value:cannot read the expression") << bytes;
+    EXPECT_EQ(outcome_text(eval_expression_text(text(bytes), PyValue::none(), PyValue::none())),
+              "!Value:cannot read the expression")
+        << bytes;
+    EXPECT_EQ(outcome_text(eval_function_text(text(bytes), PyValue::integer(1))), "!Value:cannot read the expression")
+        << bytes;
+  }
+}
+
 struct ExpressionCase {
   const char* text;
   std::optional<double> x;

@@ -35,7 +35,9 @@ struct In {
 // uninitialised when an input is moved into place; they are never read. Kept out of line so
 // that the table of cases, built at start-up, does not inline them.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 [[gnu::noinline]] ArgValue Num(double x) { return ArgValue::number(x); }
 [[gnu::noinline]] ArgValue Int(int64_t i) { return ArgValue::integer(i); }
 [[gnu::noinline]] ArgValue Txt(const char* s) { return ArgValue::text(s); }

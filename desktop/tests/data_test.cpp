@@ -190,7 +190,7 @@ TEST(EmbeddedDisplayData, EveryCapabilityAgreesWithThePackage) {
       }
     }
     for (const auto& [symbol, value] : c.example) {
-      EXPECT_TRUE(std::any_of(p.inputs.begin(), p.inputs.end(), [&](const auto& in) { return in.symbol == symbol; }))
+      EXPECT_TRUE(std::any_of(p.inputs.begin(), p.inputs.end(), [&symbol = symbol](const auto& in) { return in.symbol == symbol; }))
           << symbol;
       EXPECT_FALSE(value.value.empty()) << symbol;
       EXPECT_EQ(value.unit, "") << symbol;

@@ -291,6 +291,7 @@ std::string reading_debug_line(const QuestionReading& r) {
 AskResult ask_question(const Pack& pack, std::string_view question) {
   if (utf8_count(question) > kMaxQuestionChars)
     return outcome_object("INVALID_INPUT", "The question is longer than " + std::to_string(kMaxQuestionChars) + " characters.");
+  if (!utf8_valid(question)) return outcome_object("INVALID_INPUT", "The question is not valid UTF-8 text.");
   const std::vector<Token> tokens = tokenize_question(question);
   if (tokens.size() > kMaxTokens) return outcome_object("INVALID_INPUT", "The question is too long to read.");
   if (tokens.empty()) return outcome_object("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples.");

@@ -257,7 +257,7 @@ void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const A
   values.reserve(checked->entries.size());
   for (auto& [symbol, value] : checked->entries) {
     const OutputSpec* o = find_output(proc, symbol);
-    values.emplace_back(std::move(symbol), std::move(value), o ? kind_unit(pack, o->kind) : std::string());
+    values.push_back(ValueEntry{std::move(symbol), std::move(value), o ? kind_unit(pack, o->kind) : std::string()});
   }
   fill_verified(out, proc, std::move(values), checked->residual, std::move(si), pack);
 }
@@ -499,7 +499,8 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
       solve_relation(out, pack, *rel, key, inputs, target);
       return;
     }
-    out = make_outcome("INVALID_INPUT", fill("unknown capability '{}'", {key}));
+    // The key is quoted as given; bytes that are no UTF-8 would make the answer no text.
+    out = make_outcome("INVALID_INPUT", fill("unknown capability '{}'", {utf8_repaired(key)}));
     return;
   }
   ReadState st;

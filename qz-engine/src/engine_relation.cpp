@@ -102,7 +102,9 @@ std::optional<std::string> resolve_quantity(const std::vector<RelationSymbol>& s
     if (c == ' ') c = '_';
   if (auto r = unique([&](const RelationSymbol& s) { return s.kind == kind_name; })) return r;
   if (auto label = pack.labels.find(n); label != pack.labels.end()) {
-    const auto& [kind, role] = label->second;
+    // Named references, not a structured binding: clang 14 cannot capture one in a lambda.
+    const std::string& kind = label->second.first;
+    const std::string& role = label->second.second;
     bool any_both = false;
     for (const RelationSymbol& s : symbols) any_both |= s.kind == kind && s.role == role;
     if (any_both) return unique([&](const RelationSymbol& s) { return s.kind == kind && s.role == role; });
@@ -471,7 +473,8 @@ void solve_relation(Outcome& out, const Pack& pack, const Relation& rel, std::st
     target = resolve_quantity(rel.symbols, pack, *target_text);
     if (!target) {
       out = make_outcome("INVALID_INPUT",
-                         fill("target '{}' is not a quantity of {}. It has: {}.", {*target_text, key, quantity_list}));
+                         fill("target '{}' is not a quantity of {}. It has: {}.",
+                              {utf8_repaired(*target_text), key, quantity_list}));
       return;
     }
     if (values.count(*target)) {

@@ -229,26 +229,6 @@ int hex_value(char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Length of the well-formed UTF-8 sequence of a non-ASCII character at s[i], or 0.
-size_t utf8_sequence_at(std::string_view s, size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t len;
-  char32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-  else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-  else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
-  else return 0;
-  if (s.size() - i < len) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if (!utf8_is_cont(d)) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return len;
-}
-
 // Reads a document without recursion: open arrays and objects wait on an explicit stack.
 class Reader {
  public:
@@ -527,7 +507,7 @@ class Reader {
       } else if (c < 0x20) {
         return fail_at(Code::ControlCharacter, i_);
       } else {
-        size_t len = utf8_sequence_at(t_, i_);
+        size_t len = utf8_sequence_length(t_, i_);
         if (len == 0) return fail_at(Code::InvalidCodePoint, i_);
         out.append(t_, i_, len);
         i_ += len;

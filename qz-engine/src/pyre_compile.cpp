@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -549,7 +550,15 @@ struct CacheEq {
     return view(a).flags == view(b).flags && view(a).pattern == view(b).pattern;
   }
 };
-using ReCache = std::unordered_map<CacheKey, PyValue, CacheHash, CacheEq>;
+// Bounded as CPython's re module bounds its own (512 entries, the oldest dropped first): a
+// thread that compiles texts it was given would otherwise keep every pattern until it ends.
+constexpr size_t kReCacheSize = 512;
+struct ReCache {
+  std::unordered_map<CacheKey, PyValue, CacheHash, CacheEq> map;
+  std::deque<CacheKey> order;  // keys by insertion, oldest first
+  auto find(CacheKeyView k) { return map.find(k); }
+  auto end() { return map.end(); }
+};
 
 ReCache& re_cache() {
   thread_local ReCache cache;
@@ -619,7 +628,13 @@ void re_cache_insert(std::string_view pattern, int64_t flags, const PyValue& com
   if (it != cache.end()) {
     it->second = compiled;
   } else {
-    cache.emplace(CacheKey{std::string(pattern), flags}, compiled);
+    if (cache.map.size() >= kReCacheSize) {
+      cache.map.erase(cache.order.front());
+      cache.order.pop_front();
+    }
+    CacheKey key{std::string(pattern), flags};
+    cache.order.push_back(key);
+    cache.map.emplace(std::move(key), compiled);
   }
 }
 

@@ -19,8 +19,15 @@ namespace qz {
 
 namespace {
 
+// GCC names AddressSanitizer with a macro, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kCache = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCache = false;
+#else
+constexpr bool kCache = true;
+#endif
 #else
 constexpr bool kCache = true;
 #endif

@@ -198,10 +198,10 @@ bool fits_i64(const mpz_class& z) { return mpz_fits_slong_p(z.get_mpz_t()) != 0;
 std::pair<mpz_class, mpz_class> extract_power_factor(const mpz_class& n, unsigned long q) {
   mpz_class rest = n, root = 1;
   for (unsigned long d = 2; d < 100000 && mpz_class(d) * d <= rest; ++d) {
-    // d**q cannot divide a smaller rest: skip computing it.
+    // d**q cannot divide a smaller rest, nor can the powers of the larger d that follow.
     if (static_cast<double>(q) * std::log2(static_cast<double>(d)) >
         static_cast<double>(mpz_sizeinbase(rest.get_mpz_t(), 2)) + 1.0)
-      continue;
+      break;
     mpz_class dq;
     mpz_ui_pow_ui(dq.get_mpz_t(), d, q);
     while (mpz_divisible_p(rest.get_mpz_t(), dq.get_mpz_t())) {

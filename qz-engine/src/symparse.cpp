@@ -209,6 +209,8 @@ SymOrMessage sympify_text(std::string_view input) {
   SymScope scope;
   std::string_view trimmed = trim_white_space(input);
   if (trimmed.empty() || utf8_count(input) > 300) return std::string("the expression is missing or too long");
+  // Bytes that are no character would reach the tokenizer, which refuses them: say so now.
+  if (!utf8_valid(input)) return "cannot read the expression " + str_repr(utf8_repaired(input));
   std::string text = character_rewrites(trimmed);
   text = function_powers(std::move(text));
   text = split_words(text);

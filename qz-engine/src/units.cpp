@@ -279,7 +279,7 @@ class UnitParser {
   }
 
   bool done() const { return pos_ == toks_.size(); }
-  PyError not_a_unit() const { return PyError::value("not a unit: " + std::string(text_)); }
+  PyError not_a_unit() const { return PyError::value("not a unit: " + utf8_repaired(text_)); }
 
  private:
   Res<Unit> factor() {

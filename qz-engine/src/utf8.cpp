@@ -14,25 +14,18 @@ bool utf8_valid(std::string_view s) {
       i += 8;
       continue;
     }
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) { ++i; continue; }
-    int len;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { len = 1; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 2; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 3; cp = c & 0x07; }
-    else return false;
-    if (i + len >= n) return false;
-    for (int k = 1; k <= len; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if (!utf8_is_cont(d)) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((len == 2 && cp < 0x800) || (len == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len + 1;
+    size_t len = utf8_sequence_length(s, i);
+    if (len == 0) return false;
+    i += len;
   }
   return true;
+}
+
+std::string utf8_repaired(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) utf8_append(out, utf8_next(s, i));
+  return out;
 }
 
 }  // namespace qz

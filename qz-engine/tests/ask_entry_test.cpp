@@ -167,6 +167,11 @@ TEST(AskEntry, LimitsOnTheText) {
     EXPECT_EQ(text(r, "outcome"), "UNRECOGNIZED_FORMAT");
     EXPECT_EQ(text(r, "message"), "Type a question, e.g. one of the documented examples.");
   }
+  for (const char* bytes : {"\xF8y", "area of a circle of radius 3\xE2\x80", "\xED\xA0\x80 2 + 2"}) {
+    Json r = ask_question(p, bytes);
+    EXPECT_EQ(text(r, "outcome"), "INVALID_INPUT") << bytes;
+    EXPECT_EQ(text(r, "message"), "The question is not valid UTF-8 text.") << bytes;
+  }
   Json none = ask_question(p, "zzz qqq");
   EXPECT_EQ(text(none, "outcome"), "UNRECOGNIZED_FORMAT");
   EXPECT_EQ(text(none, "message"),

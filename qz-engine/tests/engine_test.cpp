@@ -118,6 +118,8 @@ TEST(Solve, UnknownCapabilityHasOnlyTheFourMembers) {
   EXPECT_EQ(outcome_to_text(o),
             R"({"outcome":"INVALID_INPUT","message":"unknown capability 'zzz'","value":null,"unit":null})");
   EXPECT_EQ(run("HYP", "{}").message, "unknown capability 'HYP'");
+  // Ill-formed UTF-8 in the key is quoted as U+FFFD (CPython's "replace" decoding).
+  EXPECT_EQ(run("perim\xFF\xFF" "eter", "{}").message, "unknown capability 'perim\uFFFD\uFFFDeter'");
 }
 
 TEST(Solve, ClosedFormAnswerAndItsObject) {

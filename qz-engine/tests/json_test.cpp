@@ -120,6 +120,9 @@ TEST(JsonRead, ReportsErrorsWithLineAndCharacterColumn) {
       {"\"\xC0\xAF\"", "invalid unicode code point", 1, 2},             // overlong
       {"\"\xF4\x90\x80\x80\"", "invalid unicode code point", 1, 2},     // beyond U+10FFFF
       {"\"\xC3\xA9\xFF\"", "invalid unicode code point", 1, 3},
+      {"\"\xF8y\"", "invalid unicode code point", 1, 2},
+      {"\xF8y", "expected value", 1, 1},
+      {"{\"a\":1}\x80", "trailing characters", 1, 8},
       {"[\"\xC3\xA9\xF0\x9F\x98\x80\", x]", "expected value", 1, 8},  // columns count characters
       {"{\"\xE2\x82\xAC\":\n\"\xC3\xA9\" \"\"}", "expected `,` or `}`", 2, 5},
   };

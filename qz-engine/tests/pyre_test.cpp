@@ -88,6 +88,14 @@ TEST(ReTranslate, TrailingBackslashIsABadEscape) {
   EXPECT_EQ(show(re("search", "a\\\\", {S("a\\")})), "<re.Match object; span=(0, 2), match='a\\\\'>");
 }
 
+TEST(ReTranslate, IllFormedUtf8IsRefused) {
+  for (const char* pattern : {"\xF8y", "[a-\xFF]", "(?P<\xC0\xAF>a)", "a\\\xE2\x82"}) {
+    auto t = translate_pattern(pattern, 0);
+    ASSERT_FALSE(t) << pattern;
+    EXPECT_EQ(t.error(), PyError::other("re.error: the pattern is not valid UTF-8")) << pattern;
+  }
+}
+
 TEST(ReCompile, SameTextGivesTheSameSharedPattern) {
   PyResult a = re("compile", "q+r");
   PyResult b = re_compile("q+r");
@@ -116,6 +124,19 @@ TEST(ReCompile, EachThreadHasItsOwnCache) {
   }).join();
   EXPECT_TRUE(distinct);
   EXPECT_TRUE(cached);
+}
+
+TEST(ReCompile, CacheKeepsTheNewest512PatternsOfTheThread) {
+  // CPython 3.11 gives the same identities: p0 to p512 are 513 patterns, so p512 dropped p0;
+  // p1 is found, yet keeps its place by insertion, so p0 coming back drops it.
+  std::thread([] {
+    PyResult first = re_compile("p0"), second = re_compile("p1");
+    ASSERT_TRUE(first && second);
+    for (int i = 2; i < 513; ++i) ASSERT_TRUE(re_compile("p" + std::to_string(i)));
+    EXPECT_TRUE(re_compile("p1")->same_object(*second));
+    EXPECT_FALSE(re_compile("p0")->same_object(*first));
+    EXPECT_FALSE(re_compile("p1")->same_object(*second));
+  }).join();
 }
 
 TEST(ReCompile, ReplacingACacheEntry) {

@@ -148,6 +148,8 @@ TEST(RelationRoad, InputsTargetsAndMissingQuantities) {
             "cannot read x='abc': give a number and a unit of length (e.g. '3 m').");
   EXPECT_EQ(run("square", {{"x", t("1 m")}}, "y").message,
             std::string("target 'y' is not a quantity of square. It has: ") + quantities + ".");
+  EXPECT_EQ(run("square", {{"x", t("1 m")}}, "\xC0y").message,
+            std::string("target '\uFFFDy' is not a quantity of square. It has: ") + quantities + ".");
   EXPECT_EQ(run("square", {{"x", t("1 m")}}, "x").message, "x is given as an input and asked for as the target.");
   EXPECT_EQ(run("square", {{"x", t("1 m")}, {"A", t("1 m^2")}}).message,
             "every quantity of square is given; leave out the one to compute (or pass target=).");

@@ -73,6 +73,10 @@ TEST(ExprTokens, KindsAndErrors) {
       {"'ab\nc'", "error"},
       {"'''ab''", "error"},
       {"x!=y", "I:x != I:y $"},
+      // Ill-formed UTF-8: refused in bounded time (0xF8 once read as the digit 9 and looped).
+      {"\xF8y", "error"},
+      {"x\x80", "error"},
+      {"\xC0\xB1", "error"},
   };
   for (const auto& c : cases) EXPECT_EQ(tokens(c.text), c.want) << c.text;
 }
@@ -345,6 +349,10 @@ TEST(SymReader, Refusals) {
       {"1/(x-x)", by_zero},
       {"cot(0)", "the expression is undefined"},
       {"x^(1/(sin(pi)))", by_zero},
+      // Ill-formed UTF-8, quoted as CPython's repr of bytes.decode("utf-8", "replace").
+      {"\xF8y", "cannot read the expression '\uFFFDy'"},
+      {"2\xE2\x88 + x", "cannot read the expression '2\uFFFD + x'"},
+      {"x\xED\xA0\x80", "cannot read the expression 'x\uFFFD\uFFFD\uFFFD'"},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.want) << c.text;
 }

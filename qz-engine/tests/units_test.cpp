@@ -126,6 +126,9 @@ TEST(ParseUnitText, RefusesWithItsMessages) {
       {"kg m", "not a unit: kg m"},
       {"m^2^3", "not a unit: m^2^3"},
       {"\u2126", "not a unit: \u2126"},
+      // Ill-formed UTF-8 is quoted with U+FFFD so that the message stays text.
+      {"\xF8y", "not a unit: \uFFFDy"},
+      {"m/\xE2\x88", "not a unit: m/\uFFFD"},
       {"(m", "unbalanced parenthesis"},
       {"kNm", "unknown unit: kNm"},
       {"kCal", "unknown unit: kCal"},

@@ -33,5 +33,28 @@ TEST(Utf8, ValidityRejectsMalformedSequences) {
   for (const auto& c : cases) EXPECT_EQ(utf8_valid(c.text), c.valid) << c.text;
 }
 
+// Ill-formed bytes read as U+FFFD per maximal part; expected texts from CPython's
+// bytes.decode("utf-8", "replace").
+TEST(Utf8, IllFormedBytesReadAsReplacementCharacters) {
+  struct Case { const char* bytes; const char* repaired; size_t chars; } cases[] = {
+      {"\xF8y", "\uFFFDy", 2},
+      {"x + \xED\xA0\x80", "x + \uFFFD\uFFFD\uFFFD", 7},
+      {"2\xE2\x88", "2\uFFFD", 2},
+      {"\xC0\xAFx", "\uFFFD\uFFFDx", 3},
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD", 4},
+      {"\xF0\x9F\x98", "\uFFFD", 1},
+      {"\x80\x80", "\uFFFD\uFFFD", 2},
+      {"\xFF\xFE", "\uFFFD\uFFFD", 2},
+      {"h\xC3\xA9", "h\xC3\xA9", 2},
+  };
+  for (const auto& c : cases) {
+    std::string_view s = c.bytes;
+    EXPECT_EQ(utf8_repaired(s), c.repaired) << c.bytes;
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++n) utf8_next(s, i);
+    EXPECT_EQ(n, c.chars) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace qz

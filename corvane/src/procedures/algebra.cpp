@@ -117,7 +117,7 @@ PyResult proc_radical_equation(std::span<const PyValue> args) {
   const auto& [u, v, w] = squared;
   ValueVec solutions, extraneous;
   // A root is a solution exactly when the right side c x + d is not negative there.
-  auto right_side_ok = [&](const PyValue& x) -> Res<bool> {
+  auto right_side_ok = [&, &C = C, &D = D](const PyValue& x) -> Res<bool> {  // clang 14: no binding captures
     QZ_TRY(PyValue cx, value_mul(C, x));
     QZ_TRY(PyValue side, value_add(cx, D));
     return value_le(zero, side);

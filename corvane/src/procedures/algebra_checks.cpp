@@ -52,7 +52,7 @@ PyResult residual_abs_linear_inequality(const PyValue& inputs, const PyValue& ou
   const auto& [lower, upper, region] = out;
   QZ_TRY(PyValue m, max_with_one({c}));
   // Each boundary point lies on |a x + b| = c.
-  auto on_boundary = [&](const PyValue& x) -> PyResult {
+  auto on_boundary = [&, &a = a, &b = b, &c = c](const PyValue& x) -> PyResult {  // clang 14: no binding captures
     QZ_TRY(PyValue inner, mul_add(a, x, b));
     QZ_TRY(PyValue mag, value_abs(inner));
     QZ_TRY(PyValue err, abs_diff(mag, c));

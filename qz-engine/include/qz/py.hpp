@@ -58,11 +58,14 @@ struct StrObj final : Obj {
   size_t chars;  // length in Unicode scalar values
   StrObj(std::string v, size_t n) : s(std::move(v)), chars(n) {}
 };
+// Their destructors are defined once PyValue is complete (clang instantiates them early).
 struct SeqObj final : Obj {  // list, tuple, set
   ValueVec items;
+  ~SeqObj() override;
 };
 struct DictObj final : Obj {
   DictEntries entries;
+  ~DictObj() override;
 };
 struct FunctionObj final : Obj {
   NativeFn fn;
@@ -156,6 +159,9 @@ class PyValue {
     Obj* p;
   } u_;
 };
+
+inline SeqObj::~SeqObj() = default;
+inline DictObj::~DictObj() = default;
 
 // ---- values (construction, truth) ----
 inline PyValue value_clone(const PyValue& v) { return v; }

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the project with clang and runs the whole test suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan), then the tests that start threads under
+# ThreadSanitizer (build-tsan). Warnings are errors in both builds, so this also keeps the
+# clang build warning-free. For before a large change lands; CI runs scripts/test.sh.
+# Usage: bash scripts/sanitize.sh [asan|tsan] (default: both)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh clang-14 libclang-rt-14-dev llvm-14
+
+jobs=${JOBS:-$(nproc)}
+modes=("$@")
+[ ${#modes[@]} -eq 0 ] && modes=(asan tsan)
+export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14 TSAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+configure() {  # build folder, options...
+  local build=$1
+  shift
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELQOR_BENCH=OFF \
+    -DVELQOR_WERROR=ON "$@" ${CMAKE_EXTRA:-}
+  cmake --build "$build" -j"$jobs"
+}
+
+for mode in "${modes[@]}"; do
+  case $mode in
+    asan)
+      configure build-asan -DVELQOR_SANITIZE=ON
+      ctest --test-dir build-asan -j"$jobs" --output-on-failure
+      ;;
+    tsan)
+      configure build-tsan -DVELQOR_TSAN=ON
+      # The tests whose bodies start threads, and every test named for threads.
+      threaded=$(perl -ne 'if (/^TEST(?:_F)?\((\w+),\s*(\w+)\)/) { $cur = "$1.$2" }
+                           if ($cur && /std::thread|start_thread|StackThread|std::async|std::jthread/) {
+                             print "$cur\n"; $cur = "" }' qz-engine/tests/*.cpp corvane/tests/*.cpp desktop/tests/*.cpp |
+                 paste -sd'|')
+      ctest --test-dir build-tsan -j"$jobs" --output-on-failure -R "^(${threaded})\$|Thread"
+      ;;
+    *) echo "unknown mode $mode (asan or tsan)" >&2; exit 2 ;;
+  esac
+done
