@@ -101,6 +101,30 @@ TEST(BuiltInQuestions, CountReadAsRecorded) {
   EXPECT_GE(right, 671u) << wrong;
 }
 
+// A number whose written value something beside it changes is never offered bare in the form;
+// where the whole value reads exactly, it is read whole.
+TEST(BuiltInQuestions, NumbersAreReadWholeOrNotAtAll) {
+  const qz::Pack& pack = native_table();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* inputs;  // the inputs offered, as compact JSON
+  } cases[] = {
+      {"What is the slope \u2212 4 line through", "NEEDS_INPUT", "{}"},
+      {"x - 4 perpendicular slope", "NEEDS_INPUT", "{}"},
+      {"Convert \u03C0/4 radians to degrees", "NEEDS_INPUT", "{}"},
+      {"Convert 5\u03C0/6 radians to degrees", "NEEDS_INPUT", "{}"},
+      {"Convert \u22123/4 radians to degrees", "NEEDS_INPUT", "{}"},
+      {"Convert 2,345 degrees to radians", "SOLVED", "{\"deg\":2345.0}"},
+      {"Convert 12,345,678 degrees to radians", "SOLVED", "{\"deg\":12345678.0}"},
+  };
+  for (const Case& c : cases) {
+    Json got = qz::ask_question(pack, c.question);
+    EXPECT_EQ(got.find("outcome")->text(), c.outcome) << c.question;
+    EXPECT_EQ(got.find("inputs")->dump(), c.inputs) << c.question;
+  }
+}
+
 TEST(BuiltInQuestions, SearchFindsCapabilitiesByName) {
   const qz::Pack& pack = native_table();
   auto warm = qz::json_parse(qz::search_capabilities(pack, "energy", 1));  // the warm-up search

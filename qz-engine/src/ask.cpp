@@ -339,6 +339,12 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
     break;
   }
 
+  // Read bare, such a number would be a wrong value, and no reading here reads it whole.
+  auto altered = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.altered; });
+  if (altered != tokens.end())
+    for (QuestionReading& r : readings)
+      r.doubt.push_back(altered->text + " is written with a minus sign, fraction bar or pi beside it, which this reader does not read");
+
   if (!pack.relations.empty() && !readings.empty()) {
     auto first = std::find_if(readings.begin(), readings.end(),
                               [&](const QuestionReading& r) { return r.complete() && is_relation(pack, r.capability); });

@@ -80,6 +80,8 @@ class ProcedureReader {
     const float n = static_cast<float>(index.entries.size());
     distinctive_ = std::log(n / 15.0f + 1.0f);
     for (const std::string& w : question_words(tokens)) question_set_.insert(normalize_word(w));
+    // An altered number is never placed bare: the ask entry notes it for every reading.
+    for (size_t k = 0; k < tokens.size(); ++k) used_[k] = tokens[k].altered;
   }
 
   QuestionReading read() {
@@ -108,7 +110,7 @@ class ProcedureReader {
 
   // ---- explicit assignments: "x = 3", "mode: left"
   std::optional<InputValue> assigned_number(const InputSpec& in, size_t v) {
-    if (!is_number_type(in.type)) return std::nullopt;
+    if (!is_number_type(in.type) || tokens_[v].altered) return std::nullopt;
     auto unit = read_unit_after(tokens_, v);
     const Dims& dims = kind_dims(pack_, in.kind);
     if (!dims_dimensionless(dims)) {

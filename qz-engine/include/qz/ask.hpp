@@ -35,6 +35,9 @@ struct Token {
   double value = 0.0; // the number of a Number token, NaN otherwise
   TokenKind kind = TokenKind::Symbol;
   bool space_before = false;
+  // A number whose value something written beside it changes (a minus standing apart after a
+  // term, a fraction bar, a multiple of pi), which no reader here reads whole.
+  bool altered = false;
 };
 
 using Tokens = std::span<const Token>;
