@@ -102,10 +102,22 @@ class ProcedureReader {
     placed_set_.insert(symbol);
   }
 
-  const InputSpec* input_by_lower(const std::string& lower) const {
+  // "A" and "a" may be different inputs (an angle and its opposite side): the symbol as
+  // written wins, and where case tells inputs apart, "b" is no other name of "B".
+  const InputSpec* input_named(const Token& t) const {
     for (const InputSpec& in : proc_.inputs)
-      if (lower_text(in.symbol) == lower) return &in;
-    return nullptr;
+      if (in.symbol == t.text) return &in;
+    const InputSpec* blind = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+      if (lower_text(in.symbol) != t.lower) continue;
+      if (blind) return nullptr;
+      blind = &in;
+    }
+    if (!blind) return nullptr;
+    for (const InputSpec& a : proc_.inputs)
+      for (const InputSpec& b : proc_.inputs)
+        if (&a != &b && a.symbol != b.symbol && lower_text(a.symbol) == lower_text(b.symbol)) return nullptr;
+    return blind;
   }
 
   // ---- explicit assignments: "x = 3", "mode: left"
@@ -163,7 +175,7 @@ class ProcedureReader {
     for (size_t i = 0; i + 3 <= tokens_.size(); ++i) {
       if (tokens_[i].kind != TokenKind::Word) continue;
       if (tokens_[i + 1].text != "=" && tokens_[i + 1].text != ":") continue;
-      const InputSpec* in = input_by_lower(tokens_[i].lower);
+      const InputSpec* in = input_named(tokens_[i]);
       const size_t v = i + 2;
       if (!in) {
         if (index_.input_symbols.count(tokens_[i].lower) &&

@@ -62,7 +62,15 @@ const char* const kAssign = R"(
    "outputs": [{"symbol": "z", "kind": "number", "meaning": "the cost"}]},
   {"key": "other", "name": "Other", "primary": "q",
    "inputs": [{"symbol": "y", "kind": "number", "meaning": "why", "type": "number"}],
-   "outputs": [{"symbol": "q", "kind": "number", "meaning": "the answer"}]})";
+   "outputs": [{"symbol": "q", "kind": "number", "meaning": "the answer"}]},
+  {"key": "sines", "name": "Sines", "primary": "c",
+   "inputs": [{"symbol": "A", "kind": "number", "meaning": "one angle", "type": "number"},
+              {"symbol": "B", "kind": "number", "meaning": "another angle", "type": "number"},
+              {"symbol": "a", "kind": "number", "meaning": "the side facing A", "type": "number"}],
+   "outputs": [{"symbol": "c", "kind": "number", "meaning": "the side"}]},
+  {"key": "sides", "name": "Sides", "primary": "c",
+   "inputs": [{"symbol": "b", "kind": "number", "meaning": "a side", "type": "number"}],
+   "outputs": [{"symbol": "c", "kind": "number", "meaning": "the side"}]})";
 
 TEST(ProcedureReader, ExplicitAssignments) {
   Lab lab(kAssign);
@@ -89,6 +97,10 @@ TEST(ProcedureReader, ExplicitAssignments) {
       {"weigh", "w = 5", R"({})", 1, "w needs a unit of its kind"},
       {"weigh", "m = 5 kg", R"({})", 1, "m is a pure number, but a unit is written after it"},
       {"weigh", "m = 5 kg and weight 5 kg", R"({"w":"5 kg"})", 1, "m is a pure number, but a unit is written after it"},
+      // Symbols that differ only in case are different inputs.
+      {"sines", "A = 50, B = 65 and a = 9", R"({"A":50.0,"B":65.0,"a":9.0})", 0, ""},
+      {"sines", "a = 9, B = 65, A = 50", R"({"A":50.0,"B":65.0,"a":9.0})", 0, ""},
+      {"sines", "A = 50, a = 9 and b = 7", R"({"A":50.0,"a":9.0})", 1, ""},
   };
   const char* assignment_notes[] = {"is given twice", "needs a unit of its kind", "a unit is written after it",
                                     "an expression this reader does not read"};
