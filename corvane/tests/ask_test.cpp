@@ -125,6 +125,13 @@ TEST(BuiltInQuestions, NumbersAreReadWholeOrNotAtAll) {
   }
 }
 
+// A growth constant of 0.05 is no rate of 0.05 %: doubling_time_percent would answer 1386.3.
+TEST(BuiltInQuestions, PlainRateIsNoPercentage) {
+  Json got = qz::ask_question(native_table(), "What is the doubling time for a growth rate constant of 0.05 per year?");
+  const bool percent_solved = got.find("capability")->text() == "doubling_time_percent" && got.find("outcome")->text() == "SOLVED";
+  EXPECT_FALSE(percent_solved) << got.dump();
+}
+
 TEST(BuiltInQuestions, SearchFindsCapabilitiesByName) {
   const qz::Pack& pack = native_table();
   auto warm = qz::json_parse(qz::search_capabilities(pack, "energy", 1));  // the warm-up search

@@ -330,11 +330,19 @@ class ProcedureReader {
     return true;
   }
 
+  static bool percent_input(const InputSpec& in) { return lower_text(in.meaning).find("percent") != std::string::npos; }
+
+  // A plain 0.05 may be a rate of 5 % or a constant of 0.05: only the question's words tell.
+  bool marks_percent() const {
+    return question_set_.count("percent") || question_set_.count("percentage") ||
+           std::any_of(tokens_.begin(), tokens_.end(), [](const Token& t) { return t.text == "%"; });
+  }
+
   InputValue number_value(const FreeNumber& f, const InputSpec& in) const {
     const Token& t = tokens_[f.pos];
     if (!dims_dimensionless(kind_dims(pack_, in.kind)))
       return InputValue::text(t.text + " " + (f.unit ? f.unit->text : std::string()));
-    if (f.percent && lower_text(in.meaning).find("percent") == std::string::npos) return InputValue::flt(t.value / 100);
+    if (f.percent && !percent_input(in)) return InputValue::flt(t.value / 100);
     if (in.type == "integer") return InputValue::integer(saturating_trunc(t.value));
     return InputValue::flt(t.value);
   }
@@ -381,6 +389,8 @@ class ProcedureReader {
           break;
         }
       }
+      if (!f.percent && percent_input(in) && !marks_percent())
+        note(fill("{} goes into {}, a percentage, but the question does not say it is one", {tokens_[f.pos].text, in.symbol}));
       place(in.symbol, number_value(f, in));
     }
     reading_.unread += open_rows;

@@ -244,6 +244,26 @@ TEST(ProcedureReader, Numbers) {
   EXPECT_EQ(inputs_of(area), R"({"s":12.0})");
   EXPECT_TRUE(has_note(area, "the words before 12 describe a result, not s")) << notes_of(area);
   EXPECT_FALSE(has_note(lab.read("square", "the area side is 12"), "the words before 12 describe a result, not s"));
+
+  // A plain number is a percentage only where the question says so.
+  const std::string unmarked = "0.05 goes into p, a percentage, but the question does not say it is one";
+  struct Percent {
+    const char* question;
+    bool doubted;
+  } percent_cases[] = {
+      {"increase 0.05", true},
+      {"increase 5 percent", false},
+      {"increase by a percentage of 5", false},
+      {"increase 5 %, boxes 2", false},
+      {"p = 0.05", false},  // the input is named: the value is meant for it as written
+  };
+  for (const Percent& c : percent_cases) {
+    QuestionReading r = lab.read("parcel", c.question);
+    const bool doubted = std::any_of(r.doubt.begin(), r.doubt.end(),
+                                     [](const std::string& d) { return d.find("a percentage, but") != std::string::npos; });
+    EXPECT_EQ(doubted, c.doubted) << c.question << ": " << notes_of(r);
+  }
+  EXPECT_TRUE(has_note(lab.read("parcel", "increase 0.05"), unmarked));
 }
 
 TEST(ProcedureReader, Choices) {
