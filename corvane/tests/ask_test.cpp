@@ -115,6 +115,7 @@ TEST(BuiltInQuestions, NumbersAreReadWholeOrNotAtAll) {
       {"Convert \u03C0/4 radians to degrees", "NEEDS_INPUT", "{}"},
       {"Convert 5\u03C0/6 radians to degrees", "NEEDS_INPUT", "{}"},
       {"Convert \u22123/4 radians to degrees", "NEEDS_INPUT", "{}"},
+      {"Find the cube roots of \u221264", "NEEDS_INPUT", "{}"},  // -64 is no root degree (2 to 12)
       {"Convert 2,345 degrees to radians", "SOLVED", "{\"deg\":2345.0}"},
       {"Convert 12,345,678 degrees to radians", "SOLVED", "{\"deg\":12345678.0}"},
   };

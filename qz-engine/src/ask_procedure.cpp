@@ -315,14 +315,18 @@ class ProcedureReader {
       return false;
     }
     if (in.type == "integer" && (!is_whole(tokens_[f.pos].value) || f.percent)) return false;
+    // "the cube roots of -64": a number outside an input's declared bounds belongs to another input.
+    if (dims_dimensionless(dims) && !f.percent) {
+      const double v = tokens_[f.pos].value;
+      if ((in.min && v < in.min->value) || (in.max && v > in.max->value)) return false;
+    }
     return true;
   }
 
   // The one number left for the one required input left, when nothing in the words says otherwise.
   bool last_open_fits(const FreeNumber& f, const InputSpec& in) const {
     if (!dims_dimensionless(kind_dims(pack_, in.kind))) return false;
-    if (in.type == "integer" && !is_whole(tokens_[f.pos].value)) return false;
-    if (f.unit && !dims_dimensionless(f.unit->unit.dims)) return false;
+    if (!compatible(f, in)) return false;
     for (const std::string& t : text_terms(in.meaning))
       if (!is_generic_data_noun(t) && char_count(t) != 1) return false;
     for (const OutputSpec& out : proc_.outputs)
