@@ -304,6 +304,19 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
     if (auto m = match_question_template(t, window)) held.emplace_back(&t, std::move(*m));
     if (held.size() == kMaxTemplateMatches) break;
   }
+  if (held.empty())
+    for (const QuestionTemplate& t : index->variant_templates) {
+      if (auto m = match_question_template(t, window)) held.emplace_back(&t, std::move(*m));
+      if (held.size() == kMaxTemplateMatches) break;
+    }
+  // A documented question asked word for word is its own entry, even where an answered
+  // entry's form would read its values as well.
+  auto verbatim = [&](const QuestionTemplate* t) {
+    return std::equal(window.begin(), window.end(), t->tokens.begin(), t->tokens.end(),
+                      [](const Token& a, const Token& b) { return a.text == b.text; });
+  };
+  if (std::any_of(held.begin(), held.end(), [&](const auto& h) { return verbatim(h.first); }))
+    held.erase(std::remove_if(held.begin(), held.end(), [&](const auto& h) { return !verbatim(h.first); }), held.end());
   if (!held.empty()) return documented_answer(pack, tokens, held);
 
   const std::vector<ScoredEntry> scored = score_entries(*index, content_words(window));

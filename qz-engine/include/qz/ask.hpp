@@ -146,6 +146,9 @@ struct SearchIndex {
   std::vector<SearchEntry> entries;
   std::vector<std::string> vocabulary;
   std::vector<QuestionTemplate> question_templates;
+  // Each documented variant's question compiled as a form of its entry, with the variant's
+  // inputs; asked only when no documented question matches.
+  std::vector<QuestionTemplate> variant_templates;
   std::vector<EntryTitle> titles;
   WordWeights idf;
   WordSet input_symbols;
