@@ -96,9 +96,42 @@ TEST(BuiltInQuestions, CountReadAsRecorded) {
     }
   }
   std::cout << "documented questions read as recorded: " << right << " of " << all.size() << "\n";
-  // Variants that change a value the documented question's template fixes, and refusals that
-  // also match an answered template, are read otherwise; this many are read as recorded.
-  EXPECT_GE(right, 671u) << wrong;
+  // Every documented question and variant is read with its recorded inputs. One variant's
+  // recorded matrix is singular (6 = 2 * 3), so the refusal is the sound answer to it.
+  EXPECT_EQ(wrong, "Find the inverse of the matrix [[2, 1], [6, 3]]. -> outcome INVALID_INPUT\n");
+  EXPECT_EQ(right, all.size() - 1);
+}
+
+// A number whose written value something beside it changes is never offered bare in the form;
+// where the whole value reads exactly, it is read whole.
+TEST(BuiltInQuestions, NumbersAreReadWholeOrNotAtAll) {
+  const qz::Pack& pack = native_table();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* inputs;  // the inputs offered, as compact JSON
+  } cases[] = {
+      {"What is the slope \u2212 4 line through", "NEEDS_INPUT", "{}"},
+      {"x - 4 perpendicular slope", "NEEDS_INPUT", "{}"},
+      {"Convert \u03C0/4 radians to degrees", "NEEDS_INPUT", "{}"},
+      {"Convert 5\u03C0/6 radians to degrees", "NEEDS_INPUT", "{}"},
+      {"Convert \u22123/4 radians to degrees", "NEEDS_INPUT", "{}"},
+      {"Find the cube roots of \u221264", "NEEDS_INPUT", "{}"},  // -64 is no root degree (2 to 12)
+      {"Convert 2,345 degrees to radians", "SOLVED", "{\"deg\":2345.0}"},
+      {"Convert 12,345,678 degrees to radians", "SOLVED", "{\"deg\":12345678.0}"},
+  };
+  for (const Case& c : cases) {
+    Json got = qz::ask_question(pack, c.question);
+    EXPECT_EQ(got.find("outcome")->text(), c.outcome) << c.question;
+    EXPECT_EQ(got.find("inputs")->dump(), c.inputs) << c.question;
+  }
+}
+
+// A growth constant of 0.05 is no rate of 0.05 %: doubling_time_percent would answer 1386.3.
+TEST(BuiltInQuestions, PlainRateIsNoPercentage) {
+  Json got = qz::ask_question(native_table(), "What is the doubling time for a growth rate constant of 0.05 per year?");
+  const bool percent_solved = got.find("capability")->text() == "doubling_time_percent" && got.find("outcome")->text() == "SOLVED";
+  EXPECT_FALSE(percent_solved) << got.dump();
 }
 
 TEST(BuiltInQuestions, SearchFindsCapabilitiesByName) {

@@ -305,6 +305,19 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
     if (auto m = match_question_template(t, window)) held.emplace_back(&t, std::move(*m));
     if (held.size() == kMaxTemplateMatches) break;
   }
+  if (held.empty())
+    for (const QuestionTemplate& t : index->variant_templates) {
+      if (auto m = match_question_template(t, window)) held.emplace_back(&t, std::move(*m));
+      if (held.size() == kMaxTemplateMatches) break;
+    }
+  // A documented question asked word for word is its own entry, even where an answered
+  // entry's form would read its values as well.
+  auto verbatim = [&](const QuestionTemplate* t) {
+    return std::equal(window.begin(), window.end(), t->tokens.begin(), t->tokens.end(),
+                      [](const Token& a, const Token& b) { return a.text == b.text; });
+  };
+  if (std::any_of(held.begin(), held.end(), [&](const auto& h) { return verbatim(h.first); }))
+    held.erase(std::remove_if(held.begin(), held.end(), [&](const auto& h) { return !verbatim(h.first); }), held.end());
   if (!held.empty()) return documented_answer(pack, tokens, held);
 
   const std::vector<ScoredEntry> scored = score_entries(*index, content_words(window));
@@ -339,6 +352,12 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
       r.doubt.push_back("the word '" + w + "' changes the meaning in a way this reader does not read");
     break;
   }
+
+  // Read bare, such a number would be a wrong value, and no reading here reads it whole.
+  auto altered = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.altered; });
+  if (altered != tokens.end())
+    for (QuestionReading& r : readings)
+      r.doubt.push_back(altered->text + " is written with a minus sign, fraction bar or pi beside it, which this reader does not read");
 
   if (!pack.relations.empty() && !readings.empty()) {
     auto first = std::find_if(readings.begin(), readings.end(),

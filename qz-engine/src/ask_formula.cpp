@@ -115,7 +115,7 @@ class FormulaReader {
         out_.notes.push_back("a list of values");
         continue;
       }
-      if (t.kind != TokenKind::Number) continue;
+      if (t.kind != TokenKind::Number || t.altered) continue;
       if (k > 0 && tokens_[k - 1].kind == TokenKind::Symbol && tokens_[k - 1].text == "^") continue;
       StatedValue v;
       v.text = t.text;

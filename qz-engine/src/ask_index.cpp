@@ -161,8 +161,18 @@ std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack) {
   for (const auto& [term, w] : index->idf) index->vocabulary.push_back(term);
   std::sort(index->vocabulary.begin(), index->vocabulary.end());
 
-  for (const Json& entry : pack.forms)
+  for (const Json& entry : pack.forms) {
     if (auto t = compile_documented_question(pack, entry)) index->question_templates.push_back(std::move(*t));
+    const Json* checks = entry.is_object() ? entry.find("checks") : nullptr;
+    if (!checks || !checks->is_array()) continue;
+    for (const Json& check : checks->items()) {
+      if (!check.is_object() || !check.find("q") || !check.find("inputs")) continue;
+      Json variant = entry;
+      variant.set("q", *check.find("q"));
+      variant.set("inputs", *check.find("inputs"));
+      if (auto t = compile_documented_question(pack, variant)) index->variant_templates.push_back(std::move(*t));
+    }
+  }
 
   for (const SearchEntry& e : index->entries) {
     EntryTitle title;

@@ -80,6 +80,8 @@ class ProcedureReader {
     const float n = static_cast<float>(index.entries.size());
     distinctive_ = std::log(n / 15.0f + 1.0f);
     for (const std::string& w : question_words(tokens)) question_set_.insert(normalize_word(w));
+    // An altered number is never placed bare: the ask entry notes it for every reading.
+    for (size_t k = 0; k < tokens.size(); ++k) used_[k] = tokens[k].altered;
   }
 
   QuestionReading read() {
@@ -100,15 +102,27 @@ class ProcedureReader {
     placed_set_.insert(symbol);
   }
 
-  const InputSpec* input_by_lower(const std::string& lower) const {
+  // "A" and "a" may be different inputs (an angle and its opposite side): the symbol as
+  // written wins, and where case tells inputs apart, "b" is no other name of "B".
+  const InputSpec* input_named(const Token& t) const {
     for (const InputSpec& in : proc_.inputs)
-      if (lower_text(in.symbol) == lower) return &in;
-    return nullptr;
+      if (in.symbol == t.text) return &in;
+    const InputSpec* blind = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+      if (lower_text(in.symbol) != t.lower) continue;
+      if (blind) return nullptr;
+      blind = &in;
+    }
+    if (!blind) return nullptr;
+    for (const InputSpec& a : proc_.inputs)
+      for (const InputSpec& b : proc_.inputs)
+        if (&a != &b && a.symbol != b.symbol && lower_text(a.symbol) == lower_text(b.symbol)) return nullptr;
+    return blind;
   }
 
   // ---- explicit assignments: "x = 3", "mode: left"
   std::optional<InputValue> assigned_number(const InputSpec& in, size_t v) {
-    if (!is_number_type(in.type)) return std::nullopt;
+    if (!is_number_type(in.type) || tokens_[v].altered) return std::nullopt;
     auto unit = read_unit_after(tokens_, v);
     const Dims& dims = kind_dims(pack_, in.kind);
     if (!dims_dimensionless(dims)) {
@@ -161,7 +175,7 @@ class ProcedureReader {
     for (size_t i = 0; i + 3 <= tokens_.size(); ++i) {
       if (tokens_[i].kind != TokenKind::Word) continue;
       if (tokens_[i + 1].text != "=" && tokens_[i + 1].text != ":") continue;
-      const InputSpec* in = input_by_lower(tokens_[i].lower);
+      const InputSpec* in = input_named(tokens_[i]);
       const size_t v = i + 2;
       if (!in) {
         if (index_.input_symbols.count(tokens_[i].lower) &&
@@ -301,14 +315,18 @@ class ProcedureReader {
       return false;
     }
     if (in.type == "integer" && (!is_whole(tokens_[f.pos].value) || f.percent)) return false;
+    // "the cube roots of -64": a number outside an input's declared bounds belongs to another input.
+    if (dims_dimensionless(dims) && !f.percent) {
+      const double v = tokens_[f.pos].value;
+      if ((in.min && v < in.min->value) || (in.max && v > in.max->value)) return false;
+    }
     return true;
   }
 
   // The one number left for the one required input left, when nothing in the words says otherwise.
   bool last_open_fits(const FreeNumber& f, const InputSpec& in) const {
     if (!dims_dimensionless(kind_dims(pack_, in.kind))) return false;
-    if (in.type == "integer" && !is_whole(tokens_[f.pos].value)) return false;
-    if (f.unit && !dims_dimensionless(f.unit->unit.dims)) return false;
+    if (!compatible(f, in)) return false;
     for (const std::string& t : text_terms(in.meaning))
       if (!is_generic_data_noun(t) && char_count(t) != 1) return false;
     for (const OutputSpec& out : proc_.outputs)
@@ -316,11 +334,19 @@ class ProcedureReader {
     return true;
   }
 
+  static bool percent_input(const InputSpec& in) { return lower_text(in.meaning).find("percent") != std::string::npos; }
+
+  // A plain 0.05 may be a rate of 5 % or a constant of 0.05: only the question's words tell.
+  bool marks_percent() const {
+    return question_set_.count("percent") || question_set_.count("percentage") ||
+           std::any_of(tokens_.begin(), tokens_.end(), [](const Token& t) { return t.text == "%"; });
+  }
+
   InputValue number_value(const FreeNumber& f, const InputSpec& in) const {
     const Token& t = tokens_[f.pos];
     if (!dims_dimensionless(kind_dims(pack_, in.kind)))
       return InputValue::text(t.text + " " + (f.unit ? f.unit->text : std::string()));
-    if (f.percent && lower_text(in.meaning).find("percent") == std::string::npos) return InputValue::flt(t.value / 100);
+    if (f.percent && !percent_input(in)) return InputValue::flt(t.value / 100);
     if (in.type == "integer") return InputValue::integer(saturating_trunc(t.value));
     return InputValue::flt(t.value);
   }
@@ -367,6 +393,8 @@ class ProcedureReader {
           break;
         }
       }
+      if (!f.percent && percent_input(in) && !marks_percent())
+        note(fill("{} goes into {}, a percentage, but the question does not say it is one", {tokens_[f.pos].text, in.symbol}));
       place(in.symbol, number_value(f, in));
     }
     reading_.unread += open_rows;

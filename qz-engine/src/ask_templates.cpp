@@ -489,7 +489,7 @@ std::optional<TemplateMatch> match_question_template(const QuestionTemplate& tmp
     const Token& t = tt[i];
     const Token& q = window[i];
     if (!at[i].empty()) {
-      if (q.kind != t.kind) return std::nullopt;
+      if (q.kind != t.kind || q.altered != t.altered) return std::nullopt;
       std::vector<size_t> read;
       for (const TemplateInput* in : at[i])
         if (in->reading.kind == SlotKind::ListElement) read.push_back(in->reading.index);

@@ -96,6 +96,23 @@ std::optional<std::string> number_tuple(const std::u32string& inner) {
   return text + ")";
 }
 
+// The end of a thousands-grouped integer part "12,345,678" that begins at `from` and whose
+// first digits end at `to`; `to` itself when the digits are not grouped exactly so.
+size_t thousands_end(const std::u32string& s, size_t from, size_t to) {
+  if (to - from < 1 || to - from > 3 || s[from] == '0') return to;
+  size_t k = to;
+  auto group_at = [&](size_t p) {
+    if (p + 4 > s.size() || s[p] != ',') return false;
+    for (size_t d = 1; d <= 3; ++d)
+      if (!is_digit(s[p + d])) return false;
+    return p + 4 == s.size() || !is_digit(s[p + 4]);
+  };
+  while (group_at(k)) k += 4;
+  // "1,000,2" could as well be a list written without spaces: leave it to the list readers.
+  if (k == to || (k + 1 < s.size() && s[k] == ',' && is_digit(s[k + 1]))) return to;
+  return k;
+}
+
 bool sign_context(char32_t prev) {
   return is_white_space(prev) || std::u32string_view(U"([{,=:;<>").find(prev) != std::u32string_view::npos;
 }
@@ -165,6 +182,50 @@ std::optional<double> read_decimal(std::string_view s) {
   return parse_float_text(s);  // correctly rounded whatever the process locale
 }
 
+namespace {
+
+bool symbol_is(const Token& t, std::string_view text) { return t.kind == TokenKind::Symbol && t.text == text; }
+
+bool is_pi(const Token& t) { return t.kind == TokenKind::Word && (t.lower == "pi" || t.lower == "\u03C0"); }
+
+// A minus standing apart from its number is a sign where nothing stands before it but an
+// opening or separating mark; after a term it may as well be a subtraction, so the number is
+// marked instead. Fractions and multiples of pi are marked too: read bare, they are wrong values.
+void mark_altered_numbers(std::vector<Token>& tokens) {
+  std::vector<Token> out;
+  out.reserve(tokens.size());
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    Token t = std::move(tokens[k]);
+    if (t.kind == TokenKind::Number && !out.empty() && symbol_is(out.back(), "-") && t.text[0] != '-' && t.text[0] != '+') {
+      const Token* before = out.size() >= 2 ? &out[out.size() - 2] : nullptr;
+      const bool opening = !before || (before->kind == TokenKind::Symbol && before->text.size() == 1 &&
+                                       std::string_view("=:,;([").find(before->text[0]) != std::string_view::npos);
+      if (opening) {
+        t.space_before = out.back().space_before;
+        t.text = "-" + t.text;
+        t.lower = t.text;
+        t.value = -t.value;
+        out.pop_back();
+      } else {
+        t.altered = true;
+      }
+    }
+    out.push_back(std::move(t));
+  }
+  for (size_t k = 0; k < out.size(); ++k) {
+    Token& t = out[k];
+    if (t.kind != TokenKind::Number) continue;
+    const bool after_bar = k > 0 && symbol_is(out[k - 1], "/");
+    const bool before_bar = k + 2 < out.size() && symbol_is(out[k + 1], "/") &&
+                            (out[k + 2].kind == TokenKind::Number || is_pi(out[k + 2]) || out[k + 2].text == "(");
+    const bool times_pi = k + 1 < out.size() && is_pi(out[k + 1]);
+    if (after_bar || before_bar || times_pi) t.altered = true;
+  }
+  tokens = std::move(out);
+}
+
+}  // namespace
+
 std::vector<Token> tokenize_question(std::string_view text) {
   const std::u32string s = map_characters(text);
   const size_t n = s.size();
@@ -228,6 +289,9 @@ std::vector<Token> tokenize_question(std::string_view text) {
     if (signed_number || is_digit(c) || (c == '.' && digit_at(i + 1))) {
       size_t k = i + (signed_number ? 1 : 0);
       while (digit_at(k)) ++k;
+      const size_t grouped = thousands_end(s, i + (signed_number ? 1 : 0), k);
+      const bool thousands = grouped != k;
+      k = grouped;
       if (k < n && s[k] == '.' && digit_at(k + 1)) {
         ++k;
         while (digit_at(k)) ++k;
@@ -241,6 +305,7 @@ std::vector<Token> tokenize_question(std::string_view text) {
         }
       }
       std::string t = encode(s, i, k);
+      if (thousands) t = remove_char(t, ',');
       double v = read_decimal(t).value_or(nan);
       push(std::move(t), TokenKind::Number, space, v);
       i = k;
@@ -265,6 +330,7 @@ std::vector<Token> tokenize_question(std::string_view text) {
     push(encode(s, i, i + 1), TokenKind::Symbol, space, nan);
     ++i;
   }
+  mark_altered_numbers(tokens);
   return tokens;
 }
 

@@ -190,10 +190,9 @@ TEST(AskEntry, DocumentedQuestions) {
   EXPECT_EQ(r.find("answer")->find("value")->as_double(), 20.0);
 
   Json refused = ask_question(p, "What percent of 0 is 5?");
-  EXPECT_EQ(keys_of(refused), "outcome capability inputs target message alternatives reading ");
-  EXPECT_EQ(text(refused, "outcome"), "AMBIGUOUS");  // it also matches the template of what_percent
-  EXPECT_EQ(refused.find("alternatives")->dump(),
-            R"([{"capability":"what_percent","name":"Percentage of a whole"}])");
+  // It also matches the template of what_percent, but asked word for word it is its own entry.
+  EXPECT_EQ(text(refused, "outcome"), "INVALID_INPUT");
+  EXPECT_EQ(text(refused, "reading"), "form");
 
   Json odd = ask_question(p, "Odd question 7.");  // read as 7 by one template, fixed at 7.5 by the other
   EXPECT_EQ(text(odd, "outcome"), "AMBIGUOUS");

@@ -62,7 +62,15 @@ const char* const kAssign = R"(
    "outputs": [{"symbol": "z", "kind": "number", "meaning": "the cost"}]},
   {"key": "other", "name": "Other", "primary": "q",
    "inputs": [{"symbol": "y", "kind": "number", "meaning": "why", "type": "number"}],
-   "outputs": [{"symbol": "q", "kind": "number", "meaning": "the answer"}]})";
+   "outputs": [{"symbol": "q", "kind": "number", "meaning": "the answer"}]},
+  {"key": "sines", "name": "Sines", "primary": "c",
+   "inputs": [{"symbol": "A", "kind": "number", "meaning": "one angle", "type": "number"},
+              {"symbol": "B", "kind": "number", "meaning": "another angle", "type": "number"},
+              {"symbol": "a", "kind": "number", "meaning": "the side facing A", "type": "number"}],
+   "outputs": [{"symbol": "c", "kind": "number", "meaning": "the side"}]},
+  {"key": "sides", "name": "Sides", "primary": "c",
+   "inputs": [{"symbol": "b", "kind": "number", "meaning": "a side", "type": "number"}],
+   "outputs": [{"symbol": "c", "kind": "number", "meaning": "the side"}]})";
 
 TEST(ProcedureReader, ExplicitAssignments) {
   Lab lab(kAssign);
@@ -89,6 +97,10 @@ TEST(ProcedureReader, ExplicitAssignments) {
       {"weigh", "w = 5", R"({})", 1, "w needs a unit of its kind"},
       {"weigh", "m = 5 kg", R"({})", 1, "m is a pure number, but a unit is written after it"},
       {"weigh", "m = 5 kg and weight 5 kg", R"({"w":"5 kg"})", 1, "m is a pure number, but a unit is written after it"},
+      // Symbols that differ only in case are different inputs.
+      {"sines", "A = 50, B = 65 and a = 9", R"({"A":50.0,"B":65.0,"a":9.0})", 0, ""},
+      {"sines", "a = 9, B = 65, A = 50", R"({"A":50.0,"B":65.0,"a":9.0})", 0, ""},
+      {"sines", "A = 50, a = 9 and b = 7", R"({"A":50.0,"a":9.0})", 1, ""},
   };
   const char* assignment_notes[] = {"is given twice", "needs a unit of its kind", "a unit is written after it",
                                     "an expression this reader does not read"};
@@ -232,6 +244,26 @@ TEST(ProcedureReader, Numbers) {
   EXPECT_EQ(inputs_of(area), R"({"s":12.0})");
   EXPECT_TRUE(has_note(area, "the words before 12 describe a result, not s")) << notes_of(area);
   EXPECT_FALSE(has_note(lab.read("square", "the area side is 12"), "the words before 12 describe a result, not s"));
+
+  // A plain number is a percentage only where the question says so.
+  const std::string unmarked = "0.05 goes into p, a percentage, but the question does not say it is one";
+  struct Percent {
+    const char* question;
+    bool doubted;
+  } percent_cases[] = {
+      {"increase 0.05", true},
+      {"increase 5 percent", false},
+      {"increase by a percentage of 5", false},
+      {"increase 5 %, boxes 2", false},
+      {"p = 0.05", false},  // the input is named: the value is meant for it as written
+  };
+  for (const Percent& c : percent_cases) {
+    QuestionReading r = lab.read("parcel", c.question);
+    const bool doubted = std::any_of(r.doubt.begin(), r.doubt.end(),
+                                     [](const std::string& d) { return d.find("a percentage, but") != std::string::npos; });
+    EXPECT_EQ(doubted, c.doubted) << c.question << ": " << notes_of(r);
+  }
+  EXPECT_TRUE(has_note(lab.read("parcel", "increase 0.05"), unmarked));
 }
 
 TEST(ProcedureReader, Choices) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,52 @@ TEST(QuestionTokens, NumberValuesAndLowerCase) {
   EXPECT_EQ(words[1].lower, "solve");
   EXPECT_TRUE(std::isnan(words[1].value));
   EXPECT_TRUE(std::isnan(tokenize_question("(1, 2)")[0].value));
+}
+
+// "N:text=value" for each number, "!" after an altered one: a value something beside it changes.
+std::string numbers(const std::vector<Token>& tokens) {
+  std::string out;
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Number) continue;
+    char v[64];
+    std::snprintf(v, sizeof v, "%g", t.value);
+    out += (out.empty() ? "" : " ") + t.text + "=" + v + (t.altered ? "!" : "");
+  }
+  return out;
+}
+
+TEST(QuestionTokens, NumbersWithSomethingBesideThem) {
+  struct Case {
+    const char* text;
+    const char* numbers;
+  } cases[] = {
+      // A sign standing apart after an opening mark is the number's own sign.
+      {"slope = - 4", "-4=-4"},
+      {"\u2212 4 degrees", "-4=-4"},
+      {"m: \u2212 2.5, n = 3", "-2.5=-2.5 3=3"},
+      {"(- 4, 2)", "-4=-4 2=2"},
+      // After a term it may be a subtraction: neither 4 nor -4 is read.
+      {"slope \u2212 4", "4=4!"},
+      {"x - 4", "4=4!"},
+      {"x-4", "4=4!"},
+      {"3 - 4", "3=3 4=4!"},
+      // Fractions and multiples of pi.
+      {"\u22123/4", "-3=-3! 4=4!"},
+      {"\u03C0/4 radians", "4=4!"},
+      {"5\u03C0/6", "5=5! 6=6!"},
+      {"2 pi", "2=2!"},
+      {"3 / 4", "3=3! 4=4!"},
+      {"5 m/s", "5=5"},
+      // Thousands separators group an integer exactly.
+      {"2,345", "2345=2345"},
+      {"1,000 and 12,345,678", "1000=1000 12345678=1.23457e+07"},
+      {"-1,000.5", "-1000.5=-1000.5"},
+      {"1,000,2", "1=1 000=0 2=2"},
+      {"1,23", "1=1 23=23"},
+      {"0,500", "0=0 500=500"},
+      {"4, 815", "4=4 815=815"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(numbers(tokenize_question(c.text)), c.numbers) << c.text;
 }
 
 TEST(QuestionTokens, LimitsOnCharactersAndTokens) {

@@ -35,6 +35,9 @@ struct Token {
   double value = 0.0; // the number of a Number token, NaN otherwise
   TokenKind kind = TokenKind::Symbol;
   bool space_before = false;
+  // A number whose value something written beside it changes (a minus standing apart after a
+  // term, a fraction bar, a multiple of pi), which no reader here reads whole.
+  bool altered = false;
 };
 
 using Tokens = std::span<const Token>;
@@ -143,6 +146,9 @@ struct SearchIndex {
   std::vector<SearchEntry> entries;
   std::vector<std::string> vocabulary;
   std::vector<QuestionTemplate> question_templates;
+  // Each documented variant's question compiled as a form of its entry, with the variant's
+  // inputs; asked only when no documented question matches.
+  std::vector<QuestionTemplate> variant_templates;
   std::vector<EntryTitle> titles;
   WordWeights idf;
   WordSet input_symbols;
