@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "compute.hpp"
-#include "qz/engine.hpp"
-#include "qz/pack.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/solve/package.hpp"
 
 extern char** environ;
 

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "corvane/lib.hpp"
-#include "qz/coerce.hpp"
-#include "qz/engine.hpp"
+#include "qz/solve/coerce.hpp"
+#include "qz/solve/entry.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "corvane/expression.hpp"
-#include "qz/py.hpp"
+#include "qz/runtime/value.hpp"
 
 using namespace qz;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "compute.hpp"
-#include "qz/figures.hpp"
+#include "qz/figures/entry.hpp"
 
 namespace {
 

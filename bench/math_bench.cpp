@@ -1,8 +1,8 @@
 // format() of a float with a precision, and the math module by name.
 #include <benchmark/benchmark.h>
 
-#include "qz/pyfmt.hpp"
-#include "qz/pymath.hpp"
+#include "qz/runtime/format.hpp"
+#include "qz/runtime/math.hpp"
 
 using namespace qz;
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "qz/pympf.hpp"
+#include "qz/multiprecision/mpf.hpp"
 
 using namespace qz;
 

@@ -1,7 +1,7 @@
 // Regular expressions: a search through the thread's pattern cache.
 #include <benchmark/benchmark.h>
 
-#include "qz/pyre.hpp"
+#include "qz/regex/re.hpp"
 
 using namespace qz;
 

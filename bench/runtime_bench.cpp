@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "qz/num.hpp"
-#include "qz/py.hpp"
+#include "qz/runtime/float_text.hpp"
+#include "qz/runtime/value.hpp"
 
 using namespace qz;
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "qz/engine.hpp"
+#include "qz/solve/entry.hpp"
 
 using namespace qz;
 

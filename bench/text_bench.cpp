@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "qz/json.hpp"
-#include "qz/num.hpp"
+#include "qz/solve/json.hpp"
+#include "qz/runtime/float_text.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "corvane/expression.hpp"
 #include "corvane/native.hpp"
 #include "fuzz_check.hpp"
-#include "qz/py.hpp"
+#include "qz/runtime/value.hpp"
 
 using namespace velqor_fuzz;
 

@@ -1,9 +1,9 @@
 // The figures entry on the built-in model: any request text gives a JSON array of figures,
 // each an SVG document that is well-formed XML.
-#include "../qz-engine/tests/figures_xml.hpp"
+#include "../qz-engine/tests/figures/xml.hpp"
 #include "corvane/lib.hpp"
 #include "fuzz_check.hpp"
-#include "qz/figures.hpp"
+#include "qz/figures/entry.hpp"
 
 using namespace velqor_fuzz;
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "qz/json.hpp"
-#include "qz/utf8.hpp"
+#include "qz/solve/json.hpp"
+#include "qz/runtime/utf8.hpp"
 
 namespace velqor_fuzz {
 

@@ -1,7 +1,7 @@
 // The question reader on the built-in model: any text gets an answer object.
 #include "corvane/lib.hpp"
 #include "fuzz_check.hpp"
-#include "qz/ask.hpp"
+#include "qz/question/ask.hpp"
 
 using namespace velqor_fuzz;
 

@@ -1,8 +1,8 @@
 // Regular expressions: a pattern in Python's syntax translated, compiled and searched. The
 // first byte chooses the flags, the rest is the pattern; the pattern is also the subject.
 #include "fuzz_check.hpp"
-#include "qz/py.hpp"
-#include "qz/pyre.hpp"
+#include "qz/runtime/value.hpp"
+#include "qz/regex/re.hpp"
 
 using namespace velqor_fuzz;
 

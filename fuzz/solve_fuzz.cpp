@@ -2,8 +2,8 @@
 // a JSON object, and optionally a second line break and a target name.
 #include "corvane/lib.hpp"
 #include "fuzz_check.hpp"
-#include "qz/engine.hpp"
-#include "qz/lib.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/solve/inputs.hpp"
 
 using namespace velqor_fuzz;
 

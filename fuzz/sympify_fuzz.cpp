@@ -1,7 +1,7 @@
 // The symbolic text reader: an expression or a one-line message, and a printable expression.
 #include "fuzz_check.hpp"
-#include "qz/sym.hpp"
-#include "qz/symparse.hpp"
+#include "qz/symbolic/algebra.hpp"
+#include "qz/symbolic/parse.hpp"
 
 using namespace velqor_fuzz;
 

@@ -1,6 +1,6 @@
 // The unit reader: a unit or a message, and the rational exponent reader beside it.
 #include "fuzz_check.hpp"
-#include "qz/units.hpp"
+#include "qz/solve/units.hpp"
 
 using namespace velqor_fuzz;
 

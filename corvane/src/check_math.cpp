@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <span>
 
-#include "qz/pymethods.hpp"
+#include "qz/runtime/methods.hpp"
 
 namespace corvane {
 

@@ -11,10 +11,10 @@
 
 #include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
-#include "qz/pymath.hpp"
-#include "qz/pymethods.hpp"
-#include "qz/pyre.hpp"
-#include "qz/utf8.hpp"
+#include "qz/runtime/math.hpp"
+#include "qz/runtime/methods.hpp"
+#include "qz/regex/re.hpp"
+#include "qz/runtime/utf8.hpp"
 
 #include <string_view>
 

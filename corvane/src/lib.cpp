@@ -10,8 +10,8 @@
 #include <unordered_map>
 
 #include "corvane/package.hpp"
-#include "qz/boundary.hpp"
-#include "qz/num.hpp"
+#include "qz/solve/boundary.hpp"
+#include "qz/runtime/float_text.hpp"
 
 namespace corvane {
 

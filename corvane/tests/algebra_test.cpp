@@ -17,8 +17,8 @@
 #include "case_helpers.hpp"
 #include "corvane/algebra.hpp"
 #include "corvane/lib.hpp"
-#include "qz/boundary.hpp"
-#include "qz/engine.hpp"
+#include "qz/solve/boundary.hpp"
+#include "qz/solve/entry.hpp"
 #pragma GCC diagnostic pop
 
 namespace corvane {

@@ -12,7 +12,7 @@
 #include "corvane/lib.hpp"
 #include "corvane/native.hpp"
 #include "case_helpers.hpp"
-#include "qz/engine.hpp"
+#include "qz/solve/entry.hpp"
 
 namespace corvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "corvane/lib.hpp"
-#include "qz/ask.hpp"
+#include "qz/question/ask.hpp"
 
 namespace corvane {
 namespace {

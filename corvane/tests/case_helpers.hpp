@@ -13,10 +13,10 @@
 
 #include "corvane/lib.hpp"
 #include "corvane/native.hpp"
-#include "qz/engine.hpp"
-#include "qz/json.hpp"
-#include "qz/lib.hpp"
-#include "qz/py.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/solve/json.hpp"
+#include "qz/solve/inputs.hpp"
+#include "qz/runtime/value.hpp"
 
 namespace corvane {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "corvane/package.hpp"
-#include "qz/engine.hpp"
-#include "qz/json.hpp"
-#include "qz/lib.hpp"
-#include "qz/pack.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/solve/json.hpp"
+#include "qz/solve/inputs.hpp"
+#include "qz/solve/package.hpp"
 
 namespace corvane {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "case_helpers.hpp"
 #include "corvane/lib.hpp"
-#include "qz/engine.hpp"
-#include "qz/lib.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/solve/inputs.hpp"
 
 namespace corvane {
 namespace {

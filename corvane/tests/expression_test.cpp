@@ -9,7 +9,7 @@
 #include "corvane/expression.hpp"
 #include "corvane/native.hpp"
 #include "case_helpers.hpp"
-#include "qz/pymethods.hpp"
+#include "qz/runtime/methods.hpp"
 
 namespace corvane {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <variant>
 
-#include "../../qz-engine/tests/figures_xml.hpp"
+#include "../../qz-engine/tests/figures/xml.hpp"
 #include "corvane/lib.hpp"
-#include "qz/figures.hpp"
-#include "qz/py.hpp"
+#include "qz/figures/entry.hpp"
+#include "qz/runtime/value.hpp"
 
 namespace corvane {
 namespace {

@@ -14,8 +14,8 @@
 #include "corvane/native.hpp"
 #include "../src/procedures/functions.hpp"
 #include "case_helpers.hpp"
-#include "qz/engine.hpp"
-#include "qz/pympf.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/multiprecision/mpf.hpp"
 
 namespace corvane {
 namespace {

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "corvane/package.hpp"
-#include "qz/json.hpp"
+#include "qz/solve/json.hpp"
 
 namespace corvane {
 namespace {

@@ -14,9 +14,9 @@
 #include "case_helpers.hpp"
 #include "corvane/lib.hpp"
 #include "corvane/precalculus.hpp"
-#include "qz/boundary.hpp"
-#include "qz/engine.hpp"
-#include "qz/lib.hpp"
+#include "qz/solve/boundary.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/solve/inputs.hpp"
 
 namespace corvane {
 namespace {

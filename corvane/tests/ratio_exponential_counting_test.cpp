@@ -13,9 +13,9 @@
 #include "corvane/lib.hpp"
 #include "corvane/native.hpp"
 #include "corvane/package.hpp"
-#include "qz/engine.hpp"
-#include "qz/json.hpp"
-#include "qz/num.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/solve/json.hpp"
+#include "qz/runtime/float_text.hpp"
 
 namespace corvane {
 namespace {

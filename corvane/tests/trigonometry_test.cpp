@@ -11,8 +11,8 @@
 
 #include "case_helpers.hpp"
 #include "corvane/lib.hpp"
-#include "qz/boundary.hpp"
-#include "qz/engine.hpp"
+#include "qz/solve/boundary.hpp"
+#include "qz/solve/entry.hpp"
 
 namespace corvane {
 namespace {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <utility>
 
-#include "qz/engine.hpp"
-#include "qz/explain.hpp"
-#include "qz/figures.hpp"
-#include "qz/num.hpp"
-#include "qz/py.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/figures/explain.hpp"
+#include "qz/figures/entry.hpp"
+#include "qz/runtime/float_text.hpp"
+#include "qz/runtime/value.hpp"
 
 namespace velqor {
 

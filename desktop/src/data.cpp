@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "qz/utf8.hpp"
+#include "qz/runtime/utf8.hpp"
 
 namespace velqor {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "corvane/lib.hpp"
-#include "qz/json.hpp"
+#include "qz/solve/json.hpp"
 
 namespace velqor {
 

@@ -20,8 +20,8 @@
 #include <variant>
 
 #include "compute.hpp"
-#include "qz/lib.hpp"
-#include "qz/num.hpp"
+#include "qz/solve/inputs.hpp"
+#include "qz/runtime/float_text.hpp"
 
 namespace velqor {
 

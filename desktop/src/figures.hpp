@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "qz/figures.hpp"
-#include "qz/json.hpp"
+#include "qz/figures/entry.hpp"
+#include "qz/solve/json.hpp"
 
 namespace velqor {
 

@@ -8,7 +8,7 @@
 #include "app/window.hpp"
 #include "compute.hpp"
 #include "corvane/lib.hpp"
-#include "qz/ask.hpp"
+#include "qz/question/ask.hpp"
 #include "search.hpp"
 #include "selftest.hpp"
 

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "fonts.hpp"
-#include "qz/utf8.hpp"
+#include "qz/runtime/utf8.hpp"
 
 namespace velqor {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "data.hpp"
-#include "qz/ask.hpp"
-#include "qz/num.hpp"
-#include "qz/utf8.hpp"
+#include "qz/question/ask.hpp"
+#include "qz/runtime/float_text.hpp"
+#include "qz/runtime/utf8.hpp"
 
 namespace velqor {
 

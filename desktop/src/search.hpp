@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "qz/json.hpp"
+#include "qz/solve/json.hpp"
 
 namespace velqor {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "json_testing.hpp"
-#include "qz/engine.hpp"
-#include "qz/figures.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/figures/entry.hpp"
 
 namespace velqor {
 namespace {

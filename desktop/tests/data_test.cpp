@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "math.hpp"
-#include "qz/ask.hpp"
-#include "qz/engine.hpp"
+#include "qz/question/ask.hpp"
+#include "qz/solve/entry.hpp"
 
 namespace velqor {
 namespace {

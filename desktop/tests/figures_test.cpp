@@ -16,8 +16,8 @@
 
 #include "compute.hpp"
 #include "data.hpp"
-#include "qz/engine.hpp"
-#include "qz/py.hpp"
+#include "qz/solve/entry.hpp"
+#include "qz/runtime/value.hpp"
 
 namespace velqor {
 

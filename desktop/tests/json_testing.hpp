@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "qz/json.hpp"
+#include "qz/solve/json.hpp"
 
 namespace velqor::testing {
 

@@ -11,7 +11,7 @@
 
 #include "fonts.hpp"
 #include "math.hpp"
-#include "qz/utf8.hpp"
+#include "qz/runtime/utf8.hpp"
 
 namespace velqor {
 std::string_view font_serif_italic();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/page_rules.hpp"
-#include "qz/json.hpp"
-#include "qz/utf8.hpp"
+#include "qz/solve/json.hpp"
+#include "qz/runtime/utf8.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "data.hpp"
 #include "json_testing.hpp"
-#include "qz/ask.hpp"
+#include "qz/question/ask.hpp"
 
 namespace velqor {
 namespace {

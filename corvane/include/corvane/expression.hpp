@@ -3,7 +3,7 @@
 // Fractions until a square root, logarithm or fractional power needs a float.
 #pragma once
 
-#include "qz/py.hpp"
+#include "qz/runtime/value.hpp"
 
 namespace corvane {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "corvane/native.hpp"
-#include "qz/pack.hpp"
+#include "qz/solve/package.hpp"
 
 namespace corvane {
 

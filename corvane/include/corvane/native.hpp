@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "qz/py.hpp"
+#include "qz/runtime/value.hpp"
 
 namespace corvane {
 

@@ -2,8 +2,8 @@
 // far an answer is from the relation it claims, as one residual.
 #include "algebra_ops.hpp"
 #include "corvane/algebra.hpp"
-#include "qz/pymath.hpp"
-#include "qz/pymethods.hpp"
+#include "qz/runtime/math.hpp"
+#include "qz/runtime/methods.hpp"
 
 namespace corvane {
 

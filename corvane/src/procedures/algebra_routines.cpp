@@ -5,8 +5,8 @@
 
 #include "algebra_ops.hpp"
 #include "corvane/algebra.hpp"
-#include "qz/pyfmt.hpp"
-#include "qz/pymath.hpp"
+#include "qz/runtime/format.hpp"
+#include "qz/runtime/math.hpp"
 
 namespace corvane {
 

@@ -7,8 +7,8 @@
 #include "corvane/check_math.hpp"
 #include "corvane/expression.hpp"
 #include "corvane/native.hpp"
-#include "qz/pymath.hpp"
-#include "qz/pymethods.hpp"
+#include "qz/runtime/math.hpp"
+#include "qz/runtime/methods.hpp"
 
 namespace corvane {
 

@@ -9,8 +9,8 @@
 
 #include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
-#include "qz/pyfmt.hpp"
-#include "qz/pymath.hpp"
+#include "qz/runtime/format.hpp"
+#include "qz/runtime/math.hpp"
 
 namespace corvane {
 

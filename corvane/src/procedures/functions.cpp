@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "procedures/functions.hpp"
-#include "qz/pymethods.hpp"
+#include "qz/runtime/methods.hpp"
 
 namespace corvane {
 

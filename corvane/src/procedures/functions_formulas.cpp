@@ -3,7 +3,7 @@
 
 #include "corvane/expression.hpp"
 #include "procedures/functions.hpp"
-#include "qz/pyfmt.hpp"
+#include "qz/runtime/format.hpp"
 
 namespace corvane::fn {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "procedures/functions.hpp"
-#include "qz/pymath.hpp"
+#include "qz/runtime/math.hpp"
 
 namespace corvane::fn {
 

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "procedures/functions.hpp"
-#include "qz/pyfmt.hpp"
-#include "qz/pymath.hpp"
+#include "qz/runtime/format.hpp"
+#include "qz/runtime/math.hpp"
 
 namespace corvane::fn {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "procedures/functions.hpp"
-#include "qz/pyfmt.hpp"
-#include "qz/pymath.hpp"
-#include "qz/pympf.hpp"
+#include "qz/runtime/format.hpp"
+#include "qz/runtime/math.hpp"
+#include "qz/multiprecision/mpf.hpp"
 
 namespace corvane::fn {
 

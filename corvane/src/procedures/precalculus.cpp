@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "procedures/precalculus_common.hpp"
-#include "qz/pymethods.hpp"
-#include "qz/pympf.hpp"
+#include "qz/runtime/methods.hpp"
+#include "qz/multiprecision/mpf.hpp"
 
 namespace corvane {
 

@@ -5,7 +5,7 @@
 
 #include "corvane/check_math.hpp"
 #include "corvane/precalculus.hpp"
-#include "qz/pymath.hpp"
+#include "qz/runtime/math.hpp"
 
 namespace corvane {
 

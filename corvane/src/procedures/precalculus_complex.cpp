@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "procedures/precalculus_common.hpp"
-#include "qz/pyfmt.hpp"
+#include "qz/runtime/format.hpp"
 
 namespace corvane {
 

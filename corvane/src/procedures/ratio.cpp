@@ -6,9 +6,9 @@
 
 #include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
-#include "qz/pyfmt.hpp"
-#include "qz/pymath.hpp"
-#include "qz/pymethods.hpp"
+#include "qz/runtime/format.hpp"
+#include "qz/runtime/math.hpp"
+#include "qz/runtime/methods.hpp"
 
 namespace corvane {
 

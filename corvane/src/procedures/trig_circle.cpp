@@ -3,10 +3,10 @@
 
 #include "corvane/precalculus.hpp"
 #include "procedures/trigonometry.hpp"
-#include "qz/pyfmt.hpp"
-#include "qz/pymath.hpp"
-#include "qz/pymethods.hpp"
-#include "qz/pyre.hpp"
+#include "qz/runtime/format.hpp"
+#include "qz/runtime/math.hpp"
+#include "qz/runtime/methods.hpp"
+#include "qz/regex/re.hpp"
 
 namespace corvane::trig {
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "procedures/trigonometry.hpp"
-#include "qz/pyfmt.hpp"
-#include "qz/pymath.hpp"
-#include "qz/pymethods.hpp"
+#include "qz/runtime/format.hpp"
+#include "qz/runtime/math.hpp"
+#include "qz/runtime/methods.hpp"
 
 namespace corvane::trig {
 

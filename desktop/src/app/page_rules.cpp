@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "math.hpp"
-#include "qz/json.hpp"
-#include "qz/num.hpp"
-#include "qz/utf8.hpp"
+#include "qz/solve/json.hpp"
+#include "qz/runtime/float_text.hpp"
+#include "qz/runtime/utf8.hpp"
 
 namespace velqor {
 

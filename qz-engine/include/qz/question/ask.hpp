@@ -1,0 +1,274 @@
+// Question understanding: a question in words is tokenised, searched against the
+// installed package, matched against its documented questions, read into one
+// capability with its inputs and asked output, and answered through the solve entry.
+// Everything here reads the package and never changes it; nothing fails: doubts are
+// notes, refusals are outcome codes inside the answer object.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "qz/solve/json.hpp"
+#include "qz/solve/inputs.hpp"
+#include "qz/solve/package.hpp"
+#include "qz/solve/units.hpp"
+
+namespace qz {
+
+// ---------------------------------------------------------------- tokens
+
+enum class TokenKind : uint8_t { Word, Number, Group, Symbol };
+
+struct Token {
+  std::string text;   // as written after the character mapping; a number tuple's canonical text
+  std::string lower;  // full Unicode lower case of `text`
+  double value = 0.0; // the number of a Number token, NaN otherwise
+  TokenKind kind = TokenKind::Symbol;
+  bool space_before = false;
+  // A number whose value something written beside it changes (a minus standing apart after a
+  // term, a fraction bar, a multiple of pi), which no reader here reads whole.
+  bool altered = false;
+};
+
+using Tokens = std::span<const Token>;
+using WordSet = std::unordered_set<std::string>;
+using WordWeights = std::unordered_map<std::string, float>;
+
+// At most 400 tokens from at most the first 2000 characters.
+std::vector<Token> tokenize_question(std::string_view text);
+std::string normalize_word(std::string_view word);
+// Normalised content words of any text, in order, duplicates kept.
+std::vector<std::string> text_terms(std::string_view text);
+// Lower-case word pieces cut at '-', apostrophes removed; nothing dropped or normalised.
+std::vector<std::string> question_words(Tokens tokens);
+const std::vector<std::string>& stop_words();
+bool is_stop_word(std::string_view word);
+
+// Unicode helpers shared by the readers.
+std::string lower_text(std::string_view text);
+size_t char_count(std::string_view text);
+std::string remove_char(std::string_view text, char c);
+std::vector<std::string> split_on(std::string_view text, char sep);  // empty pieces kept
+
+// ------------------------------------------------- numbers and units in questions
+
+struct UnitReading {
+  std::string text;   // the unit's tokens joined without separators
+  size_t tokens = 0;  // how many tokens after the number it spans (1 to 7)
+  Unit unit;
+};
+
+// Two finite numbers within `rel` of the larger magnitude.
+bool numbers_equal(double a, double b, double rel = 1e-9);
+// A plain decimal literal (sign, digits, point, exponent) read with correct rounding.
+std::optional<double> read_decimal(std::string_view text);
+std::optional<UnitReading> read_unit_after(Tokens tokens, size_t index);
+// A list of numbers written as "(1, 2)" or "[[1, 2], [3, 4]]": at most three levels.
+std::optional<Json> parse_group_value(std::string_view text);
+bool group_values_equal(const Json& a, const Json& b);
+
+// ------------------------------------------------- documented-question templates
+
+enum class SlotKind : uint8_t { PlainNumber, Percent, QuantityText, UnitScaled, ListElement, WholeList, ListText };
+
+struct SlotReading {
+  SlotKind kind = SlotKind::PlainNumber;
+  bool integer = false;    // PlainNumber, ListElement
+  std::string unit;        // QuantityText, UnitScaled
+  bool negated = false;    // QuantityText
+  size_t index = 0;        // ListElement
+  bool bracketed = false;  // ListText
+};
+
+struct TemplateInput {
+  std::string name;
+  bool slot = false;
+  SlotReading reading;  // slot
+  size_t token = 0;     // slot: index into the template's tokens
+  Json value;           // fixed
+};
+
+struct QuestionTemplate {
+  std::vector<Token> tokens;
+  std::vector<uint8_t> unit_mask;
+  std::string outcome;
+  std::string key;
+  std::vector<TemplateInput> inputs;
+  std::optional<std::string> target;
+};
+
+using TemplateMatch = InputPairs;
+using InputSignature = std::vector<std::pair<std::string, std::string>>;
+
+// The window of tokens left after leading filler phrases and trailing '.', '?', '!'.
+std::pair<size_t, size_t> strip_fillers(Tokens tokens);
+std::optional<QuestionTemplate> compile_documented_question(const Pack& pack, const Json& entry);
+InputSignature input_signature(const std::vector<InputSpec>& inputs, bool required_only);
+bool values_equivalent(const Json& a, const Json& b, bool by_si);
+std::optional<TemplateMatch> match_question_template(const QuestionTemplate& tmpl, Tokens window);
+Json input_to_json(const InputValue& value);
+bool is_symbol_word(const Token& token);
+std::string remove_white_space(std::string_view text);
+
+// ------------------------------------------------------------ search index
+
+struct WeightedField {
+  float weight = 0.0f;
+  WordSet terms;
+};
+
+struct SearchEntry {
+  std::string key;
+  std::string name;
+  std::string kind;  // "formula" or "procedure"
+  std::string topic;
+  std::string description;
+  std::vector<std::string> texts;  // snippet candidates
+  std::vector<WeightedField> fields;
+};
+
+struct EntryTitle {
+  std::vector<std::string> terms;  // sorted, unique
+  float weight = 0.0f;
+};
+
+struct SearchIndex {
+  std::vector<SearchEntry> entries;
+  std::vector<std::string> vocabulary;
+  std::vector<QuestionTemplate> question_templates;
+  // Each documented variant's question compiled as a form of its entry, with the variant's
+  // inputs; asked only when no documented question matches.
+  std::vector<QuestionTemplate> variant_templates;
+  std::vector<EntryTitle> titles;
+  WordWeights idf;
+  WordSet input_symbols;
+  std::map<InputSignature, std::vector<std::string>> signatures;
+};
+
+std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack);
+// The shared index of this package, from a process-wide cache of at most 64 indices.
+std::shared_ptr<const SearchIndex> index_for_package(const Pack& pack);
+uint64_t package_fingerprint(const Pack& pack);
+// SipHash-1-3 with both keys 0.
+uint64_t siphash13(std::string_view bytes);
+
+// ------------------------------------------------------------ capability search
+
+struct TermMatch {
+  std::string term;
+  float factor = 0.0f;
+};
+using TermList = std::vector<TermMatch>;
+
+struct ScoredEntry {
+  size_t entry = 0;
+  float score = 0.0f;
+};
+
+TermList expand_term(std::string_view word, const std::vector<std::string>& vocabulary, bool open);
+std::vector<ScoredEntry> score_entries(const SearchIndex& index, const std::vector<TermList>& lists);
+// JSON text of an array of {"key", "name", "kind", "topic", "score", "snippet"}, best first.
+std::string search_capabilities(const Pack& pack, std::string_view query, size_t limit);
+
+// ------------------------------------------------- value context and assignment
+
+struct ContextWord {
+  std::string word;
+  float weight = 0.0f;
+};
+
+struct ValueAssignment {
+  std::vector<std::pair<size_t, size_t>> pairs;  // (row, column), in the order made
+  std::vector<size_t> open_rows;
+  std::vector<size_t> open_columns;
+};
+
+const std::vector<std::string>& generic_data_nouns();
+bool is_generic_data_noun(std::string_view word);
+std::vector<const InputSpec*> open_number_inputs(const std::vector<InputSpec>& inputs, const WordSet& placed);
+std::vector<const InputSpec*> open_choice_inputs(const std::vector<InputSpec>& inputs, const WordSet& placed);
+std::vector<const InputSpec*> open_array_inputs(const std::vector<InputSpec>& inputs, const WordSet& placed);
+WordSet input_words(const InputSpec& input);
+WordSet output_words(const OutputSpec& output);
+std::vector<std::string> name_words(std::string_view text);
+std::vector<ContextWord> context_words(Tokens tokens, size_t first, size_t span);
+float context_score(const std::vector<ContextWord>& context, const WordSet& set, const WordWeights& weights);
+ValueAssignment assign_values(const std::vector<std::vector<float>>& rows, float margin);
+bool entry_has_word(const std::vector<SearchEntry>& entries, size_t i, const std::string& word);
+std::vector<std::string> hyphen_pieces(std::string_view word);
+WordSet topic_word_set(std::string_view text);
+void add_topic_word(WordSet& set, std::string_view word);
+std::optional<std::string> first_new_topic_word(std::vector<std::string> words, const WordSet& excluded);
+size_t shared_word_count(const WordSet& a, const WordSet& b);
+
+// ------------------------------------------------------------ asking words
+
+struct OutputPhrase {
+  std::vector<std::string> words;     // at most 8
+  std::vector<std::string> of_words;  // at most 6
+};
+
+bool is_asking_word(std::string_view lower);
+OutputPhrase read_output_phrase(Tokens tokens, size_t start, size_t end);
+std::pair<size_t, size_t> asked_clause(Tokens tokens);
+std::vector<std::string> asked_words(Tokens tokens);
+
+// ------------------------------------------------------------ readings
+
+struct QuestionReading {
+  std::string capability;
+  InputPairs inputs;
+  std::vector<std::string> needs;
+  std::vector<std::string> doubt;
+  std::optional<std::string> target;
+  uint64_t unread = 0;
+  float score = 0.0f;
+  float reading_score = 0.0f;
+
+  bool complete() const { return needs.empty() && unread == 0 && doubt.empty(); }
+};
+
+struct FormulaReadings {
+  std::vector<QuestionReading> readings;
+  std::vector<std::string> notes;
+};
+
+QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens);
+FormulaReadings read_formula_entries(const Pack& pack, const SearchIndex& index, Tokens tokens,
+                                     const std::vector<ScoredEntry>& scored);
+
+std::optional<std::string> pick_asked_output(const Procedure& proc, Tokens tokens);
+std::optional<std::vector<std::string>> asked_output_stems(const std::vector<Procedure>& procedures,
+                                                           const QuestionReading& reading);
+// The next reading of `complete` at or after `cursor` that rivals complete[0]; the cursor
+// moves past it.
+std::optional<size_t> next_rival_reading(const std::vector<Procedure>& procedures,
+                                         const std::vector<QuestionReading>& complete, size_t& cursor);
+
+// ------------------------------------------------------------ answer object and entry
+
+using AskResult = Json;
+
+Json outcome_object(std::string outcome, std::string message);
+std::pair<std::string, std::string> capability_label(const Pack& pack, std::string_view key);
+Json alternatives_list(const Pack& pack, const std::vector<std::string>& keys);
+Json answer_reading(const Pack& pack, const QuestionReading& reading, std::string_view label,
+                    const std::vector<std::string>& alternatives);
+
+std::vector<TermList> content_words(Tokens window);
+void sort_readings(std::vector<QuestionReading>& readings);
+// One line of the QZ_ASK_DEBUG dump, without its line break.
+std::string reading_debug_line(const QuestionReading& reading);
+AskResult ask_question(const Pack& pack, std::string_view question);
+
+}  // namespace qz

@@ -1,0 +1,228 @@
+// The model package: procedures with their inputs, outputs, conditions and equations,
+// relations, quantity kinds, labels, vocabulary and documented questions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "qz/solve/coerce.hpp"
+#include "qz/solve/formula.hpp"
+#include "qz/solve/json.hpp"
+#include "qz/runtime/result.hpp"
+#include "qz/solve/units.hpp"
+
+namespace qz {
+
+struct InputBound {
+  double value = 0.0;
+  std::string text;  // as messages show it: "60", "-40", "0.5"
+};
+
+struct InputSpec {
+  std::optional<uint64_t> min_length;
+  std::optional<uint64_t> max_length;
+  std::string symbol;
+  std::string kind;
+  std::string meaning;
+  std::string type;
+  std::vector<std::string> choices;
+  std::optional<InputBound> min;
+  std::optional<InputBound> max;
+  bool required = true;
+};
+
+struct OutputSpec {
+  std::string symbol;
+  std::string kind;
+  std::string meaning;
+  std::optional<ExprTree> expr;
+};
+
+struct Condition {
+  std::string text;
+  ExprTree diff;
+  std::string op;
+};
+
+struct Equation {
+  ExprTree lhs;
+  ExprTree rhs;
+};
+
+struct Procedure {
+  std::string key;
+  std::string name;
+  std::string method;
+  std::string primary;
+  std::vector<InputSpec> inputs;
+  std::vector<OutputSpec> outputs;
+  std::vector<Condition> conditions;
+  std::vector<Equation> equations;
+  std::vector<std::string> assumptions;
+  std::string structured_example;
+  std::string topic;
+  std::vector<std::string> keywords;
+  std::vector<std::string> templates;
+  std::vector<std::string> questions;
+  bool native = false;
+};
+
+struct QuantityKind {
+  std::string name;
+  std::string unit;
+  Dims dim{};
+  bool difference = false;
+};
+
+struct SymbolDefault {
+  std::string unit;
+  std::vector<std::string> unless;
+  std::optional<std::string> assumption;
+  double value = 0.0;
+};
+
+struct RelationSymbol {
+  std::string name;
+  std::string kind;
+  std::string role;
+  std::string sign;
+  std::string desc;
+  std::optional<SymbolDefault> default_value;
+};
+
+struct RelationForm {
+  std::optional<ExprTree> alt;
+  std::vector<ExprTree> variants;
+  ExprTree form;
+  std::vector<ExprTree> terms;
+  std::vector<ExprTree> bounded_terms;
+};
+
+struct Relation {
+  std::string key;
+  std::string name;
+  std::string equation;
+  std::string lhs;
+  std::vector<RelationSymbol> symbols;
+  std::vector<std::string> assumptions;
+  std::vector<std::string> requires_;  // the situation the relation needs ("requires")
+  std::vector<std::string> excludes;
+  std::vector<ExprTree> residual_terms;
+  std::vector<ExprTree> residual_bounded;
+  std::string family;
+  std::vector<std::string> examples;
+  std::unordered_map<std::string, std::vector<RelationForm>> forms;
+  bool dimensions_consistent = false;
+};
+
+// Equal texts, compared in place: the names and keys compared on every request are a few
+// bytes long, too short to be worth a call to memcmp.
+inline bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The coerced inputs of a native procedure by symbol, in the order first given. A
+// procedure takes a handful of inputs, so they are kept in a vector searched in order.
+class ArgMap {
+ public:
+  using value_type = std::pair<std::string, ArgValue>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  ArgMap() = default;
+  // A repeated symbol keeps its first value.
+  ArgMap(std::initializer_list<value_type> entries) {
+    for (const value_type& e : entries) emplace(e.first, e.second);
+  }
+
+  iterator find(std::string_view symbol) {
+    auto it = entries_.begin();
+    while (it != entries_.end() && !same_text(it->first, symbol)) ++it;
+    return it;
+  }
+  const_iterator find(std::string_view symbol) const { return const_cast<ArgMap*>(this)->find(symbol); }
+  size_t count(std::string_view symbol) const { return find(symbol) != end() ? 1 : 0; }
+  bool contains(std::string_view symbol) const { return find(symbol) != end(); }
+  const ArgValue& at(std::string_view symbol) const;  // std::out_of_range when absent
+  // Adds the value unless the symbol is present.
+  template <class K, class V>
+  std::pair<iterator, bool> emplace(K&& symbol, V&& value) {
+    auto it = find(symbol);
+    if (it != end()) return {it, false};
+    entries_.emplace_back(std::forward<K>(symbol), std::forward<V>(value));
+    return {entries_.end() - 1, true};
+  }
+  // Replaces the value of a present symbol in its place, else adds it.
+  std::pair<iterator, bool> insert_or_assign(const std::string& symbol, ArgValue value) {
+    auto it = find(symbol);
+    if (it != end()) {
+      it->second = std::move(value);
+      return {it, false};
+    }
+    entries_.emplace_back(symbol, std::move(value));
+    return {entries_.end() - 1, true};
+  }
+  void reserve(size_t n) { entries_.reserve(n); }
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+ private:
+  std::vector<value_type> entries_;
+};
+
+// What the native dispatcher gives for one capability.
+struct NativeOutcome {
+  struct Checked {
+    std::vector<std::pair<std::string, Json>> entries;  // output symbol and value, in the result's order
+    double residual = 0.0;                               // NaN when the check could not be computed
+  };
+  struct Refused {
+    std::string message;
+  };
+  struct NoAnswer {};
+  std::variant<Checked, Refused, NoAnswer> v;
+};
+
+using NativeHook = std::function<NativeOutcome(const std::string& key, const ArgMap& args)>;
+
+struct Pack {
+  std::string model;
+  std::string distribution;
+  std::string version;
+  std::vector<Relation> relations;
+  std::vector<Procedure> procedures;
+  std::vector<Json> forms;
+  Json terms;
+  std::unordered_map<std::string, QuantityKind> kinds;
+  std::unordered_map<std::string, std::pair<std::string, std::string>> labels;
+  NativeHook native;  // set once by the model library after loading; empty until then
+};
+
+// Reads a package text; the error (kind Value) is the reader's plain text.
+Res<Pack> load_pack(std::string_view text);
+
+// The first record whose key equals `key` byte for byte.
+template <class Record>
+const Record* find_capability(const std::vector<Record>& records, std::string_view key) {
+  for (const Record& r : records)
+    if (r.key == key) return &r;
+  return nullptr;
+}
+
+}  // namespace qz

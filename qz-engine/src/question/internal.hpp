@@ -1,0 +1,30 @@
+// Helpers shared by the question-understanding sources, not part of the engine's interface.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "qz/question/ask.hpp"
+
+namespace qz {
+
+bool is_letter(char32_t c);        // Unicode Alphabetic
+bool is_upper_letter(char32_t c);  // Unicode Uppercase
+
+// The JSON text of a float for a read value: shortest round trip, whole values with ".0".
+inline Json float_json(double x) { return Json::number(x); }
+
+// A JSON number read as a float; NaN when it is no number or does not read.
+double json_float(const Json& j);
+
+// Whether a JSON number's text is an integer literal within the signed or unsigned 64-bit range.
+bool is_integer_literal_64(const Json& j);
+
+// The dimensions of a kind name; all zero when the package lacks it.
+const Dims& kind_dims(const Pack& pack, std::string_view kind);
+bool dims_dimensionless(const Dims& d);
+
+// The number of array levels met along first elements: [1, 2] is 1, [[1], [2]] and [[]] are 2, [] is 1.
+size_t list_depth(const Json& j);
+
+}  // namespace qz

@@ -1,0 +1,658 @@
+// The procedure reader: one question read as a question for one procedure of the package.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "internal.hpp"
+#include "solve/text.hpp"
+#include "qz/runtime/utf8.hpp"
+
+namespace qz {
+
+namespace {
+
+using detail::fill;
+
+constexpr size_t kMaxRunNumbers = 2000;
+constexpr size_t kMaxSiblings = 64;
+constexpr float kListMargin = 1.25f;
+constexpr float kNumberMargin = 1.5f;
+
+const WordSet kOperationWords = {
+    "divided", "divide",   "ratio",      "times",    "plus",     "minus",   "multiplied", "multiply",
+    "product", "squared",  "square",     "root",     "twice",    "double",  "triple",     "half",
+    "adding",  "add",      "subtract",   "subtracting", "difference", "quotient", "reciprocal", "inverse",
+    "percent", "percentage", "fraction", "proportion", "total",  "combined"};
+
+bool is_number_type(const std::string& t) { return t.empty() || t == "number" || t == "integer"; }
+
+bool written_in_capitals(const std::string& text) {
+  if (char_count(text) < 2) return false;
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t c = utf8_next(text, i);
+    if (!(c >= '0' && c <= '9') && !(is_letter(c) && is_upper_letter(c))) return false;
+  }
+  return true;
+}
+
+bool has_letter(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size())
+    if (is_letter(utf8_next(text, i))) return true;
+  return false;
+}
+
+bool shape_fits(const Json& list, const std::string& type) {
+  if (!list.is_array()) return false;
+  const auto& items = list.items();
+  if (type == "vector") return items.empty() || !items[0].is_array();
+  if (items.empty() || !items[0].is_array()) return false;
+  const auto& inner = items[0].items();
+  return inner.empty() || !inner[0].is_array();
+}
+
+int64_t saturating_trunc(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(v);
+}
+
+bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
+
+WordSet terms_set(std::string_view text) {
+  WordSet set;
+  for (std::string& t : text_terms(text)) set.insert(std::move(t));
+  return set;
+}
+
+void insert_terms(WordSet& set, std::string_view text) {
+  for (std::string& t : text_terms(text)) set.insert(std::move(t));
+}
+
+class ProcedureReader {
+ public:
+  ProcedureReader(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens)
+      : pack_(pack), index_(index), proc_(proc), tokens_(tokens), used_(tokens.size(), false) {
+    reading_.capability = proc.key;
+    const float n = static_cast<float>(index.entries.size());
+    distinctive_ = std::log(n / 15.0f + 1.0f);
+    for (const std::string& w : question_words(tokens)) question_set_.insert(normalize_word(w));
+    // An altered number is never placed bare: the ask entry notes it for every reading.
+    for (size_t k = 0; k < tokens.size(); ++k) used_[k] = tokens[k].altered;
+  }
+
+  QuestionReading read() {
+    if (tokens_.size() > 2) explicit_assignments();
+    place_lists();
+    place_numbers();
+    place_choices();
+    assemble();
+    asked_quantity();
+    return std::move(reading_);
+  }
+
+ private:
+  void note(std::string text) { reading_.doubt.push_back(std::move(text)); }
+
+  void place(const std::string& symbol, InputValue v) {
+    placed_[symbol] = std::move(v);
+    placed_set_.insert(symbol);
+  }
+
+  // "A" and "a" may be different inputs (an angle and its opposite side): the symbol as
+  // written wins, and where case tells inputs apart, "b" is no other name of "B".
+  const InputSpec* input_named(const Token& t) const {
+    for (const InputSpec& in : proc_.inputs)
+      if (in.symbol == t.text) return &in;
+    const InputSpec* blind = nullptr;
+    for (const InputSpec& in : proc_.inputs) {
+      if (lower_text(in.symbol) != t.lower) continue;
+      if (blind) return nullptr;
+      blind = &in;
+    }
+    if (!blind) return nullptr;
+    for (const InputSpec& a : proc_.inputs)
+      for (const InputSpec& b : proc_.inputs)
+        if (&a != &b && a.symbol != b.symbol && lower_text(a.symbol) == lower_text(b.symbol)) return nullptr;
+    return blind;
+  }
+
+  // ---- explicit assignments: "x = 3", "mode: left"
+  std::optional<InputValue> assigned_number(const InputSpec& in, size_t v) {
+    if (!is_number_type(in.type) || tokens_[v].altered) return std::nullopt;
+    auto unit = read_unit_after(tokens_, v);
+    const Dims& dims = kind_dims(pack_, in.kind);
+    if (!dims_dimensionless(dims)) {
+      if (unit && unit->unit.dims == dims) {
+        for (size_t k = 1; k <= unit->tokens && v + k < tokens_.size(); ++k) used_[v + k] = true;
+        return InputValue::text(tokens_[v].text + " " + unit->text);
+      }
+      note(fill("{} needs a unit of its kind", {in.symbol}));
+      return std::nullopt;
+    }
+    if (unit && !dims_dimensionless(unit->unit.dims)) {
+      note(fill("{} is a pure number, but a unit is written after it", {in.symbol}));
+      return std::nullopt;
+    }
+    double x = tokens_[v].value;
+    if (v + 1 < tokens_.size() && tokens_[v + 1].text == "%") {
+      x /= 100;
+      used_[v + 1] = true;
+    }
+    return InputValue::flt(x);
+  }
+
+  std::optional<InputValue> assigned_value(const InputSpec& in, size_t v) {
+    const Token& t = tokens_[v];
+    switch (t.kind) {
+      case TokenKind::Number: return assigned_number(in, v);
+      case TokenKind::Group: {
+        if (is_number_type(in.type)) return std::nullopt;
+        if (auto list = parse_group_value(t.text); list && list->is_array()) return InputValue::json(std::move(*list));
+        return std::nullopt;
+      }
+      case TokenKind::Symbol: return std::nullopt;
+      case TokenKind::Word: {
+        if (in.type != "choice" && in.type != "text") return std::nullopt;
+        bool ends = v + 1 >= tokens_.size();
+        if (!ends) {
+          const Token& next = tokens_[v + 1];
+          ends = next.text == "." || next.text == "," || next.text == ";" || next.text == "?" || next.text == "!" ||
+                 next.lower == "and";
+        }
+        if (ends) return InputValue::text(t.text);
+        note(fill("{} is written as an expression this reader does not read", {in.symbol}));
+        return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void explicit_assignments() {
+    for (size_t i = 0; i + 3 <= tokens_.size(); ++i) {
+      if (tokens_[i].kind != TokenKind::Word) continue;
+      if (tokens_[i + 1].text != "=" && tokens_[i + 1].text != ":") continue;
+      const InputSpec* in = input_named(tokens_[i]);
+      const size_t v = i + 2;
+      if (!in) {
+        if (index_.input_symbols.count(tokens_[i].lower) &&
+            (tokens_[v].kind == TokenKind::Number || tokens_[v].kind == TokenKind::Group)) {
+          used_[v] = true;
+          ++reading_.unread;
+        }
+        continue;
+      }
+      auto value = assigned_value(*in, v);
+      if (!value) continue;
+      if (placed_.count(in->symbol)) note(fill("{} is given twice", {in->symbol}));
+      place(in->symbol, std::move(*value));
+      used_[i] = used_[i + 1] = used_[v] = true;
+    }
+  }
+
+  // ---- lists
+  void collect_lists(std::vector<std::pair<size_t, Json>>& lists) {
+    bool has_list_input = std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [](const InputSpec& in) {
+      return in.type == "vector" || in.type == "matrix" || in.type == "edges";
+    });
+    size_t paren_groups = 0;
+    for (const Token& t : tokens_)
+      if (t.kind == TokenKind::Group && !t.text.empty() && t.text[0] == '(') ++paren_groups;
+    const size_t n = tokens_.size();
+    size_t j = 0;
+    while (j < n) {
+      const Token& t = tokens_[j];
+      if (t.kind == TokenKind::Group && !used_[j]) {
+        if (!t.text.empty() && t.text[0] == '(' && paren_groups >= 2)
+          note("points written as pairs are read only by a documented form");
+        if (auto list = parse_group_value(t.text)) {
+          lists.emplace_back(j, std::move(*list));
+        } else {
+          note("a list that is not a list of numbers");
+        }
+        used_[j] = true;
+        ++j;
+        continue;
+      }
+      if (!has_list_input || t.kind != TokenKind::Number || used_[j]) {
+        ++j;
+        continue;
+      }
+      std::vector<size_t> run = {j};
+      size_t cur = j;
+      while (run.size() < kMaxRunNumbers) {
+        size_t p = cur + 1;
+        bool comma = false, conj = false;
+        if (p < n && tokens_[p].text == ",") {
+          ++p;
+          comma = true;
+        }
+        if (p < n && tokens_[p].lower == "and") {
+          ++p;
+          conj = true;
+        }
+        if (!comma && !conj) break;
+        if (conj && p + 1 < n && tokens_[p + 1].text == ",") break;
+        if (p >= n || tokens_[p].kind != TokenKind::Number || used_[p]) break;
+        run.push_back(p);
+        if (conj) break;
+        cur = p;
+      }
+      if (run.size() < 3) {
+        ++j;
+        continue;
+      }
+      Json list = Json::array();
+      for (size_t k : run) {
+        list.push(float_json(tokens_[k].value));
+        used_[k] = true;
+      }
+      lists.emplace_back(j, std::move(list));
+      j = run.back() + 1;
+    }
+  }
+
+  void place_lists() {
+    std::vector<std::pair<size_t, Json>> lists;
+    collect_lists(lists);
+    std::vector<const InputSpec*> open = open_array_inputs(proc_.inputs, placed_set_);
+    if (lists.size() >= 2 && !open.empty()) {
+      std::vector<std::vector<float>> rows;
+      bool any = false;
+      for (const auto& [pos, list] : lists) {
+        std::vector<float> row;
+        auto ctx = context_words(tokens_, pos, 0);
+        for (const InputSpec* in : open) {
+          float cell = shape_fits(list, in->type) ? context_score(ctx, input_words(*in), index_.idf) : 0.0f;
+          any = any || cell > 0.0f;
+          row.push_back(cell);
+        }
+        rows.push_back(std::move(row));
+      }
+      ValueAssignment a = assign_values(rows, kListMargin);
+      if (a.open_rows.empty()) {
+        for (auto [r, c] : a.pairs) place(open[c]->symbol, InputValue::json(lists[r].second));
+        return;
+      }
+      if (any) note("which list is which is not clear from the words before them");
+    }
+    size_t cursor = 0;
+    for (const auto& [pos, list] : lists) {
+      const size_t depth = list_depth(list);
+      bool placed = false;
+      while (cursor < open.size()) {
+        const InputSpec* in = open[cursor];
+        bool fits = (in->type == "vector" && depth == 1) || ((in->type == "matrix" || in->type == "edges") && depth == 2);
+        if (fits) {
+          place(in->symbol, InputValue::json(list));
+          ++cursor;
+          placed = true;
+          break;
+        }
+        if (in->required) break;
+        ++cursor;
+      }
+      if (!placed) ++reading_.unread;
+    }
+  }
+
+  // ---- numbers
+  struct FreeNumber {
+    size_t pos;
+    bool percent;
+    std::optional<UnitReading> unit;
+    std::vector<ContextWord> context;
+  };
+
+  bool compatible(const FreeNumber& f, const InputSpec& in) const {
+    const Dims& dims = kind_dims(pack_, in.kind);
+    if (dims_dimensionless(dims)) {
+      if (f.unit && !dims_dimensionless(f.unit->unit.dims)) return false;
+    } else if (!f.unit || !(f.unit->unit.dims == dims)) {
+      return false;
+    }
+    if (in.type == "integer" && (!is_whole(tokens_[f.pos].value) || f.percent)) return false;
+    // "the cube roots of -64": a number outside an input's declared bounds belongs to another input.
+    if (dims_dimensionless(dims) && !f.percent) {
+      const double v = tokens_[f.pos].value;
+      if ((in.min && v < in.min->value) || (in.max && v > in.max->value)) return false;
+    }
+    return true;
+  }
+
+  // The one number left for the one required input left, when nothing in the words says otherwise.
+  bool last_open_fits(const FreeNumber& f, const InputSpec& in) const {
+    if (!dims_dimensionless(kind_dims(pack_, in.kind))) return false;
+    if (!compatible(f, in)) return false;
+    for (const std::string& t : text_terms(in.meaning))
+      if (!is_generic_data_noun(t) && char_count(t) != 1) return false;
+    for (const OutputSpec& out : proc_.outputs)
+      if (context_score(f.context, terms_set(out.meaning), index_.idf) > 0.0f) return false;
+    return true;
+  }
+
+  static bool percent_input(const InputSpec& in) { return lower_text(in.meaning).find("percent") != std::string::npos; }
+
+  // A plain 0.05 may be a rate of 5 % or a constant of 0.05: only the question's words tell.
+  bool marks_percent() const {
+    return question_set_.count("percent") || question_set_.count("percentage") ||
+           std::any_of(tokens_.begin(), tokens_.end(), [](const Token& t) { return t.text == "%"; });
+  }
+
+  InputValue number_value(const FreeNumber& f, const InputSpec& in) const {
+    const Token& t = tokens_[f.pos];
+    if (!dims_dimensionless(kind_dims(pack_, in.kind)))
+      return InputValue::text(t.text + " " + (f.unit ? f.unit->text : std::string()));
+    if (f.percent && !percent_input(in)) return InputValue::flt(t.value / 100);
+    if (in.type == "integer") return InputValue::integer(saturating_trunc(t.value));
+    return InputValue::flt(t.value);
+  }
+
+  void place_numbers() {
+    std::vector<FreeNumber> numbers;
+    for (size_t k = 0; k < tokens_.size(); ++k) {
+      if (tokens_[k].kind != TokenKind::Number || used_[k]) continue;
+      if (k > 0 && tokens_[k - 1].text == "^") continue;
+      FreeNumber f{k, k + 1 < tokens_.size() && tokens_[k + 1].text == "%", read_unit_after(tokens_, k), {}};
+      size_t span = f.percent ? 1 : f.unit ? f.unit->tokens : 0;
+      f.context = context_words(tokens_, k, span);
+      numbers.push_back(std::move(f));
+    }
+    std::vector<const InputSpec*> columns = open_number_inputs(proc_.inputs, placed_set_);
+    std::vector<std::vector<float>> rows;
+    for (const FreeNumber& f : numbers) {
+      std::vector<float> row;
+      for (const InputSpec* in : columns)
+        row.push_back(compatible(f, *in) ? context_score(f.context, input_words(*in), index_.idf) : 0.0f);
+      rows.push_back(std::move(row));
+    }
+    ValueAssignment a = assign_values(rows, kNumberMargin);
+    std::vector<std::pair<size_t, size_t>> pairs = a.pairs;
+    size_t open_rows = a.open_rows.size();
+    if (open_rows == 1) {
+      std::vector<size_t> required;
+      for (size_t c : a.open_columns)
+        if (columns[c]->required) required.push_back(c);
+      const size_t r = a.open_rows[0];
+      bool zero_row = std::all_of(rows[r].begin(), rows[r].end(), [](float x) { return x == 0.0f; });
+      if (required.size() == 1 && zero_row && last_open_fits(numbers[r], *columns[required[0]])) {
+        pairs.emplace_back(r, required[0]);
+        open_rows = 0;
+      }
+    }
+    for (auto [r, c] : pairs) {
+      const FreeNumber& f = numbers[r];
+      const InputSpec& in = *columns[c];
+      float own = context_score(f.context, input_words(in), index_.idf);
+      for (const OutputSpec& out : proc_.outputs) {
+        if (context_score(f.context, output_words(out), index_.idf) > own) {
+          note(fill("the words before {} describe a result, not {}", {tokens_[f.pos].text, in.symbol}));
+          break;
+        }
+      }
+      if (!f.percent && percent_input(in) && !marks_percent())
+        note(fill("{} goes into {}, a percentage, but the question does not say it is one", {tokens_[f.pos].text, in.symbol}));
+      place(in.symbol, number_value(f, in));
+    }
+    reading_.unread += open_rows;
+  }
+
+  // ---- choices
+  void place_choices() {
+    const std::vector<std::string> words = question_words(tokens_);
+    for (const InputSpec* in : open_choice_inputs(proc_.inputs, placed_set_)) {
+      std::vector<const std::string*> named;
+      for (const std::string& choice : in->choices) {
+        std::vector<std::string> nw = name_words(choice);
+        if (nw.empty() || nw.size() > words.size()) continue;
+        if (std::search(words.begin(), words.end(), nw.begin(), nw.end()) != words.end()) named.push_back(&choice);
+      }
+      if (named.size() == 1) {
+        place(in->symbol, InputValue::text(*named[0]));
+      } else if (named.size() > 1) {
+        note(fill("several values of {} are written", {in->symbol}));
+      }
+    }
+  }
+
+  // ---- inputs and needs
+  void assemble() {
+    for (const InputSpec& in : proc_.inputs) {
+      auto it = placed_.find(in.symbol);
+      if (it != placed_.end()) {
+        reading_.inputs.emplace_back(in.symbol, it->second);
+        continue;
+      }
+      if (in.required) {
+        reading_.needs.push_back(in.symbol);
+        continue;
+      }
+      if (in.type == "choice") continue;
+      for (const std::string& w : text_terms(in.meaning)) {
+        if (is_generic_data_noun(w) || !question_set_.count(w)) continue;
+        auto weight = index_.idf.find(w);
+        if (weight == index_.idf.end() || weight->second < distinctive_) continue;
+        note(fill("the question mentions '{}' of the optional input {}, which is not read", {w, in.symbol}));
+        break;
+      }
+    }
+  }
+
+  // ---- the asked quantity
+  const OutputSpec* target_output() const {
+    if (!reading_.target) return nullptr;
+    for (const OutputSpec& out : proc_.outputs)
+      if (out.symbol == *reading_.target) return &out;
+    return nullptr;
+  }
+
+  void unsaid_qualifier(const OutputSpec& out) {
+    std::vector<Token> mt = tokenize_question(out.meaning);
+    std::vector<std::string> words = read_output_phrase(mt, 0, mt.size()).words;
+    std::vector<std::string> pieces;
+    for (size_t k = 0; k + 1 < words.size(); ++k)
+      for (std::string& p : hyphen_pieces(words[k])) pieces.push_back(std::move(p));
+    if (auto w = first_new_topic_word(std::move(pieces), question_set_))
+      note(fill("the result is the '{}' one, which the question does not say", {*w}));
+  }
+
+  void foreign_word(size_t entry) {
+    const std::string pattern = "the question asks about '{}', which this capability does not mention";
+    for (const Token& t : tokens_) {
+      if (t.kind != TokenKind::Word || !written_in_capitals(t.text) || !has_letter(t.text)) continue;
+      std::string w = normalize_word(t.lower);
+      if (index_.idf.count(w) && !entry_has_word(index_.entries, entry, w)) {
+        note(fill(pattern, {w}));
+        return;
+      }
+    }
+    auto [start, end] = asked_clause(tokens_);
+    for (size_t k = start; k < end; ++k) {
+      const Token& t = tokens_[k];
+      if (t.kind == TokenKind::Symbol) {
+        if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|") {
+          note(fill(pattern, {t.text}));
+          return;
+        }
+        continue;
+      }
+      if (t.kind != TokenKind::Word) continue;
+      const bool capitals = written_in_capitals(t.text);
+      for (const std::string& raw : split_on(t.lower, '-')) {
+        std::string piece = normalize_word(remove_char(raw, '\''));
+        if (is_stop_word(piece) || char_count(piece) < 2) continue;
+        bool due;
+        if (capitals || kOperationWords.count(piece)) {
+          due = !entry_has_word(index_.entries, entry, piece);
+        } else {
+          auto weight = index_.idf.find(piece);
+          due = weight != index_.idf.end() && weight->second >= distinctive_ &&
+                !entry_has_word(index_.entries, entry, piece);
+        }
+        if (due) {
+          note(fill(pattern, {piece}));
+          return;
+        }
+      }
+    }
+  }
+
+  void sibling_words() {
+    std::vector<std::string> keys;
+    auto add = [&](const InputSignature& sig) {
+      auto it = index_.signatures.find(sig);
+      if (it == index_.signatures.end()) return;
+      for (const std::string& k : it->second)
+        if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+    };
+    add(input_signature(proc_.inputs, true));
+    InputSignature all = input_signature(proc_.inputs, false);
+    all.emplace_back("*", "all");
+    add(all);
+    if (keys.size() < 2) return;
+    const WordSet own = topic_word_set(proc_.name);
+    size_t walked = 0;
+    for (const std::string& key : keys) {
+      if (key == proc_.key) continue;
+      if (walked++ >= kMaxSiblings) break;
+      const Procedure* other = find_capability(pack_.procedures, key);
+      if (!other) continue;
+      const WordSet theirs = topic_word_set(other->name);
+      std::vector<std::string> telling;
+      for (const std::string& w : own)
+        if (!theirs.count(w)) telling.push_back(w);
+      if (telling.empty()) continue;
+      std::sort(telling.begin(), telling.end());
+      bool said = std::any_of(telling.begin(), telling.end(), [&](const std::string& w) { return question_set_.count(w) != 0; });
+      if (!said) {
+        note(fill("the question does not say '{}', which tells this capability from {}", {telling[0], other->name}));
+        return;
+      }
+    }
+  }
+
+  WordSet capability_words(const OutputSpec* target) const {
+    WordSet set = terms_set(proc_.name);
+    insert_terms(set, proc_.topic);
+    for (const std::string& k : proc_.keywords) insert_terms(set, k);
+    if (target) {
+      for (const std::string& w : output_words(*target)) set.insert(w);
+      set.insert(normalize_word(lower_text(target->symbol)));
+    }
+    return set;
+  }
+
+  WordSet naming_words() const {
+    WordSet set = terms_set(proc_.name);
+    for (const OutputSpec& out : proc_.outputs) {
+      insert_terms(set, out.meaning);
+      set.insert(normalize_word(lower_text(out.symbol)));
+    }
+    for (const InputSpec& in : proc_.inputs) insert_terms(set, in.meaning);
+    for (const std::string& k : proc_.keywords) insert_terms(set, k);
+    return set;
+  }
+
+  void asked_word_notes(const std::vector<std::string>& asked, const OutputSpec* target) {
+    const WordSet caps = capability_words(target);
+    for (const std::string& word : asked) {
+      std::string w = normalize_word(word);
+      if (is_stop_word(w) || is_generic_data_noun(w)) continue;
+      if (char_count(w) < 3) {
+        note(fill("the asked quantity is written as the symbol '{}'", {w}));
+        return;
+      }
+      if (caps.count(w)) continue;
+      if (word.find('-') != std::string::npos) {
+        bool covered = true;
+        for (const std::string& p : split_on(word, '-')) {
+          std::string piece = normalize_word(p);
+          covered = covered && (char_count(piece) <= 2 || is_stop_word(piece) || is_generic_data_noun(piece) ||
+                                caps.count(piece));
+        }
+        if (covered) continue;
+      }
+      note(fill("the asked '{}' is not a word of this capability", {w}));
+      return;
+    }
+  }
+
+  void of_word_notes(const std::vector<std::string>& of_words) {
+    const WordSet naming = naming_words();
+    for (const std::string& word : of_words)
+      for (const std::string& piece : hyphen_pieces(word)) {
+        if (is_stop_word(piece) || is_generic_data_noun(piece)) continue;
+        if (!naming.count(piece)) {
+          note(fill("the question asks about a result of '{}', which this capability does not name", {piece}));
+          return;
+        }
+      }
+  }
+
+  void asked_quantity() {
+    reading_.target = pick_asked_output(proc_, tokens_);
+    const OutputSpec* target = target_output();
+    if (!reading_.target) {
+      note("the question does not name a result this capability gives");
+    } else if (target) {
+      unsaid_qualifier(*target);
+    }
+    for (size_t e = 0; e < index_.entries.size(); ++e)
+      if (index_.entries[e].key == proc_.key) {
+        foreign_word(e);
+        break;
+      }
+    sibling_words();
+
+    OutputPhrase phrase;
+    auto [start, end] = asked_clause(tokens_);
+    if (!asked_words(tokens_).empty()) {
+      size_t from = start;
+      if (start < tokens_.size() && tokens_[start].kind == TokenKind::Word && is_asking_word(tokens_[start].lower)) ++from;
+      phrase = read_output_phrase(tokens_, from, end);
+    }
+    if (phrase.words.empty()) note("the question does not say which quantity it asks for");
+
+    if (reading_.target) {
+      WordSet asked;
+      for (const std::string& w : phrase.words) add_topic_word(asked, w);
+      for (const std::string& w : phrase.of_words) add_topic_word(asked, w);
+      WordSet out_set;
+      if (target) {
+        insert_terms(out_set, target->meaning);
+        out_set.insert(normalize_word(lower_text(target->symbol)));
+      }
+      const size_t count = shared_word_count(asked, out_set);
+      reading_.reading_score = static_cast<float>(count) + (*reading_.target == proc_.primary ? 1.5f : 0.0f);
+      for (const InputSpec& in : proc_.inputs)
+        if (shared_word_count(asked, input_words(in)) > count) {
+          note(fill("the asked quantity is the input {}", {in.symbol}));
+          break;
+        }
+    }
+    asked_word_notes(phrase.words, target);
+    if (!phrase.of_words.empty()) of_word_notes(phrase.of_words);
+  }
+
+  const Pack& pack_;
+  const SearchIndex& index_;
+  const Procedure& proc_;
+  Tokens tokens_;
+  std::vector<bool> used_;
+  std::unordered_map<std::string, InputValue> placed_;
+  WordSet placed_set_;
+  WordSet question_set_;
+  float distinctive_ = 0.0f;
+  QuestionReading reading_;
+};
+
+}  // namespace
+
+QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens) {
+  return ProcedureReader(pack, index, proc, tokens).read();
+}
+
+}  // namespace qz

@@ -1,0 +1,150 @@
+// A per-thread cache of small heap blocks for runtime payloads and GMP's limbs.
+//
+// Answering a question makes and drops many small objects (payloads of values,
+// limbs of small integers and rationals); taking them from a per-thread free list
+// instead of the general allocator is several times cheaper. Every block is an
+// ordinary malloc block of its class size, so a block may be freed on another
+// thread (it joins that thread's cache) and a cache is drained with free().
+// Sanitizer builds use the general allocator, so that freed payloads stay poisoned.
+#include <gmp.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "qz/runtime/value.hpp"
+
+namespace qz {
+
+namespace {
+
+// GCC names AddressSanitizer with a macro, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCache = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCache = false;
+#else
+constexpr bool kCache = true;
+#endif
+#else
+constexpr bool kCache = true;
+#endif
+
+constexpr size_t kGrain = 16;
+constexpr size_t kClasses = 8;  // 16, 32, ..., 128 bytes
+constexpr size_t kLargest = kGrain * kClasses;
+constexpr uint32_t kKeep = 2048;  // blocks kept per class and thread
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// Trivially destructible, so it stays usable while other thread-local objects
+// are destroyed after the drain below has run.
+struct Cache {
+  FreeBlock* head[kClasses];
+  uint32_t count[kClasses];
+  bool registered;
+  bool closed;
+};
+thread_local Cache cache;
+
+struct Drain {
+  ~Drain() {
+    cache.closed = true;
+    for (size_t c = 0; c < kClasses; ++c) {
+      while (FreeBlock* b = cache.head[c]) {
+        cache.head[c] = b->next;
+        std::free(b);
+      }
+      cache.count[c] = 0;
+    }
+  }
+};
+thread_local Drain drain;
+
+inline size_t class_of(size_t n) { return n == 0 ? 0 : (n - 1) / kGrain; }
+inline size_t class_size(size_t c) { return (c + 1) * kGrain; }
+
+// nullptr when out of memory.
+inline void* take(size_t n) {
+  if (kCache && n <= kLargest) [[likely]] {
+    size_t c = class_of(n);
+    if (FreeBlock* b = cache.head[c]) {
+      cache.head[c] = b->next;
+      --cache.count[c];
+      return b;
+    }
+    return std::malloc(class_size(c));
+  }
+  return std::malloc(n == 0 ? 1 : n);
+}
+
+// p came from take(n), or is at least a malloc block of n bytes.
+inline void give(void* p, size_t n) {
+  if (kCache && n <= kLargest && !cache.closed) [[likely]] {
+    size_t c = class_of(n);
+    if (cache.count[c] < kKeep) [[likely]] {
+      if (!cache.registered) {
+        cache.registered = true;
+        (void)&drain;  // constructs the drain of this thread
+      }
+      auto* b = static_cast<FreeBlock*>(p);
+      b->next = cache.head[c];
+      cache.head[c] = b;
+      ++cache.count[c];
+      return;
+    }
+  }
+  std::free(p);
+}
+
+// ---- GMP's memory functions ----
+// Installed before any other initialiser of the program runs, so every block GMP
+// hands back was made by gmp_take (or by gmp_resize) with the size it gives.
+
+[[noreturn]] void gmp_out_of_memory(size_t n) {
+  std::fprintf(stderr, "GNU MP: Cannot allocate memory (size=%zu)\n", n);
+  std::abort();
+}
+
+void* gmp_take(size_t n) {
+  void* p = take(n);
+  if (p == nullptr) gmp_out_of_memory(n);
+  return p;
+}
+
+void gmp_give(void* p, size_t n) { give(p, n); }
+
+void* gmp_resize(void* p, size_t old_n, size_t new_n) {
+  if (!kCache || (old_n > kLargest && new_n > kLargest)) {
+    void* q = std::realloc(p, new_n);
+    if (q == nullptr) gmp_out_of_memory(new_n);
+    return q;
+  }
+  if (old_n <= kLargest && new_n <= kLargest && class_of(old_n) == class_of(new_n)) return p;
+  void* q = gmp_take(new_n);
+  std::memcpy(q, p, old_n < new_n ? old_n : new_n);
+  gmp_give(p, old_n);
+  return q;
+}
+
+__attribute__((constructor(101))) void install_gmp_memory() {
+  if (kCache) mp_set_memory_functions(gmp_take, gmp_resize, gmp_give);
+}
+
+}  // namespace
+
+void* Obj::operator new(size_t n) {
+  void* p = take(n);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void Obj::operator delete(void* p, size_t n) noexcept {
+  if (p != nullptr) give(p, n);
+}
+
+}  // namespace qz

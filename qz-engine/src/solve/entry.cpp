@@ -1,0 +1,559 @@
+// The procedure road of the solve entry, the outcome builders and the answer object.
+#include "qz/solve/entry.hpp"
+
+#include <unicode/uchar.h>
+
+#include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
+
+#include "qz/runtime/float_text.hpp"
+#include "qz/runtime/utf8.hpp"
+#include "text.hpp"
+#include "formula_given.hpp"
+
+namespace qz {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kUnitRoundoff = 0x1p-52;  // the unit of eval_with_error's bounds
+
+using detail::fill;
+using detail::join;
+using detail::spaced;
+
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A JSON number read back as a finite double.
+std::optional<double> json_finite(const Json& j) {
+  if (!j.is_number()) return std::nullopt;
+  double v = j.as_double();
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+const OutputSpec* find_output(const Procedure& p, std::string_view symbol) {
+  for (const OutputSpec& o : p.outputs)
+    if (same_text(o.symbol, symbol)) return &o;
+  return nullptr;
+}
+
+// Plain-number reading of a raw input on the number road.
+std::optional<double> read_plain_number(const InputValue& v) {
+  switch (v.type()) {
+    case InputValue::Type::Integer: return static_cast<double>(v.as_integer());
+    case InputValue::Type::Float: return v.as_float();
+    case InputValue::Type::Json:
+      if (v.as_json().is_bool()) return v.as_json().as_bool() ? 1.0 : 0.0;
+      return std::nullopt;
+    case InputValue::Type::Text: break;
+  }
+  std::string compact;
+  bool alphabetic = false;
+  const std::string& t = v.as_text();
+  for (size_t i = 0; i < t.size();) {
+    size_t start = i;
+    char32_t c = utf8_next(t, i);
+    if (is_white_space(c)) continue;
+    if (c != 'e' && c != 'E' && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC)) alphabetic = true;
+    compact.append(t, start, i - start);
+  }
+  if (size_t slash = compact.find('/'); slash != std::string::npos) {
+    auto num = read_float_literal(std::string_view(compact).substr(0, slash));
+    auto den = read_float_literal(std::string_view(compact).substr(slash + 1));
+    if (!num || !den || *den == 0) return std::nullopt;
+    return *num / *den;
+  }
+  if (compact.empty() || alphabetic) return std::nullopt;
+  return read_float_literal(compact);
+}
+
+bool condition_holds(const Condition& c, const SymbolValues& env) {
+  double d = kNaN;
+  if (auto r = eval_expr(c.diff, env)) {
+    if (!(std::fabs(r->im) > 1e-12 * std::fmax(1.0, std::fabs(r->re)))) d = r->re;
+  }
+  if (c.op == ">") return d > 0;
+  if (c.op == "<") return d < 0;
+  if (c.op == ">=") return d >= 0;
+  if (c.op == "<=") return d <= 0;
+  if (c.op == "!=") return std::fabs(d) > 1e-12;
+  return false;
+}
+
+double cmod(CValue z) { return std::hypot(z.re, z.im); }
+
+// Largest relative discrepancy between the two sides of the equations.
+double equation_residual(const Procedure& proc, const SymbolValues& si, const std::vector<ValueEntry>& values) {
+  SymbolValues env = si;
+  for (const ValueEntry& e : values) env[e.symbol] = json_finite(e.value).value_or(kNaN);
+  double residual = 0;
+  for (const Equation& q : proc.equations) {
+    auto l = eval_expr(q.lhs, env);
+    auto r = eval_expr(q.rhs, env);
+    double term = kInf;
+    if (l && r) {
+      double scale = cmod(*l) + cmod(*r);
+      double diff = std::hypot(l->re - r->re, l->im - r->im);
+      term = diff / (std::isnan(scale) ? 1.0 : std::fmax(1.0, scale));
+      if (term > 1e-9) {
+        // Two sides that cancel large terms (p - 2h = 2w with h = 1e8) differ by the
+        // rounding of those terms, not of their small result: judge the difference
+        // against the size of every term, which the rounding bound over unit roundoff
+        // measures. The inputs are exact; only the computed outputs carry rounding.
+        // An unbounded size says nothing and is not used. (Only asked when the sides'
+        // own size is not enough: the size is never the smaller scale.)
+        auto bl = eval_with_error(q.lhs, env, &si);
+        auto br = eval_with_error(q.rhs, env, &si);
+        if (bl && br) {
+          double size = (bl->err + br->err) / kUnitRoundoff;
+          if (std::isfinite(size) && size > scale) term = diff / std::fmax(1.0, size);
+        }
+      }
+    }
+    // A NaN residual means the answer could not be checked: never let it pass as solved.
+    if (std::isnan(term)) return kNaN;
+    if (term > residual) residual = term;
+  }
+  return residual;
+}
+
+struct ReadState {
+  // The numbers in SI units, in the order first given; a later value of the same input
+  // replaces the earlier one.
+  SiList numbers;
+  ArgMap args;
+
+  const double* number(const std::string& symbol) const {
+    for (const auto& [s, x] : numbers)
+      if (same_text(s, symbol)) return &x;
+    return nullptr;
+  }
+  SymbolValues symbol_values() const {
+    SymbolValues env;
+    for (const auto& [s, x] : numbers) env.emplace(s, x);
+    return env;
+  }
+};
+
+// Reads one (name, value) pair; an outcome when the request must stop there.
+std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::string_view key, const std::string& name,
+                                  const InputValue& value, ReadState& st) {
+  const InputSpec* spec = nullptr;
+  for (const InputSpec& in : proc.inputs) {
+    if (same_text(in.symbol, name)) {
+      spec = &in;
+      break;
+    }
+  }
+  if (!spec) {
+    std::vector<std::string> takes;
+    for (const InputSpec& in : proc.inputs) takes.push_back(fill("{} ({})", {in.symbol, in.meaning}));
+    return make_outcome("INVALID_INPUT",
+                        fill("'{}' is not an input of {}. It takes: {}.", {name, key, join(takes, ", ")}));
+  }
+  bool number_road = spec->type.empty() || spec->type == "number"sv;
+  if (!number_road && spec->type != "choice"sv && !proc.native)
+    return make_outcome("INVALID_INPUT", fill("{}: a {} input is not supported by this build.", {name, spec->type}));
+  if (!number_road) {
+    auto r = coerce_input(*spec, value);
+    if (!r) {
+      if (r.error().kind == ErrorKind::Value) return make_outcome("INVALID_INPUT", r.error().message + ".");
+      return make_outcome("INVALID_INPUT",
+                          fill("{}: expected a {}, got {}.", {name, spec->type, input_value_text(value)}));
+    }
+    st.args.insert_or_assign(spec->symbol, std::move(*r));
+    return std::nullopt;
+  }
+  double si_value = 0;
+  auto kind_it = spec->kind == "number"sv ? pack.kinds.end() : pack.kinds.find(spec->kind);
+  if (kind_it != pack.kinds.end()) {
+    const QuantityKind& kind = kind_it->second;
+    auto read = read_value_with_unit(value, kind.unit);
+    if (!read) return unit_error_outcome(name, value, kind);
+    auto unit = parse_unit_text(read->second);
+    if (!unit) return unit_error_outcome(name, value, kind);
+    if (unit->dims != kind.dim)
+      return make_outcome("INVALID_INPUT", fill("{} is a {}: its unit must be like {}, not '{}'.",
+                                                {name, spaced(kind.name), kind.unit, read->second}));
+    si_value = read->first * unit->factor;
+    if (!kind.difference) si_value += unit->offset;
+  } else {
+    auto x = read_plain_number(value);
+    if (!x) return make_outcome("INVALID_INPUT", fill("{}={} is not a number.", {name, input_value_text(value)}));
+    si_value = *x;
+  }
+  bool seen = false;
+  for (auto& [s, x] : st.numbers) {
+    if (same_text(s, spec->symbol)) {
+      x = si_value;
+      seen = true;
+      break;
+    }
+  }
+  if (!seen) st.numbers.emplace_back(spec->symbol, si_value);
+  st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
+  return std::nullopt;
+}
+
+// Every member of o is set: o becomes the outcome of the checked values.
+void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> values, double residual, SiList si,
+                   const Pack& pack) {
+  bool accepted = residual <= 1e-9;
+  if (accepted) {
+    o.outcome = "SOLVED";
+    o.message.clear();
+  } else {
+    o.outcome = "INTERNAL_ERROR";
+    o.message = "I computed a value but it did not pass the checks, so I am not showing it.";
+  }
+  o.value.reset();
+  o.values.clear();
+  if (accepted) {
+    for (const ValueEntry& e : values) {
+      if (same_text(e.symbol, proc.primary)) {
+        o.value = json_finite(e.value);
+        break;
+      }
+    }
+    o.values = std::move(values);
+  }
+  const OutputSpec* primary = find_output(proc, proc.primary);
+  o.unit = primary ? kind_unit(pack, primary->kind) : std::string();
+  o.solved_for = proc.primary;
+  o.target = proc.primary;
+  if (proc.outputs.empty())
+    o.phrase.clear();
+  else
+    o.phrase = proc.outputs.front().meaning;
+  o.name = proc.name;
+  o.equation = proc.method;
+  o.assumptions = proc.assumptions;
+  o.si = std::move(si);
+}
+
+void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const ArgMap& args, SiList si) {
+  if (!pack.native) {
+    out = internal_error_outcome();
+    return;
+  }
+  NativeOutcome r = pack.native(proc.key, args);
+  if (auto* refused = std::get_if<NativeOutcome::Refused>(&r.v)) {
+    out = invalid_input_outcome(proc, si, refused->message);
+    return;
+  }
+  auto* checked = std::get_if<NativeOutcome::Checked>(&r.v);
+  if (!checked) {
+    out = internal_error_outcome();
+    return;
+  }
+  std::vector<ValueEntry> values;
+  values.reserve(checked->entries.size());
+  for (auto& [symbol, value] : checked->entries) {
+    const OutputSpec* o = find_output(proc, symbol);
+    values.push_back(ValueEntry{std::move(symbol), std::move(value), o ? kind_unit(pack, o->kind) : std::string()});
+  }
+  fill_verified(out, proc, std::move(values), checked->residual, std::move(si), pack);
+}
+
+Outcome solve_formulas(const Pack& pack, const Procedure& proc, const SymbolValues& env, const SiList& si) {
+  std::vector<ValueEntry> values;
+  for (const OutputSpec& out : proc.outputs) {
+    if (!out.expr) return internal_error_outcome();
+    auto r = eval_expr(*out.expr, env);
+    if (!r) return internal_error_outcome();
+    // Finite inputs whose result (or a step to it) leaves the double range: out of range.
+    if (!std::isfinite(r->re) || !std::isfinite(r->im))
+      return invalid_input_outcome(
+          proc, si,
+          fill("with these inputs, {} cannot be computed within the range of numbers this program can "
+               "represent (about 1.8e308)",
+               {out.symbol}));
+    if (std::fabs(r->im) > 1e-12 * std::fmax(1.0, std::fabs(r->re)))
+      return invalid_input_outcome(proc, si, out.symbol + " has no real value for these inputs");
+    int cls = std::fpclassify(r->re);
+    if (cls == FP_ZERO || cls == FP_SUBNORMAL) {
+      auto m = log10_magnitude(*out.expr, env);
+      if (m && std::isfinite(*m) && *m < -307) {
+        char exp_text[32];
+        std::snprintf(exp_text, sizeof exp_text, "%.0f", std::floor(*m));
+        return invalid_input_outcome(
+            proc, si,
+            fill("with these inputs, {} comes out at about 1e{}, smaller than the smallest number this program can "
+                 "represent (about 1e-308): it is effectively zero",
+                 {out.symbol, exp_text}));
+      }
+    }
+    values.push_back({out.symbol, Json::number(r->re + 0.0), kind_unit(pack, out.kind)});
+  }
+  double residual = equation_residual(proc, env, values);
+  return verify_answer(proc, std::move(values), residual, si, pack);
+}
+
+void write_string_list(Json& obj, const char* key, const std::vector<std::string>& items) {
+  Json arr = Json::array();
+  for (const std::string& s : items) arr.push(Json::string(s));
+  obj.members().emplace_back(key, std::move(arr));
+}
+
+}  // namespace
+
+// ---- builders ----
+
+Outcome make_outcome(std::string code, std::string message) {
+  Outcome o;
+  o.outcome = std::move(code);
+  o.message = std::move(message);
+  return o;
+}
+
+Outcome internal_error_outcome() {
+  return make_outcome("INTERNAL_ERROR",
+                      "Internal error: this is a defect in the engine, not a property of your question. Please report "
+                      "it with the question.");
+}
+
+Outcome invalid_input_outcome(const Procedure& proc, const SiList& si, std::string reason) {
+  Outcome o = make_outcome("INVALID_INPUT", proc.name + ": " + std::move(reason) + ".");
+  o.solved_for = proc.primary;
+  o.si = si;
+  return o;
+}
+
+Outcome unit_error_outcome(std::string_view input_name, const InputValue& value, const QuantityKind& kind) {
+  return make_outcome("INVALID_INPUT", fill("cannot read {}={}: give a number and a unit of {} (e.g. '3 {}').",
+                                            {input_name, input_value_text(value), spaced(kind.name), kind.unit}));
+}
+
+Outcome verify_answer(const Procedure& proc, std::vector<ValueEntry> values, double residual, const SiList& si,
+                      const Pack& pack) {
+  Outcome o;
+  fill_verified(o, proc, std::move(values), residual, si, pack);
+  return o;
+}
+
+std::string kind_unit(const Pack& pack, std::string_view kind) {
+  if (kind == "number"sv) return {};
+  auto it = pack.kinds.find(std::string(kind));
+  return it == pack.kinds.end() ? std::string() : it->second.unit;
+}
+
+std::vector<ValueEntry> native_values(const std::vector<std::pair<std::string, Json>>& entries, const Procedure& proc,
+                                      const Pack& pack) {
+  std::vector<ValueEntry> out;
+  out.reserve(entries.size());
+  for (const auto& [symbol, value] : entries) {
+    const OutputSpec* o = find_output(proc, symbol);
+    out.push_back({symbol, value, o ? kind_unit(pack, o->kind) : std::string()});
+  }
+  return out;
+}
+
+// ---- texts ----
+
+std::string json_value_text(const Json& j) {
+  switch (j.type()) {
+    case Json::Type::Null: return "None";
+    case Json::Type::Bool: return j.as_bool() ? "True" : "False";
+    case Json::Type::Number: {
+      if (auto i = detail::read_decimal_i64(j.text())) return std::to_string(*i);
+      return float_repr(json_finite(j).value_or(kNaN));
+    }
+    case Json::Type::String: return str_repr(j.text());
+    case Json::Type::Array: {
+      std::vector<std::string> parts;
+      for (const Json& e : j.items()) parts.push_back(json_value_text(e));
+      return "[" + join(parts, ", ") + "]";
+    }
+    case Json::Type::Object: {
+      std::vector<std::string> parts;
+      for (const auto& [k, v] : j.members()) parts.push_back(str_repr(k) + ": " + json_value_text(v));
+      return "{" + join(parts, ", ") + "}";
+    }
+  }
+  return "None";
+}
+
+std::string input_value_text(const InputValue& v) {
+  switch (v.type()) {
+    case InputValue::Type::Text: return str_repr(v.as_text());
+    case InputValue::Type::Integer: return std::to_string(v.as_integer());
+    case InputValue::Type::Float: return float_repr(v.as_float());
+    case InputValue::Type::Json: return json_value_text(v.as_json());
+  }
+  return "None";
+}
+
+// ---- the answer object ----
+
+Json outcome_to_json(const Outcome& o) {
+  Json obj = Json::object();
+  auto& m = obj.members();
+  m.emplace_back("outcome", Json::string(o.outcome));
+  m.emplace_back("message", Json::string(o.message));
+  m.emplace_back("value", o.value ? Json::number(*o.value) : Json::null());
+  m.emplace_back("unit", o.unit ? Json::string(*o.unit) : Json::null());
+  if (o.solved_for) m.emplace_back("solved_for", Json::string(*o.solved_for));
+  if (!o.si.empty()) {
+    Json arr = Json::array();
+    for (const auto& [sym, x] : o.si) arr.push(Json::array({Json::string(sym), Json::number(x)}));
+    m.emplace_back("si", std::move(arr));
+  }
+  if (!o.values.empty()) {
+    Json arr = Json::array();
+    for (const ValueEntry& e : o.values) arr.push(Json::array({Json::string(e.symbol), e.value, Json::string(e.unit)}));
+    m.emplace_back("values", std::move(arr));
+  }
+  if (o.target) m.emplace_back("target", Json::string(*o.target));
+  if (!o.phrase.empty()) m.emplace_back("phrase", Json::string(o.phrase));
+  if (!o.assumptions.empty()) write_string_list(obj, "assumptions", o.assumptions);
+  if (!o.name.empty()) m.emplace_back("name", Json::string(o.name));
+  if (!o.equation.empty()) m.emplace_back("equation", Json::string(o.equation));
+  return obj;
+}
+
+std::string outcome_to_text(const Outcome& o) { return outcome_to_json(o).dump(); }
+
+// ---- number reading ----
+
+std::optional<double> read_float_literal(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::string word;
+  for (size_t k = i; k < text.size(); ++k) word += static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
+  bool special = word == "inf" || word == "infinity" || word == "nan";
+  if (!special) {
+    size_t digits = 0;
+    while (i < text.size() && ascii_digit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+      ++i;
+      while (i < text.size() && ascii_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+      ++i;
+      if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+      size_t exp_digits = 0;
+      while (i < text.size() && ascii_digit(text[i])) ++i, ++exp_digits;
+      if (exp_digits == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+  }
+  return parse_float_text(text);
+}
+
+std::optional<std::pair<double, std::string>> read_value_with_unit(const InputValue& v,
+                                                                    std::string_view default_unit) {
+  if (v.is_integer()) return std::pair{static_cast<double>(v.as_integer()), std::string(default_unit)};
+  if (v.is_float()) return std::pair{v.as_float(), std::string(default_unit)};
+  if (!v.is_text()) return std::nullopt;
+  std::string_view t = v.as_text();
+  size_t i = 0;
+  while (i < t.size()) {
+    size_t next = i;
+    if (!is_white_space(utf8_next(t, next))) break;
+    i = next;
+  }
+  if (i >= t.size()) return std::nullopt;
+  size_t start = i;
+  if (t[i] == '+' || t[i] == '-') ++i;
+  if (i < t.size() && ascii_digit(t[i])) {
+    while (i < t.size() && ascii_digit(t[i])) ++i;
+    if (i < t.size() && t[i] == '.') {
+      ++i;
+      while (i < t.size() && ascii_digit(t[i])) ++i;
+    }
+  } else if (i + 1 < t.size() && t[i] == '.' && ascii_digit(t[i + 1])) {
+    ++i;
+    while (i < t.size() && ascii_digit(t[i])) ++i;
+  } else {
+    return std::nullopt;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    size_t k = i + 1;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+    if (k < t.size() && ascii_digit(t[k])) {
+      while (k < t.size() && ascii_digit(t[k])) ++k;
+      i = k;
+    }
+  }
+  auto x = read_float_literal(t.substr(start, i - start));
+  if (!x) return std::nullopt;
+  std::string_view unit = trim_white_space(t.substr(i));
+  return std::pair{*x, std::string(unit.empty() ? default_unit : unit)};
+}
+
+// ---- solve ----
+
+void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPairs& inputs,
+           const std::optional<std::string>& target) {
+  const Procedure* proc = find_capability(pack.procedures, key);
+  if (!proc) {
+    if (const Relation* rel = find_capability(pack.relations, key)) {
+      solve_relation(out, pack, *rel, key, inputs, target);
+      return;
+    }
+    // The key is quoted as given; bytes that are no UTF-8 would make the answer no text.
+    out = make_outcome("INVALID_INPUT", fill("unknown capability '{}'", {utf8_repaired(key)}));
+    return;
+  }
+  ReadState st;
+  st.numbers.reserve(proc->inputs.size());
+  st.args.reserve(proc->inputs.size());
+  for (const auto& [name, value] : inputs) {
+    if (auto stop = read_input(pack, *proc, key, name, value, st)) {
+      out = std::move(*stop);
+      return;
+    }
+  }
+  std::vector<std::string> missing, meanings;
+  for (const InputSpec& in : proc->inputs) {
+    if (in.required && !st.args.contains(in.symbol)) {
+      missing.push_back(in.symbol);
+      meanings.push_back(in.meaning);
+    }
+  }
+  if (!missing.empty()) {
+    out = make_outcome("NEEDS_INPUT", fill("{} needs {} ({}). Example: {}.",
+                                           {key, join(missing, ", "), join(meanings, "; "), proc->structured_example}));
+    return;
+  }
+  // "1e999" reads as an infinity: no formula or procedure answers for it.
+  for (const auto& [symbol, x] : st.numbers) {
+    if (!std::isfinite(x)) {
+      out = invalid_input_outcome(*proc, st.numbers, symbol + " must be a finite number");
+      return;
+    }
+  }
+  for (const InputSpec& in : proc->inputs) {
+    if (in.kind != "integer"sv) continue;
+    const double* x = st.number(in.symbol);
+    if (x == nullptr) continue;
+    if (!(*x == std::trunc(*x))) {
+      out = invalid_input_outcome(*proc, st.numbers, in.symbol + " must be a whole number");
+      return;
+    }
+  }
+  // The symbol table is only needed by the conditions and the formulas.
+  std::optional<SymbolValues> env;
+  if (!proc->conditions.empty() || !proc->native) env = st.symbol_values();
+  for (const Condition& c : proc->conditions) {
+    if (!condition_holds(c, *env)) {
+      out = invalid_input_outcome(*proc, st.numbers, fill("the condition {} does not hold for these inputs", {c.text}));
+      return;
+    }
+  }
+  if (proc->native) {
+    solve_native(out, pack, *proc, st.args, std::move(st.numbers));
+    return;
+  }
+  out = solve_formulas(pack, *proc, *env, st.numbers);
+}
+
+}  // namespace qz

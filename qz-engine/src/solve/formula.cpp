@@ -1,0 +1,653 @@
+// Formula trees: the JSON node reader, the complex evaluator, magnitude estimates,
+// running error bounds and the conditioning tests built on them.
+#include "qz/solve/formula.hpp"
+
+#include "formula_given.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "qz/runtime/float_text.hpp"
+
+namespace qz {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kLn10 = 2.302585092994046;
+constexpr double kUnitRound = 0x1p-52;
+constexpr double kFuncRound = 0x1p-51;
+constexpr double kMinNormal = 0x1p-1022;
+constexpr double kTwoE = 5.43656365691809;
+
+PyError fail(std::string m) { return PyError::value(std::move(m)); }
+
+struct FuncName {
+  const char* name;
+  ExprFunc id;
+};
+constexpr FuncName kFuncNames[] = {
+    {"sin", ExprFunc::Sin},     {"cos", ExprFunc::Cos},     {"tan", ExprFunc::Tan},   {"asin", ExprFunc::Asin},
+    {"acos", ExprFunc::Acos},   {"atan", ExprFunc::Atan},   {"exp", ExprFunc::Exp},   {"expm1", ExprFunc::Expm1},
+    {"log", ExprFunc::Log},     {"log1p", ExprFunc::Log1p}, {"Abs", ExprFunc::Abs},   {"sinh", ExprFunc::Sinh},
+    {"cosh", ExprFunc::Cosh},   {"tanh", ExprFunc::Tanh},
+};
+
+// A JSON number as a finite double, or nothing.
+std::optional<double> finite_number(const Json* j) {
+  if (!j || !j->is_number()) return std::nullopt;
+  double v = j->as_double();
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// Plain decimal notation without exponent and without a trailing ".0".
+std::string plain_decimal(double x) {
+  if (x == 0) return "0";
+  DecimalDigits d = shortest_digits(x);
+  std::string out = x < 0 ? "-" : "";
+  int k = static_cast<int>(d.digits.size());
+  if (d.exp < 0) {
+    out += "0." + std::string(static_cast<size_t>(-d.exp - 1), '0') + d.digits;
+  } else if (d.exp < k - 1) {
+    out += d.digits.substr(0, static_cast<size_t>(d.exp + 1)) + "." + d.digits.substr(static_cast<size_t>(d.exp + 1));
+  } else {
+    out += d.digits + std::string(static_cast<size_t>(d.exp - k + 1), '0');
+  }
+  return out;
+}
+
+Res<std::vector<ExprTree>> list_from_json(const Json* j) {
+  if (!j || !j->is_array()) return fail("bad list");
+  std::vector<ExprTree> out;
+  out.reserve(j->items().size());
+  for (const Json& e : j->items()) {
+    QZ_TRY(ExprTree t, expr_from_json(e));
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+// Two numeric slots of a "q" or "c" array; non-numbers and non-finite values take the defaults.
+std::optional<std::pair<double, double>> number_pair(const Json& arr, double d0, double d1) {
+  if (arr.items().size() < 2) return std::nullopt;
+  return std::pair{finite_number(&arr.items()[0]).value_or(d0), finite_number(&arr.items()[1]).value_or(d1)};
+}
+
+double modulus(CValue z) { return std::hypot(z.re, z.im); }
+
+CValue mul(CValue a, CValue f) {
+  if (a.im == 0 && f.im == 0) return {a.re * f.re, 0};
+  return {a.re * f.re - a.im * f.im, f.re * a.im + a.re * f.im};
+}
+
+CValue expr_log(CValue z) {
+  if (z.re > 0 && z.im == 0) return {std::log(z.re), 0};
+  return {std::log(std::hypot(z.re, z.im)), std::atan2(z.im, z.re)};
+}
+
+CValue expr_exp(CValue z) {
+  double m = std::exp(z.re);
+  if (z.im == 0) return {m, 0};
+  return {m * std::cos(z.im), m * std::sin(z.im)};
+}
+
+CValue expr_sin(CValue z) {
+  if (z.im == 0) return {std::sin(z.re), 0};
+  return {std::sin(z.re) * std::cosh(z.im), std::cos(z.re) * std::sinh(z.im)};
+}
+
+CValue expr_cos(CValue z) {
+  if (z.im == 0) return {std::cos(z.re), 0};
+  return {std::cos(z.re) * std::cosh(z.im), -std::sin(z.re) * std::sinh(z.im)};
+}
+
+CValue expr_pow(CValue z, CValue w) {
+  double a = z.re, b = z.im, c = w.re, d = w.im;
+  if (b == 0 && d == 0) {
+    if (a > 0 || c == std::trunc(c)) return {std::pow(a, c), 0};
+    if (a == 0) return c > 0 ? CValue{0, 0} : CValue{kInf, 0};
+  } else if (b == 0 && a == 0) {
+    return c > 0 ? CValue{0, 0} : CValue{kNaN, 0};
+  }
+  CValue lt = expr_log(z);
+  double l = lt.re, t = lt.im;
+  if (d == 0 && t == 0) return {std::exp(c * l), 0};
+  double m = std::exp(c * l - d * t);
+  double theta = d * l + c * t;
+  if (theta == 0) return {m, 0};
+  return {m * std::cos(theta), m * std::sin(theta)};
+}
+
+// log(i z + sqrt(1 - z^2)), shared by asin and acos.
+CValue asin_log(CValue z) {
+  double a = z.re, b = z.im;
+  CValue u = b != 0 ? CValue{1 - (a * a - b * b), -2 * a * b} : CValue{1 - a * a, 0};
+  CValue s = expr_pow(u, {0.5, 0});
+  return expr_log({s.re - b, s.im + a});
+}
+
+double series_at_branch_point(double t) {
+  double t2 = t * t;
+  return -1 + t - t2 / 3 + 0.1527777777777778 * t2 * t - 0.07962962962962963 * t2 * t2;
+}
+
+Res<CValue> apply_func(ExprFunc f, CValue z) {
+  double x = z.re, y = z.im;
+  switch (f) {
+    case ExprFunc::Sin: return expr_sin(z);
+    case ExprFunc::Cos: return expr_cos(z);
+    case ExprFunc::Tan: {
+      CValue s = expr_sin(z), c = expr_cos(z);
+      double den = c.re * c.re + c.im * c.im;
+      return CValue{(s.re * c.re + s.im * c.im) / den, (s.im * c.re - s.re * c.im) / den};
+    }
+    case ExprFunc::Asin: {
+      if (y == 0 && std::fabs(x) <= 1) return CValue{std::asin(x), 0};
+      CValue l = asin_log(z);
+      return CValue{l.im, -l.re};
+    }
+    case ExprFunc::Acos: {
+      if (y == 0 && std::fabs(x) <= 1) return CValue{std::acos(x), 0};
+      CValue l = asin_log(z);
+      return CValue{kHalfPi - l.im, l.re};
+    }
+    case ExprFunc::Atan:
+      if (y == 0) return CValue{std::atan(x), 0};
+      return fail("complex atan");
+    case ExprFunc::Exp: return expr_exp(z);
+    case ExprFunc::Expm1: {
+      if (y == 0) return CValue{std::expm1(x), 0};
+      CValue e = expr_exp(z);
+      return CValue{e.re - 1, e.im};
+    }
+    case ExprFunc::Log: return expr_log(z);
+    case ExprFunc::Log1p:
+      if (x > -1 && y == 0) return CValue{std::log1p(x), 0};
+      return expr_log({1 + x, y});
+    case ExprFunc::Abs: return CValue{std::hypot(x, y), 0};
+    case ExprFunc::Sinh: return CValue{std::sinh(x), 0};
+    case ExprFunc::Cosh: return CValue{std::cosh(x), 0};
+    case ExprFunc::Tanh: return CValue{std::tanh(x), 0};
+    case ExprFunc::LambertW:
+    case ExprFunc::LambertWm1: {
+      if (std::fabs(y) > std::fmax(std::fabs(x), 1.0) * 1e-12) return fail("LambertW of a complex number");
+      QZ_TRY(double w, expr_lambert_w(x, f == ExprFunc::LambertW ? 0 : -1));
+      return CValue{w, 0};
+    }
+  }
+  return fail("unknown function");
+}
+
+PyError no_argument() { return fail("a function needs an argument"); }
+
+// The smaller of a value and its cap; the value when the cap is NaN.
+double capped(double v, double cap) { return std::isnan(cap) ? v : std::fmin(v, cap); }
+
+}  // namespace
+
+Res<ExprTree> expr_from_json(const Json& node) {
+  if (!node.is_object()) return fail("an expression node must be an object");
+  if (const Json* n = node.find("n")) {
+    auto v = finite_number(n);
+    if (!v) return fail("bad number");
+    return ExprTree::num(*v);
+  }
+  if (const Json* k = node.find("k"); k && k->is_string()) {
+    if (k->text() == "e") return ExprTree::num(2.718281828459045);
+    if (k->text() == "pi") return ExprTree::num(kPi);
+    return fail("unknown constant " + k->text());
+  }
+  if (const Json* q = node.find("q"); q && q->is_array()) {
+    auto p = number_pair(*q, 0, 1);
+    if (!p) return fail("bad rational");
+    ExprTree t;
+    t.tag = ExprTag::Rational;
+    t.a = p->first;
+    t.b = p->second;
+    return t;
+  }
+  if (const Json* c = node.find("c")) {
+    if (!c->is_array()) return fail("bad complex");
+    auto p = number_pair(*c, 0, 0);
+    if (!p) return fail("bad complex");
+    ExprTree t;
+    t.tag = ExprTag::Complex;
+    t.a = p->first;
+    t.b = p->second;
+    return t;
+  }
+  if (const Json* s = node.find("s")) {
+    if (!s->is_string()) return fail("bad symbol");
+    return ExprTree::sym(s->text());
+  }
+  if (const Json* plus = node.find("+")) {
+    ExprTree t;
+    t.tag = ExprTag::Sum;
+    QZ_TRY(t.kids, list_from_json(plus));
+    return t;
+  }
+  if (const Json* times = node.find("*")) {
+    ExprTree t;
+    t.tag = ExprTag::Product;
+    QZ_TRY(t.kids, list_from_json(times));
+    return t;
+  }
+  if (const Json* pw = node.find("^")) {
+    QZ_TRY(std::vector<ExprTree> parts, list_from_json(pw));
+    if (parts.size() < 2) return fail("bad power");
+    ExprTree t;
+    t.tag = ExprTag::Pow;
+    t.kids.push_back(std::move(parts[parts.size() - 2]));
+    t.kids.push_back(std::move(parts[parts.size() - 1]));
+    return t;
+  }
+  const Json* f = node.find("f");
+  const Json* args = node.find("a");
+  if (!f || !args) return fail("unknown expression node");
+  std::string name = f->is_string() ? f->text() : std::string();
+  ExprTree t;
+  t.tag = ExprTag::Func;
+  bool found = false;
+  for (const FuncName& fn : kFuncNames) {
+    if (name == fn.name) {
+      t.func = fn.id;
+      found = true;
+    }
+  }
+  if (!found && name == "LambertW") {
+    if (!args->is_array() || args->items().empty() || args->items().size() > 2)
+      return fail("bad LambertW arguments");
+    t.func = ExprFunc::LambertW;
+    if (args->items().size() == 2) {
+      const Json& second = args->items()[1];
+      auto branch = finite_number(second.is_object() ? second.find("n") : nullptr);
+      if (!branch) return fail("bad LambertW branch");
+      if (*branch == -1) {
+        t.func = ExprFunc::LambertWm1;
+      } else if (*branch != 0) {
+        return fail("unsupported LambertW branch " + plain_decimal(*branch));
+      }
+    }
+    found = true;
+  }
+  if (!found) return fail("unsupported function " + name);
+  QZ_TRY(t.kids, list_from_json(args));
+  return t;
+}
+
+Res<double> expr_lambert_w(double x, int branch) {
+  if (std::isnan(x)) return fail("LambertW of NaN");
+  constexpr double e_hi = 2.718281828459045, e_lo = 1.4456468917292502e-16;
+  double beta = (e_hi * x + 1) + e_lo * x;
+  if (beta < 0) {
+    if (beta >= -0x1p-49) return -1.0;
+    return fail("LambertW below -1/e has no real value");
+  }
+  if (branch == -1 && x >= 0) return fail("the lower branch of LambertW is real only for -1/e <= x < 0");
+  if (x == 0) return 0.0;
+  if (x == kInf) return kInf;
+  double p = std::sqrt(2 * beta);
+  double t = branch == 0 ? p : -p;
+  if (p < 0.001) return series_at_branch_point(t);
+  double w;
+  if (p < 0.5) {
+    w = series_at_branch_point(t);
+  } else if (branch == -1) {
+    double l1 = std::log(-x), l2 = std::log(-l1);
+    w = l2 / l1 + (l1 - l2);
+  } else if (x < 3) {
+    w = std::log(1 + x);
+  } else {
+    double l1 = std::log(x), l2 = std::log(l1);
+    w = l2 / l1 + (l1 - l2);
+  }
+  for (int round = 0; round < 64; ++round) {
+    double ew = std::exp(w);
+    double f = w * ew - x;
+    double den = ew * (w + 1) - (w + 2) * f / (2 * (w + 1));
+    if (den == 0 || !std::isfinite(den)) break;
+    double delta = f / den;
+    w = w - delta;
+    if (std::fabs(delta) <= (std::fabs(w) + 1) * 0x1p-50) return w;
+  }
+  if (std::isfinite(w) && std::fabs(w * std::exp(w) - x) <= std::fmax(std::fabs(x), 1e-300) * 1e-13) return w;
+  return fail("LambertW did not converge");
+}
+
+Res<CValue> eval_expr(const ExprTree& t, const SymbolValues& values) {
+  switch (t.tag) {
+    case ExprTag::Num: return CValue{t.a, 0};
+    case ExprTag::Rational: return CValue{t.a / t.b, 0};
+    case ExprTag::Complex: return CValue{t.a, t.b};
+    case ExprTag::Sym: {
+      auto it = values.find(t.name);
+      if (it == values.end()) return fail("no value for " + t.name);
+      return CValue{it->second, 0};
+    }
+    case ExprTag::Sum: {
+      CValue acc{0, 0};
+      for (const ExprTree& k : t.kids) {
+        QZ_TRY(CValue z, eval_expr(k, values));
+        acc.re += z.re;
+        acc.im += z.im;
+      }
+      return acc;
+    }
+    case ExprTag::Product: {
+      CValue acc{1, 0};
+      for (const ExprTree& k : t.kids) {
+        QZ_TRY(CValue z, eval_expr(k, values));
+        acc = mul(acc, z);
+      }
+      return acc;
+    }
+    case ExprTag::Pow: {
+      const ExprTree& ex = t.kids[1];
+      if (ex.tag == ExprTag::Rational && ex.b == 3 && (ex.a == 1 || ex.a == -1)) {
+        QZ_TRY(CValue base, eval_expr(t.kids[0], values));
+        if (base.im == 0 && base.re >= 0) {
+          double r = std::cbrt(base.re);
+          return CValue{ex.a == 1 ? r : 1 / r, 0};
+        }
+        return expr_pow(base, {ex.a / 3, 0});
+      }
+      QZ_TRY(CValue base, eval_expr(t.kids[0], values));
+      QZ_TRY(CValue e, eval_expr(ex, values));
+      return expr_pow(base, e);
+    }
+    case ExprTag::Func: {
+      if (t.kids.empty()) return no_argument();
+      const ExprTree& arg = t.kids[0];
+      if (t.func == ExprFunc::Log && arg.tag == ExprTag::Pow) {
+        QZ_TRY(CValue b, eval_expr(arg.kids[0], values));
+        QZ_TRY(CValue e, eval_expr(arg.kids[1], values));
+        if (b.im == 0 && b.re > 0 && e.im == 0) return CValue{e.re * std::log(b.re), 0};
+        return expr_log(expr_pow(b, e));
+      }
+      QZ_TRY(CValue z, eval_expr(arg, values));
+      return apply_func(t.func, z);
+    }
+  }
+  return fail("unknown expression node");
+}
+
+namespace {
+
+std::optional<double> direct_magnitude(const ExprTree& t, const SymbolValues& values) {
+  auto r = eval_expr(t, values);
+  if (!r || !std::isfinite(r->re) || !std::isfinite(r->im)) return std::nullopt;
+  double m = modulus(*r);
+  if (!(m > 0)) return std::nullopt;
+  return std::log10(m);
+}
+
+// A real, finite value with an exactly zero imaginary part.
+std::optional<double> real_value(const ExprTree& t, const SymbolValues& values) {
+  auto r = eval_expr(t, values);
+  if (!r || r->im != 0 || !std::isfinite(r->re)) return std::nullopt;
+  return r->re;
+}
+
+}  // namespace
+
+std::optional<double> log10_magnitude(const ExprTree& t, const SymbolValues& values) {
+  switch (t.tag) {
+    case ExprTag::Sum: {
+      if (auto d = direct_magnitude(t, values)) return d;
+      if (t.kids.empty()) return std::nullopt;
+      std::vector<double> mags;
+      for (const ExprTree& k : t.kids) {
+        auto m = log10_magnitude(k, values);
+        if (!m) return std::nullopt;
+        mags.push_back(*m);
+      }
+      double top = -kInf;
+      for (double m : mags) top = std::fmax(top, m);
+      double second = -kInf;
+      int at_top = 0;
+      for (double m : mags) {
+        if (m == top) ++at_top;
+        else if (m > second) second = m;
+      }
+      if (at_top == 1 && top - second > 17) return top;
+      return std::nullopt;
+    }
+    case ExprTag::Product: {
+      double acc = -0.0;
+      for (const ExprTree& k : t.kids) {
+        auto m = log10_magnitude(k, values);
+        if (!m) return std::nullopt;
+        acc += *m;
+      }
+      return acc;
+    }
+    case ExprTag::Pow: {
+      auto e = real_value(t.kids[1], values);
+      if (!e) return std::nullopt;
+      auto m = log10_magnitude(t.kids[0], values);
+      if (!m) return std::nullopt;
+      return *e * *m;
+    }
+    case ExprTag::Func:
+      if (t.func == ExprFunc::Exp) {
+        if (t.kids.empty()) return std::nullopt;
+        auto x = real_value(t.kids[0], values);
+        if (!x) return std::nullopt;
+        return *x / kLn10;
+      }
+      return direct_magnitude(t, values);
+    default: return direct_magnitude(t, values);
+  }
+}
+
+Res<Bounded> eval_with_error(const ExprTree& t, const SymbolValues& values) { return eval_with_error(t, values, nullptr); }
+
+Res<Bounded> eval_with_error(const ExprTree& t, const SymbolValues& values, const SymbolValues* exact) {
+  constexpr double u = kUnitRound;
+  switch (t.tag) {
+    case ExprTag::Num: return Bounded{{t.a, 0}, std::fabs(t.a) * u};
+    case ExprTag::Rational: {
+      double v = t.a / t.b;
+      return Bounded{{v, 0}, std::fabs(v) * u};
+    }
+    case ExprTag::Complex: {
+      CValue z{t.a, t.b};
+      return Bounded{z, modulus(z) * u};
+    }
+    case ExprTag::Sym: {
+      auto it = values.find(t.name);
+      if (it == values.end()) return fail("no value for " + t.name);
+      bool given = exact != nullptr && exact->contains(t.name);
+      return Bounded{{it->second, 0}, given ? 0.0 : std::fabs(it->second) * u};
+    }
+    case ExprTag::Sum: {
+      Bounded acc{{0, 0}, 0};
+      double errs = 0, mods = 0;
+      for (const ExprTree& k : t.kids) {
+        QZ_TRY(Bounded b, eval_with_error(k, values, exact));
+        acc.z.re += b.z.re;
+        acc.z.im += b.z.im;
+        errs += b.err;
+        mods += modulus(b.z);
+      }
+      acc.err = errs + u * mods;
+      return acc;
+    }
+    case ExprTag::Product: {
+      std::vector<Bounded> fs;
+      fs.reserve(t.kids.size());
+      for (const ExprTree& k : t.kids) {
+        QZ_TRY(Bounded b, eval_with_error(k, values, exact));
+        fs.push_back(b);
+      }
+      CValue p{1, 0};
+      for (const Bounded& b : fs) p = mul(p, b.z);
+      double rel = u, absolute = 0;
+      for (size_t i = 0; i < fs.size(); ++i) {
+        double m = modulus(fs[i].z);
+        if (m > 0) {
+          rel += fs[i].err / m;
+        } else {
+          double others = 1;
+          for (size_t j = 0; j < fs.size(); ++j)
+            if (j != i) others *= modulus(fs[j].z);
+          absolute += fs[i].err * others;
+        }
+      }
+      return Bounded{p, modulus(p) * rel + absolute};
+    }
+    case ExprTag::Pow: {
+      QZ_TRY(Bounded b, eval_with_error(t.kids[0], values, exact));
+      QZ_TRY(Bounded x, eval_with_error(t.kids[1], values, exact));
+      CValue v = expr_pow(b.z, x.z);
+      double mb = modulus(b.z), mv = modulus(v);
+      if (x.z.re < 0 && mb <= b.err) return Bounded{v, kInf};
+      double err = mv * u;
+      if (mb > 0) {
+        err += mv * (x.err * std::fabs(std::log(mb)) + b.err * modulus(x.z) / mb);
+      } else if (b.err > 0) {
+        err += std::pow(b.err, std::fmax(x.z.re, 0.0));
+      }
+      return Bounded{v, err};
+    }
+    case ExprTag::Func: {
+      if (t.kids.empty()) return no_argument();
+      QZ_TRY(Bounded a, eval_with_error(t.kids[0], values, exact));
+      QZ_TRY(CValue v, eval_expr(t, values));
+      double ea = a.err, ra = a.z.re, mv = modulus(v);
+      double prop = 0;
+      switch (t.func) {
+        case ExprFunc::Sin:
+        case ExprFunc::Cos:
+        case ExprFunc::Abs:
+        case ExprFunc::Tanh: prop = ea; break;
+        case ExprFunc::Tan: prop = ea * (mv * mv + 1); break;
+        case ExprFunc::Asin:
+        case ExprFunc::Acos:
+          prop = capped(ea / std::fmax(std::sqrt(std::fabs(1 - ra * ra)), kMinNormal), std::sqrt(2 * ea));
+          break;
+        case ExprFunc::Atan: prop = ea / (ra * ra + 1); break;
+        case ExprFunc::Exp: prop = ea * mv; break;
+        case ExprFunc::Expm1: prop = ea * std::fmax(mv + 1, std::exp(ra)); break;
+        case ExprFunc::Log: prop = ea / modulus(a.z); break;
+        case ExprFunc::Log1p: prop = ea / std::fmax(std::fabs(ra + 1), kMinNormal); break;
+        case ExprFunc::Sinh:
+        case ExprFunc::Cosh: prop = ea * std::cosh(ra); break;
+        case ExprFunc::LambertW:
+        case ExprFunc::LambertWm1:
+          prop = capped(ea / std::fmax(std::fabs((v.re + 1) * std::exp(v.re)), kMinNormal), std::sqrt(ea * kTwoE));
+          break;
+      }
+      return Bounded{v, prop + mv * kFuncRound};
+    }
+  }
+  return fail("unknown expression node");
+}
+
+bool is_determined(const ExprTree& t, const SymbolValues& values) {
+  auto r = eval_with_error(t, values);
+  if (!r) return false;
+  if (!std::isfinite(r->z.re) || !std::isfinite(r->z.im) || !std::isfinite(r->err)) return false;
+  return r->err <= modulus(r->z) / 2;
+}
+
+bool well_conditioned(const ExprTree& t, const SymbolValues& values) {
+  switch (t.tag) {
+    case ExprTag::Sum: {
+      if (is_determined(t, values)) return true;
+      if (!log10_magnitude(t, values)) return false;
+      for (const ExprTree& k : t.kids)
+        if (!well_conditioned(k, values)) return false;
+      return true;
+    }
+    case ExprTag::Product:
+      for (const ExprTree& k : t.kids)
+        if (!well_conditioned(k, values)) return false;
+      return true;
+    case ExprTag::Pow: {
+      auto e = eval_with_error(t.kids[1], values);
+      if (!e || e->z.im != 0 || !std::isfinite(e->z.re) || !std::isfinite(e->err)) return false;
+      if (!well_conditioned(t.kids[0], values)) return false;
+      double h = log10_magnitude(t.kids[0], values).value_or(0.0);
+      double x = e->z.re;
+      return e->err * std::fabs(h) <= std::fmax(std::fabs(x * h) * 1e-9, 0.5);
+    }
+    case ExprTag::Func:
+      if (t.func == ExprFunc::Exp) {
+        if (t.kids.empty()) return false;
+        auto a = eval_with_error(t.kids[0], values);
+        if (!a || a->z.im != 0 || !std::isfinite(a->z.re) || !std::isfinite(a->err)) return false;
+        return a->err / kLn10 <= std::fmax(std::fabs(a->z.re / kLn10) * 1e-9, 0.5);
+      }
+      return is_determined(t, values);
+    default: return is_determined(t, values);
+  }
+}
+
+std::optional<int> expr_sign(const ExprTree& t, const SymbolValues& values) {
+  auto own = [&]() -> std::optional<int> {
+    auto v = real_value(t, values);
+    if (!v || *v == 0) return std::nullopt;
+    return *v > 0 ? 1 : -1;
+  };
+  switch (t.tag) {
+    case ExprTag::Sum: {
+      if (auto s = own()) return s;
+      auto m = log10_magnitude(t, values);
+      if (!m) return std::nullopt;
+      for (const ExprTree& k : t.kids) {
+        auto km = log10_magnitude(k, values);
+        if (km && *km == *m) return expr_sign(k, values);
+      }
+      return std::nullopt;
+    }
+    case ExprTag::Product: {
+      int sign = 1;
+      for (const ExprTree& k : t.kids) {
+        auto s = expr_sign(k, values);
+        if (!s) return std::nullopt;
+        sign *= *s;
+      }
+      return sign;
+    }
+    case ExprTag::Pow: {
+      auto s = expr_sign(t.kids[0], values);
+      if (!s) return std::nullopt;
+      if (*s == 1) return 1;
+      auto x = real_value(t.kids[1], values);
+      if (!x || *x != std::trunc(*x)) return std::nullopt;
+      return std::fmod(*x, 2.0) == 0 ? 1 : -1;
+    }
+    case ExprTag::Func:
+      if (t.func == ExprFunc::Exp) return 1;
+      return own();
+    default: return own();
+  }
+}
+
+bool contains_log1p(const ExprTree& t) {
+  if (t.tag == ExprTag::Func && t.func == ExprFunc::Log1p) return true;
+  for (const ExprTree& k : t.kids)
+    if (contains_log1p(k)) return true;
+  return false;
+}
+
+std::optional<std::pair<double, double>> sum_with_error(const std::vector<ExprTree>& trees, const SymbolValues& values,
+                                                        const std::string& symbol, double trial) {
+  SymbolValues env = values;
+  env[symbol] = trial;
+  double sum = 0, err = 0;
+  for (const ExprTree& t : trees) {
+    auto r = eval_with_error(t, env);
+    if (!r || !std::isfinite(r->z.re) || r->z.im != 0) return std::nullopt;
+    sum += r->z.re;
+    err += r->err;
+  }
+  return std::pair{sum, err};
+}
+
+}  // namespace qz
