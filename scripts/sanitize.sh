@@ -35,7 +35,7 @@ for mode in "${modes[@]}"; do
       # The tests whose bodies start threads, and every test named for threads.
       threaded=$(perl -ne 'if (/^TEST(?:_F)?\((\w+),\s*(\w+)\)/) { $cur = "$1.$2" }
                            if ($cur && /std::thread|start_thread|StackThread|std::async|std::jthread/) {
-                             print "$cur\n"; $cur = "" }' qz-engine/tests/*.cpp corvane/tests/*.cpp desktop/tests/*.cpp |
+                             print "$cur\n"; $cur = "" }' $(find qz-engine/tests corvane/tests desktop/tests -name '*.cpp') |
                  paste -sd'|')
       ctest --test-dir build-tsan -j"$jobs" --output-on-failure -R "^(${threaded})\$|Thread"
       ;;
