@@ -712,7 +712,9 @@ TEST(CapabilityProperties, NonFiniteInputsAreRefusedByName) {
   std::set<std::string> seen;
   int asked = 0;
   for (const qz::Json& form : package.find("forms")->items()) {
-    const std::string& key = form.find("key")->text();
+    const qz::Json* key_text = form.find("key");
+    if (!key_text) continue;  // a question that names no capability
+    const std::string& key = key_text->text();
     if (form.find("outcome")->text() != "SOLVED" || !seen.insert(key).second) continue;
     for (const auto& [name, type] : types[key]) {
       std::vector<std::string> bad;

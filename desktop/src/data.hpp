@@ -29,9 +29,13 @@ struct BuiltinModel {
   std::string_view (*display_json)();
 };
 
+// The id is an object of its own rather than a literal: every translation unit then sees one
+// address, which records that refer to the model's id rely on (a literal may be duplicated).
+inline constexpr char kCorvaneId[] = "corvane";
+
 // Position i of this list and cell i of the display data belong together.
 inline constexpr std::array<BuiltinModel, 1> BUILTIN_MODELS = {{
-    {"corvane", &corvane::native_table, &display_text},
+    {std::string_view(kCorvaneId, sizeof kCorvaneId - 1), &corvane::native_table, &display_text},
 }};
 
 // ---- catalogue index ----
