@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/input_batches.hpp"
 #include "threads.hpp"
 
 namespace velqor {
@@ -72,6 +73,34 @@ std::shared_ptr<const Texture> make_gl_texture(const Raster& raster, std::string
     glDeleteTextures(1, &gl);
     delete t;
   });
+}
+
+// The window's events go to the toolkit through one frame's batch at a time.
+InputBatches* g_input = nullptr;
+
+void on_key(GLFWwindow*, int key, int scancode, int action, int mods) {
+  g_input->push({InputEvent::Kind::Key, key, scancode, action, mods});
+}
+void on_char(GLFWwindow*, unsigned int codepoint) {
+  g_input->push({InputEvent::Kind::Char, static_cast<int>(codepoint), 0, 0, 0});
+}
+void on_mouse_button(GLFWwindow*, int button, int action, int mods) {
+  g_input->push({InputEvent::Kind::MouseButton, button, 0, action, mods});
+}
+
+void route_input(GLFWwindow* window, InputBatches& batches) {
+  g_input = &batches;
+  glfwSetKeyCallback(window, on_key);
+  glfwSetCharCallback(window, on_char);
+  glfwSetMouseButtonCallback(window, on_mouse_button);
+}
+
+void to_toolkit(GLFWwindow* window, const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::Key: ImGui_ImplGlfw_KeyCallback(window, e.code, e.scancode, e.action, e.mods); break;
+    case InputEvent::Kind::Char: ImGui_ImplGlfw_CharCallback(window, static_cast<unsigned int>(e.code)); break;
+    case InputEvent::Kind::MouseButton: ImGui_ImplGlfw_MouseButtonCallback(window, e.code, e.action, e.mods); break;
+  }
 }
 
 int fail(const char* what) {
@@ -188,6 +217,8 @@ int run_window(const StartOptions& options, Backend backend) {
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   ImGui_ImplGlfw_InitForOpenGL(window, true);
+  InputBatches input([window](const InputEvent& e) { to_toolkit(window, e); });
+  route_input(window, input);
   ImGui_ImplOpenGL3_Init(glsl);
   {
     std::lock_guard lock(repaint_gate().mutex);
@@ -212,6 +243,7 @@ int run_window(const StartOptions& options, Backend backend) {
     }
     if (glfwWindowShouldClose(window)) break;
     draw_frame(window, *app, ctx);
+    if (input.next_frame()) pending = std::max(pending, 1);
     // The first frame has uploaded the font atlas; its pixels (tens of MB) are not needed again.
     if (io.Fonts->TexPixelsRGBA32 || io.Fonts->TexPixelsAlpha8) io.Fonts->ClearTexData();
   }

@@ -1,0 +1,103 @@
+// Key, text and click events reach the toolkit a frame's worth at a time, in order, and none is
+// lost when a whole chord arrives between two frames.
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/input_batches.hpp"
+
+namespace velqor {
+namespace {
+
+using Kind = InputEvent::Kind;
+
+InputEvent key(int k, int action, int mods = 0) { return {Kind::Key, k, 0, action, mods}; }
+InputEvent text(char c) { return {Kind::Char, c, 0, 0, 0}; }
+InputEvent click(int action) { return {Kind::MouseButton, GLFW_MOUSE_BUTTON_LEFT, 0, action, 0}; }
+
+std::string describe(const InputEvent& e) {
+  switch (e.kind) {
+    case Kind::Key:
+      return (e.action == GLFW_PRESS ? "+" : e.action == GLFW_RELEASE ? "-" : "~") +
+             (e.code == GLFW_KEY_LEFT_CONTROL ? std::string("ctrl")
+              : e.code == GLFW_KEY_ENTER      ? std::string("enter")
+                                              : std::string(1, static_cast<char>(e.code)));
+    case Kind::Char: return std::string(1, static_cast<char>(e.code));
+    case Kind::MouseButton: return e.action == GLFW_PRESS ? "+click" : "-click";
+  }
+  return "?";
+}
+
+// The events all arrive before one frame; the frames they reach the toolkit in, each frame's
+// events joined by spaces.
+std::vector<std::string> frames_of(const std::vector<InputEvent>& events) {
+  std::vector<std::string> frames(1);
+  InputBatches batches([&](const InputEvent& e) {
+    if (!frames.back().empty()) frames.back() += " ";
+    frames.back() += describe(e);
+  });
+  for (const InputEvent& e : events) batches.push(e);
+  // Each frame drawn starts the next one's batch.
+  for (int guard = 0; guard < 100; ++guard) {
+    frames.emplace_back();
+    if (!batches.next_frame()) break;
+  }
+  while (frames.size() > 1 && frames.back().empty()) frames.pop_back();
+  return frames;
+}
+
+TEST(InputBatches, EventsArrivingBetweenTwoFramesKeepTheirOrderAndEveryKeyIsSeenDown) {
+  constexpr int ctrl = GLFW_KEY_LEFT_CONTROL;
+  constexpr int c = GLFW_MOD_CONTROL;
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> events;
+    std::vector<std::string> frames;
+  };
+  const std::vector<Case> cases = {
+      {"a whole Ctrl+K: the K is down for a frame, its release and Ctrl's come after",
+       {key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c), key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE)},
+       {"+ctrl +K", "-K -ctrl"}},
+      {"Enter pressed and released",
+       {key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_RELEASE)},
+       {"+enter", "-enter"}},
+      {"plain typing passes in one frame, key events and all",
+       {key('H', GLFW_PRESS), text('H'), key('H', GLFW_RELEASE), key('I', GLFW_PRESS), text('i'),
+        key('I', GLFW_RELEASE)},
+       {"+H H -H +I i -I"}},
+      {"text typed after Ctrl+A comes after the selection, so it replaces it",
+       {key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), key('A', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE),
+        text('2'), text('0')},
+       {"+ctrl +A", "-A -ctrl 2 0"}},
+      {"Enter after text is a frame of its own, after the text",
+       {text('2'), text('0'), key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_RELEASE)},
+       {"2 0", "+enter", "-enter"}},
+      {"a click, then keys and text: the click lands first",
+       {click(GLFW_PRESS), click(GLFW_RELEASE), key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), text('x')},
+       {"+click -click", "+ctrl +A", "x"}},
+      {"a double click: the toolkit keeps a press until the next frame, so each click takes one",
+       {click(GLFW_PRESS), click(GLFW_RELEASE), click(GLFW_PRESS), click(GLFW_RELEASE)},
+       {"+click -click", "+click -click"}},
+      {"key repeats follow their key without a frame of their own",
+       {key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_REPEAT), key(GLFW_KEY_ENTER, GLFW_REPEAT)},
+       {"+enter ~enter ~enter"}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(frames_of(k.events), k.frames) << k.what;
+}
+
+TEST(InputBatches, EventsArrivingWhileSomeAreHeldQueueBehindThem) {
+  std::vector<std::string> seen;
+  InputBatches batches([&](const InputEvent& e) { seen.push_back(describe(e)); });
+  batches.push(key(GLFW_KEY_ENTER, GLFW_PRESS));
+  batches.push(key(GLFW_KEY_ENTER, GLFW_RELEASE));
+  batches.push(text('a'));  // would pass on its own, but must not overtake the held release
+  EXPECT_EQ(seen, (std::vector<std::string>{"+enter"}));
+  EXPECT_FALSE(batches.next_frame());
+  EXPECT_EQ(seen, (std::vector<std::string>{"+enter", "-enter", "a"}));
+  EXPECT_FALSE(batches.holding());
+}
+
+}  // namespace
+}  // namespace velqor
