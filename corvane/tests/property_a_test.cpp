@@ -126,7 +126,7 @@ Formula draw_formula(Rng& r) {
     long v = r.integer(lo, hi);
     return v == 0 ? 1L : v;
   };
-  switch (r.integer(0, 4)) {
+  switch (r.integer(0, 5)) {
     case 0: {  // c2 x^2 + c1 x + c0
       long c2 = small(-9, 9), c1 = r.integer(-9, 9), c0 = r.integer(-9, 9);
       std::string t = signed_term(c2, "x^2", true);
@@ -157,6 +157,11 @@ Formula draw_formula(Rng& r) {
                 return (x + p) / den;
               }};
     }
+    case 4: {  // c abs(x - p)
+      long c = small(-9, 9), p = r.integer(-5, 5);
+      std::string t = std::to_string(c) + "abs(x" + (p == 0 ? "" : signed_term(-p, "", false)) + ")";
+      return {t, [=](const mpq_class& x) { return std::optional<mpq_class>(c * abs(x - p)); }};
+    }
     default: {  // x/c + p/q
       long c = small(2, 9), p = r.integer(-7, 7), q = small(2, 9);
       std::string t = "x/" + std::to_string(c) + (p == 0 ? "" : signed_term(p, "", false) + "/" + std::to_string(q));
@@ -168,7 +173,7 @@ Formula draw_formula(Rng& r) {
 }
 
 // Points where the drawn formulas are undefined are small whole numbers: draw them often.
-double draw_x(Rng& r) { return r.chance(0.3) ? static_cast<double>(r.integer(-5, 5)) : r.number(); }
+double draw_x(Rng& r) { return r.chance(0.5) ? static_cast<double>(r.integer(-5, 5)) : r.number(); }
 
 // ---- the closed forms ----
 
@@ -218,8 +223,7 @@ std::vector<Property> closed_form_properties() {
                                  .want("h", -dd / Big(2))
                                  .want("k", -ee / Big(2))
                                  .want("rad", rad, scale_with_terms(rad.d(), rad_terms));
-                  // A radicand below the rounding of its terms' doubles may be withheld by the check.
-                  return radicand.d() < 1e-6 * terms ? e.optional() : e;
+                  return e;
                 }});
   return ps;
 }
