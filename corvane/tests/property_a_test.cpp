@@ -611,7 +611,10 @@ std::vector<Property> counting_exponential_properties() {
                   Big x = (log_q / log_b - d["d"]) / d["c"];
                   // x = (L - d)/c: a difference of two terms, judged against their size.
                   double terms = (std::fabs((log_q / log_b).d()) + std::fabs(d.at("d"))) / std::fabs(d.at("c"));
-                  return Expect::answer().want("x", x, scale_with_terms(x.d(), terms));
+                  Expect e = Expect::answer().want("x", x, scale_with_terms(x.d(), terms));
+                  // Beyond that the rounding of c x + d, times ln b, may overflow the check's power.
+                  double exponent_terms = (std::fabs(log_q.d()) + 2 * std::fabs(d.at("d") * log_b.d()));
+                  return exponent_terms > 1e17 ? e.optional() : e;
                 }});
   return ps;
 }
@@ -822,7 +825,8 @@ std::vector<Property> precalculus_properties() {
                       auto shown_arg = number_of(out, "argument_deg");
                       if (!shown_arg) return std::string("argument_deg is missing");
                       double diff = std::remainder(*shown_arg - arg, 360.0);  // on the circle: 180 is -180
-                      if (!(std::fabs(diff) <= 1e-9 * 180) || !(*shown_arg > -180 && *shown_arg <= 180))
+                      // -180 is the nearest double of an argument just above it.
+                      if (!(std::fabs(diff) <= 1e-9 * 180) || !(*shown_arg >= -180 && *shown_arg <= 180))
                         return "argument_deg = " + g10(*shown_arg) + ", the mathematics gives " + g10(arg);
                       return std::nullopt;
                     });
@@ -948,6 +952,11 @@ TEST(CapabilityPropertiesA, CorrectAnswersBesideLargeTermsAreShown) {
         {"f1x", 123456771.20625778}, {"f2x", 123456807.03974222}}},
       // B within 2e-10 degrees of 180: sin B is as exact as B's own last unit allows.
       {"law_of_cosines_sas", R"({"b": 2, "c": 1, "A": 1e-10})", {{"a", 1.0}, {"B", 179.9999999998}, {"C", 1e-10}}},
+      // A within a millionth of a degree of 180: its sine from the exact 180 - A.
+      {"law_of_cosines_sas", R"({"b": 1.5, "c": 670.5086078367949, "A": 179.999999})",
+       {{"a", 672.0086078367949}, {"B", 2.2321142597285843e-09}, {"C", 9.97767883215514e-07}}},
+      {"law_of_cosines_sas", R"({"b": 98.4, "c": 98.4, "A": 179.999999})",
+       {{"a", 196.8}, {"B", 4.999999987376214e-07}, {"C", 4.999999987376214e-07}}},
       // Sides of 1e-9: the count of triangles does not depend on the unit of length.
       {"law_of_sines_ssa", R"({"a": 1.2895844036119346e-9, "b": 1e-9, "A": 44.107750164238894})",
        {{"count", 1}, {"B1", 32.664339085242055}, {"C1", 103.22791075051904}, {"c1", 1.8036647448933875e-09}}},
