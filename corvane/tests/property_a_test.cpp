@@ -213,8 +213,8 @@ std::vector<Property> closed_form_properties() {
                   Big squares = dd * dd / Big(4) + ee * ee / Big(4);
                   Big radicand = squares - ff;
                   double terms = squares.d() + std::fabs(d.at("ff"));
-                  // Within the rounding of its terms the condition's sign is the doubles' to decide.
-                  if (std::fabs(radicand.d()) <= 8 * 0x1p-52 * terms) return Expect::skip();
+                  // Within the rounding of its terms (but not 0) the condition's sign is the doubles' to decide.
+                  if (radicand.sign() != 0 && std::fabs(radicand.d()) <= 8 * 0x1p-52 * terms) return Expect::skip();
                   if (radicand.sign() <= 0) return Expect::refuse();
                   Big rad = oracle::sqrt(radicand);
                   // The radius inherits the rounding of its radicand's terms: delta / (2 rad).
@@ -346,9 +346,11 @@ Property factor_quadratic_integer() {
                   .num("c", static_cast<double>(g * q * s));
             }
             for (const char* n : {"a", "b", "c"}) d.num(n, static_cast<double>(r.integer(-30, 30)));
+            if (r.chance(0.1)) d.json[1].second = qz::Json::number(2.5), d.x["b"] = 2.5;  // not a whole number
             return d;
           },
           [](const Drawn& d) {
+            if (d.at("b") != std::floor(d.at("b"))) return refuse_with("b");
             mpz_class a(static_cast<long>(d.at("a"))), b(static_cast<long>(d.at("b"))), c(static_cast<long>(d.at("c")));
             if (a == 0) return refuse_with("a must not be 0");
             mpz_class disc = b * b - 4 * a * c;
@@ -586,13 +588,10 @@ std::vector<Property> counting_exponential_properties() {
                 },
                 [](const Drawn& d) {
                   if (d.at("n0") <= 0 || d.at("half_life") <= 0 || d.at("t") < 0) return refuse_with("must be positive");
+                  // The exponent t/T is rounded once: the fraction keeps a relative ln 2 (t/T) 2^-53,
+                  // below 1e-16 in all since (t/T) 2^-(t/T) stays below 0.6.
                   Big fraction = oracle::pow(Big(0.5), d["t"] / d["half_life"]);
-                  // The exponent t/T is rounded once: the fraction keeps a relative ln2 * (t/T) * 2^-53.
-                  double ratio = (d["t"] / d["half_life"]).d();
-                  double f = fraction.d(), rem = (d["n0"] * fraction).d();
-                  return Expect::answer()
-                      .want("fraction", fraction, std::fmax(1.0, f * (1 + 1e-7 * std::fmin(ratio, 1e9) / 1e7)))
-                      .want("remaining", d["n0"] * fraction, std::fmax(1.0, std::fabs(rem)));
+                  return Expect::answer().want("fraction", fraction).want("remaining", d["n0"] * fraction);
                 }});
   ps.push_back({"exponential_equation_general", {"a", "b", "c", "d", "k"},
                 [](Rng& r) {
@@ -978,6 +977,45 @@ TEST(CapabilityPropertiesA, CorrectAnswersBesideLargeTermsAreShown) {
   // The pieces of |x + 1e20| < 1 are one double: a point is no answer for an interval.
   EXPECT_EQ(solve_json("abs_linear_inequality", parsed_json(R"({"a": 1, "b": 1e20, "c": 1, "rel": "<"})")).outcome,
             "INTERNAL_ERROR");
+}
+
+// The same checks still fail an answer that is wrong beyond the rounding of its terms (by some
+// hundreds of units in the last place of the large term).
+TEST(CapabilityPropertiesA, WrongAnswersBesideLargeTermsStillFail) {
+  auto f = [](double x) { return qz::PyValue::flt(x); };
+  const std::vector<JudgedAnswer> wrong = {
+      {"graph_transformation_point",
+       {{"x0", f(95.9)}, {"y0", f(1)}, {"A", f(1)}, {"B", f(21.1)}, {"h", f(1e9)}, {"k", f(0)}},
+       {{"x_new", f(1000000004.5450237 + 1e-3)}, {"y_new", f(1)}}, ""},
+      {"exponential_equation_general", {{"a", f(1)}, {"b", f(2)}, {"c", f(1)}, {"d", f(123456789.123)}, {"k", f(8)}},
+       {{"x", f(-123456786.123 + 1e-5)}}, ""},
+      {"ellipse_parameters", {{"h", f(1e12)}, {"k", f(0)}, {"A", f(25)}, {"B", f(9)}},
+       {{"a", f(5)}, {"b", f(3)}, {"c", f(4)}, {"eccentricity", f(0.8)}, {"f1x", f(1e12 - 4.1)}, {"f1y", f(0)},
+        {"f2x", f(1e12 + 4.1)}, {"f2y", f(0)}, {"orientation", qz::PyValue::str("horizontal")}},
+       ""},
+      {"hyperbola_parameters",
+       {{"h", f(1e9)}, {"k", f(0)}, {"A", f(16)}, {"B", f(9)}, {"orientation", qz::PyValue::str("horizontal")}},
+       {{"a", f(4)}, {"b", f(3)}, {"c", f(5)}, {"eccentricity", f(1.25)}, {"asymptote_slope", f(0.75)},
+        {"f1x", f(1e9 - 5.0001)}, {"f1y", f(0)}, {"f2x", f(1e9 + 5.0001)}, {"f2y", f(0)}},
+       ""},
+      {"abs_linear_inequality", {{"a", f(1)}, {"b", f(1e9)}, {"c", f(0.001)}, {"rel", qz::PyValue::str("<")}},
+       {{"lower", f(-1000000000.002)}, {"upper", f(-999999999.999)}, {"region", qz::PyValue::str("between")}}, ""},
+      {"law_of_cosines_sas", {{"b", f(2)}, {"c", f(1)}, {"A", f(1e-10)}},
+       {{"a", f(1)}, {"B", f(179.9999999996)}, {"C", f(4e-10)}}, ""},
+      // Two triangles of sides 1e-9 answered as one.
+      {"law_of_sines_ssa", {{"a", f(8e-9)}, {"b", f(1e-8)}, {"A", f(40)}},
+       {{"count", f(1)}, {"B1", f(53.464149014388475)}, {"C1", f(86.53585098561153)}, {"c1", f(1.242304969336998e-08)}},
+       ""},
+  };
+  for (const JudgedAnswer& j : wrong) {
+    const NativeRow* check = nullptr;
+    for (const NativeRow& r : native_rows())
+      if (std::string(r.key) == j.key) check = &r;
+    ASSERT_NE(check, nullptr) << j.key;
+    qz::PyResult residual = check->check(dict_from(j.inputs), dict_from(j.outputs));
+    ASSERT_TRUE(residual) << describe(j.key, j.outputs);
+    EXPECT_GT(qz::value_to_f64(*residual).value(), 1e-9) << describe(j.key, j.outputs);
+  }
 }
 
 TEST(CapabilityPropertiesA, ClosedFormsAgreeWithTheMathematics) {
