@@ -28,4 +28,9 @@ PyResult as_fraction(const PyValue& x);
 // dict.get(key, fallback)
 PyResult dict_get(const PyValue& dict, const char* key, const PyValue& fallback);
 
+// The scale at which a residual of 1e-9 equals the rounding that doubles leave in terms whose
+// sizes add up to `terms` (a few units in their last place). A check that divides by it besides
+// its own floor passes a correct answer of any magnitude and still fails a wrong one.
+inline double rounding_scale(double terms) { return terms * (4 * 0x1p-52 / 1e-9); }
+
 }  // namespace corvane

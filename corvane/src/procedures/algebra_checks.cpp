@@ -1,5 +1,7 @@
 // Check bodies of the algebra capabilities: each measures, in its own way, how
 // far an answer is from the relation it claims, as one residual.
+#include <cmath>
+
 #include "algebra_ops.hpp"
 #include "corvane/algebra.hpp"
 #include "qz/runtime/math.hpp"
@@ -71,6 +73,15 @@ PyResult residual_abs_linear_inequality(const PyValue& inputs, const PyValue& ou
   bool wrong_region = !value_eq(region, text(expected));
   QZ_TRY(PyValue e12, value_add(e1, e2));
   QZ_TRY(PyValue e123, value_add(e12, e3));
+  QZ_TRY(double fe, value_to_f64(e123));
+  if (fe > 1e-9 && std::isfinite(fe) && !value_eq(lower, upper)) {
+    // a x + b of a boundary point keeps the rounding of b (b = 1e9, c = 1e-3): judged against
+    // it when the doubles still tell the two points apart.
+    QZ_TRY(double fb, value_to_f64(b));
+    QZ_TRY(double fc, value_to_f64(c));
+    QZ_TRY(double fm, value_to_f64(m));
+    e123 = num(fe * fm / std::fmax(fm, rounding_scale(2 * (std::fabs(fb) + fc))));
+  }
   QZ_TRY(PyValue flags, value_add(PyValue::boolean(misordered), PyValue::boolean(wrong_region)));
   return value_add(e123, flags);
 }

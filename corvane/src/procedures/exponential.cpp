@@ -187,7 +187,17 @@ PyResult check_exponential_equation_general(const PyValue& in, const PyValue& ou
   QZ_TRY(PyValue k, item(in, "k"));
   QZ_TRY(PyValue miss, abs_diff(lhs, k));
   QZ_TRY(PyValue size, value_abs(k));
-  return over_max_one(miss, size);
+  QZ_TRY(PyValue r, over_max_one(miss, size));
+  QZ_TRY(double fr, value_to_f64(r));
+  if (!(fr > 1e-9) || !std::isfinite(fr)) return r;
+  // The exponent c x + d keeps the rounding of its terms, and the power turns it into a
+  // relative miss ln(b) times as large: with large x or d even the best double x misses so.
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(double fcx, value_to_f64(cx));
+  QZ_TRY(double fd, value_to_f64(d));
+  double spread = rounding_scale(std::fabs(std::log(fb)) * (std::fabs(fcx) + std::fabs(fd)));
+  if (!std::isfinite(spread)) return r;
+  return num(fr / std::fmax(1.0, spread));
 }
 
 // ---- growth and decay ----

@@ -117,6 +117,14 @@ PyResult check_graph_transformation_point(const PyValue& in, const PyValue& out)
   QZ_TRY(PyValue miss, abs_diff(back, x0));
   QZ_TRY(PyValue abs_x0, value_abs(x0));
   QZ_TRY(PyValue e_x, over_floor(miss, {abs_x0}));
+  QZ_TRY(double fe_x, value_to_f64(e_x));
+  if (fe_x > 1e-9) {
+    // x_new = x0/B + h carries the rounding of h: put back through B, that is B h's size.
+    QZ_TRY(double fB, value_to_f64(B));
+    QZ_TRY(double fh, value_to_f64(h));
+    QZ_TRY(double fx_new, value_to_f64(x_new));
+    QZ_TRY(e_x, over_floor(miss, {abs_x0, num(rounding_scale(std::fabs(fB) * (std::fabs(fh) + std::fabs(fx_new))))}));
+  }
   QZ_TRY(PyValue A, dict_get(in, "A", num(1.0)));
   QZ_TRY(PyValue k, dict_get(in, "k", num(0.0)));
   QZ_TRY(PyValue height, mul_add(A, y0, k));

@@ -1,4 +1,6 @@
 // Conic sections in standard form: parabola, ellipse and hyperbola.
+#include <cmath>
+
 #include "procedures/precalculus_common.hpp"
 
 namespace corvane {
@@ -45,12 +47,19 @@ Res<std::pair<PyValue, PyValue>> focal_distances(const PyValue& result, const Py
 }
 
 // |distance combination − 2a| / max(1, a)
-PyResult axis_error(const PyValue& combined, const PyValue& result) {
+PyResult axis_error(const PyValue& combined, const PyValue& result, const PyValue& X, const PyValue& Y,
+                    const std::pair<PyValue, PyValue>& d) {
   QZ_TRY(PyValue a, item(result, "a"));
   QZ_TRY(PyValue axis, value_mul(pyint(2), a));
   QZ_TRY(PyValue diff, value_sub(combined, axis));
   QZ_TRY(PyValue a_again, item(result, "a"));
-  return abs_over_floor(diff, {a_again});
+  // A point far from the origin (a centre at 1e12) gives its distances the rounding of its
+  // coordinates, which is no error of the answered foci.
+  QZ_TRY(double x, value_to_f64(X));
+  QZ_TRY(double y, value_to_f64(Y));
+  QZ_TRY(double d1, value_to_f64(d.first));
+  QZ_TRY(double d2, value_to_f64(d.second));
+  return abs_over_floor(diff, {a_again, num(rounding_scale(2 * (std::fabs(x) + std::fabs(y)) + d1 + d2))});
 }
 
 // Reads result[key] and squares it.
@@ -198,7 +207,7 @@ PyResult check_ellipse_parameters(const PyValue& inputs, const PyValue& outputs)
     QZ_TRY(PyValue Y, value_add(k, dy));
     QZ_TRY(auto d, focal_distances(outputs, X, Y));
     QZ_TRY(PyValue total, value_add(d.first, d.second));
-    QZ_TRY(PyValue E, axis_error(total, outputs));
+    QZ_TRY(PyValue E, axis_error(total, outputs, X, Y, d));
     QZ_TRY(R, value_iadd(R, E));
   }
   return R;
@@ -293,7 +302,7 @@ PyResult check_hyperbola_parameters(const PyValue& inputs, const PyValue& output
     QZ_TRY(PyValue point, hyperbola_point(inputs, num(sample)));
     QZ_TRY(auto d, focal_distances(outputs, point.items()[0], point.items()[1]));
     QZ_TRY(PyValue spread, abs_diff(d.first, d.second));
-    QZ_TRY(PyValue E, axis_error(spread, outputs));
+    QZ_TRY(PyValue E, axis_error(spread, outputs, point.items()[0], point.items()[1], d));
     QZ_TRY(R, value_iadd(R, E));
   }
   return R;

@@ -31,6 +31,16 @@ PyResult third_angle(const PyValue& first, const PyValue& second) {
   return value_sub(rest, second);
 }
 
+// sin of an angle in degrees, one within a degree of 180 through its supplement: 180 - x is
+// exact there and keeps the digits of a small sine (x = 179.999999) that radians(x) rounds
+// away; further from 180 that rounding is below 1e-13 of the sine.
+PyResult sin_degrees_reduced(const PyValue& x) {
+  QZ_TRY(bool near_half_turn, value_lt(pyint(179), x));
+  if (!near_half_turn) return sin_degrees(x);
+  QZ_TRY(PyValue rest, value_sub(pyint(180), x));
+  return sin_degrees(rest);
+}
+
 PyResult cos_degrees(const PyValue& x) {
   QZ_TRY(PyValue r, math_call("radians", x));
   return math_call("cos", r);
@@ -203,7 +213,16 @@ Res<bool> ssa_shape_ok(const PyValue& out, const PyValue& n) {
 
 // The number of positive roots c of c^2 + p c + q = 0 (the law of cosines in c),
 // distinct to nine decimals.
-PyResult count_triangles(const PyValue& a, const PyValue& b, const PyValue& A) {
+PyResult count_triangles(const PyValue& a_in, const PyValue& b_in, const PyValue& A) {
+  // Its thresholds are absolute: sides below 1 (a = 1e-9) are first scaled by a power of two,
+  // exactly, so that the longer lies in [1, 2) and the count is that of the same triangle.
+  PyValue a = a_in, b = b_in;
+  QZ_TRY(double fa, value_to_f64(a_in));
+  QZ_TRY(double fb, value_to_f64(b_in));
+  if (int e = std::ilogb(std::fmax(fa, fb)); e < 0 && std::isfinite(fa) && std::isfinite(fb)) {
+    a = num(std::ldexp(fa, -e));
+    b = num(std::ldexp(fb, -e));
+  }
   QZ_TRY(PyValue cosA, cos_degrees(A));
   QZ_TRY(PyValue m2b, value_mul(pyint(-2), b));
   QZ_TRY(PyValue p, value_mul(m2b, cosA));
@@ -414,28 +433,42 @@ PyResult proc_law_of_cosines_sas(std::span<const PyValue> args) {
   QZ_TRY(PyValue squares, value_add(bb, cc));
   QZ_TRY(PyValue sixteenth, value_truediv(squares, pyint(16)));
   QZ_TRY(bool plain, value_lt(sixteenth, rule));
-  PyValue a, run;
+  PyValue a;
   if (plain) {
     QZ_TRY(a, math_call("sqrt", rule));
-    QZ_TRY(PyValue shadow, value_mul(b, cosA));
-    QZ_TRY(run, value_sub(c, shadow));
   } else {
     QZ_TRY(a, short_side(b, c, A));
-    // c - b cos A as (c - b) + 2b sin^2(A/2), for the same reason.
-    QZ_TRY(PyValue gap, value_sub(c, b));
-    QZ_TRY(PyValue half, value_truediv(A, pyint(2)));
-    QZ_TRY(PyValue sin_half, sin_degrees(half));
-    QZ_TRY(PyValue sq, value_mul(sin_half, sin_half));
-    QZ_TRY(PyValue twice_b, value_mul(pyint(2), b));
-    QZ_TRY(PyValue lift, value_mul(twice_b, sq));
-    QZ_TRY(run, value_add(gap, lift));
   }
-  // B from the given sides and angle, not from the rounded a: atan2(b sin A, c - b cos A).
-  QZ_TRY(PyValue sinA, sin_degrees(A));
-  QZ_TRY(PyValue rise, value_mul(b, sinA));
-  QZ_TRY(PyValue angle_B, math_atan2(rise, run));
-  QZ_TRY(PyValue B, math_call("degrees", angle_B));
+  // The angle opposite `far` from the given sides and angle, not from the rounded a:
+  // atan2(far sin A, near - far cos A), the run as (near - far) + 2 far sin^2(A/2) where the
+  // law of cosines cancels.
+  QZ_TRY(PyValue sinA, sin_degrees_reduced(A));
+  auto opposite = [&](const PyValue& far, const PyValue& near) -> PyResult {
+    PyValue run;
+    if (plain) {
+      QZ_TRY(PyValue shadow, value_mul(far, cosA));
+      QZ_TRY(run, value_sub(near, shadow));
+    } else {
+      QZ_TRY(PyValue gap, value_sub(near, far));
+      QZ_TRY(PyValue half, value_truediv(A, pyint(2)));
+      QZ_TRY(PyValue sin_half, sin_degrees(half));
+      QZ_TRY(PyValue sq, value_mul(sin_half, sin_half));
+      QZ_TRY(PyValue twice, value_mul(pyint(2), far));
+      QZ_TRY(PyValue lift, value_mul(twice, sq));
+      QZ_TRY(run, value_add(gap, lift));
+    }
+    QZ_TRY(PyValue rise, value_mul(far, sinA));
+    QZ_TRY(PyValue angle, math_atan2(rise, run));
+    return math_call("degrees", angle);
+  };
+  QZ_TRY(PyValue B, opposite(b, c));
   QZ_TRY(PyValue C, third_angle(A, B));
+  // Below a degree, 180 - A - B keeps little of C beside B's rounding (b = 2, c = 1,
+  // A = 1e-10): C from its own sides instead.
+  QZ_TRY(bool small, value_lt(C, pyint(1)));
+  if (small) {
+    QZ_TRY(C, opposite(c, b));
+  }
   return dict_of({{"a", a}, {"B", B}, {"C", C}});
 }
 
@@ -457,15 +490,24 @@ PyResult check_law_of_cosines_sas(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue squares, value_add(b2s, c2s));
   QZ_TRY(PyValue s1, max_with_one({squares}));
   QZ_TRY(PyValue e1, value_truediv(g1, s1));
-  QZ_TRY(PyValue sB, sin_degrees(B));
+  QZ_TRY(PyValue sB, sin_degrees_reduced(B));
   QZ_TRY(PyValue left, value_mul(a, sB));
-  QZ_TRY(PyValue sA, sin_degrees(A));
+  QZ_TRY(PyValue sA, sin_degrees_reduced(A));
   QZ_TRY(PyValue right, value_mul(b, sA));
   // Relative to the two terms: a short side a of 0 is not near b sin A / sin B = 2e-11.
   QZ_TRY(PyValue left_size, value_abs(left));
   QZ_TRY(PyValue right_size, value_abs(right));
   QZ_TRY(PyValue s2, max_of({left_size, right_size, num(std::numeric_limits<double>::min())}));
   QZ_TRY(PyValue e2, abs_diff_over(left, right, s2));
+  QZ_TRY(double fe2, value_to_f64(e2));
+  if (fe2 > 1e-9) {
+    // An angle B near 180 is a double near 180: its own rounding moves sin B by up to a unit
+    // of B in radians, which a tiny sin B (b > c, A = 1e-10) cannot absorb relatively.
+    QZ_TRY(double fa, value_to_f64(a));
+    QZ_TRY(double fB, value_to_f64(B));
+    QZ_TRY(PyValue s2b, max_of({s2, num(rounding_scale(std::fabs(fa * fB) * (std::numbers::pi / 180)))}));
+    QZ_TRY(e2, abs_diff_over(left, right, s2b));
+  }
   QZ_TRY(PyValue e3, angle_sum_term(A, B, C));
   QZ_TRY(PyValue e, value_add(e1, e2));
   QZ_TRY(PyValue err, value_add(e, e3));
