@@ -1,5 +1,7 @@
 // Check bodies of the algebra capabilities: each measures, in its own way, how
 // far an answer is from the relation it claims, as one residual.
+#include <cmath>
+
 #include "algebra_ops.hpp"
 #include "corvane/algebra.hpp"
 #include "qz/runtime/math.hpp"
@@ -102,7 +104,11 @@ PyResult quadratic_inequality_residual(const PyValue& inputs, const PyValue& out
   QZ_TRY(PyValue off_abs, value_abs(off));
   QZ_TRY(PyValue ba_again, value_truediv(b, a));
   QZ_TRY(PyValue ba_abs, value_abs(ba_again));
-  QZ_TRY(PyValue scale, max_with_one({ba_abs}));
+  // Two roots of opposite signs cancel in their sum: it is as exact as the roots themselves.
+  QZ_TRY(PyValue r1_abs, value_abs(r1));
+  QZ_TRY(PyValue r2_abs, value_abs(r2));
+  QZ_TRY(PyValue roots_size, value_add(r1_abs, r2_abs));
+  QZ_TRY(PyValue scale, max_with_one({ba_abs, roots_size}));
   QZ_TRY(PyValue sum_term, value_truediv(off_abs, scale));
   QZ_TRY(worst, value_iadd(worst, sum_term));
   QZ_TRY(PyValue first, item(outputs, "r1"));
@@ -188,19 +194,21 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
     QZ_TRY(PyValue ratio, value_truediv(err, scale));
     QZ_TRY(worst, algebra_ops::max_of_terms({worst, ratio}));
   }
-  // The squared equation A x^2 + B x + C = 0 in the float coefficients.
-  QZ_TRY(auto squared, squared_equation(a, b, c, d));
+  // The squared equation A x^2 + B x + C = 0, exact in the numbers as written: in floats,
+  // d^2 - b and 2 c d - a lose b and a beside a large d, and with them the count of roots.
+  QZ_TRY(PyValue ea, to_exact_fraction(a));
+  QZ_TRY(PyValue eb, to_exact_fraction(b));
+  QZ_TRY(PyValue ec, to_exact_fraction(c));
+  QZ_TRY(PyValue ed, to_exact_fraction(d));
+  QZ_TRY(auto squared, squared_equation(ea, eb, ec, ed));
   const auto& [A, B, C] = squared;
   PyValue expected;
   if (value_eq(A, I(0))) {
     expected = I(value_eq(B, I(0)) ? 0 : 1);
   } else {
-    QZ_TRY(PyValue fb, to_exact_fraction(B));
-    QZ_TRY(PyValue fb2, value_pow(fb, I(2)));
-    QZ_TRY(PyValue fa, to_exact_fraction(A));
-    QZ_TRY(PyValue four_a, value_mul(I(4), fa));
-    QZ_TRY(PyValue fc, to_exact_fraction(C));
-    QZ_TRY(PyValue four_ac, value_mul(four_a, fc));
+    QZ_TRY(PyValue fb2, value_pow(B, I(2)));
+    QZ_TRY(PyValue four_a, value_mul(I(4), A));
+    QZ_TRY(PyValue four_ac, value_mul(four_a, C));
     QZ_TRY(PyValue D, value_sub(fb2, four_ac));
     PyValue counter = PyValue::function(real_root_count);
     QZ_TRY(expected, value_call(counter, std::span<const PyValue>(&D, 1)));
@@ -251,7 +259,15 @@ PyResult check_rational_equation(const PyValue& inputs, const PyValue& outputs) 
   QZ_TRY(PyValue left_abs, value_abs(left_again));
   QZ_TRY(PyValue right_again, side(c, b));
   QZ_TRY(PyValue right_abs, value_abs(right_again));
-  QZ_TRY(PyValue scale, max_with_one({left_abs, right_abs}));
+  // x + d and x + b cancel near an excluded value: each side is as exact as its terms.
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(double fc, value_to_f64(c));
+  QZ_TRY(double fd, value_to_f64(d));
+  QZ_TRY(double fx, value_to_f64(x));
+  const PyValue left_terms = num(std::fabs(fa) * (std::fabs(fx) + std::fabs(fd)));
+  const PyValue right_terms = num(std::fabs(fc) * (std::fabs(fx) + std::fabs(fb)));
+  QZ_TRY(PyValue scale, max_with_one({left_abs, right_abs, left_terms, right_terms}));
   return value_truediv(err, scale);
 }
 
