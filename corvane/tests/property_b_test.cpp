@@ -32,7 +32,8 @@ using namespace property;  // NOLINT: the harness is this file's vocabulary
 // reading that the records' "number as written" asks for (0.1 is 1/10).
 mpq_class decimal(double x) {
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, x);
+  // scientific: the plain shortest form writes a large whole double with all its binary digits
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
   std::string t(buf, res.ptr);
   bool neg = !t.empty() && t[0] == '-';
   if (neg) t.erase(0, 1);
@@ -364,7 +365,8 @@ std::vector<Property> arithmetic_properties() {
     mpq_class s(x < 0 ? mpz_class(-f) : f);
     return mpq_class(s / pow10(places));
   };
-  ps.push_back({"round_decimal_places", {"x"},
+  // n is drawn outside its bounds too, which the input reading refuses before a non-finite x.
+  ps.push_back({"round_decimal_places", {},
                 [](Rng& r) {
                   Drawn d;
                   double x = r.chance(0.3) ? (static_cast<double>(r.integer(-99999, 99999)) + 0.5) / std::pow(10.0, r.integer(0, 6))
@@ -378,7 +380,7 @@ std::vector<Property> arithmetic_properties() {
                   double want = nearest(rounded(decimal(d.at("x")), n)) + 0.0;
                   return Expect::answer().judged([want](const qz::Outcome& o) { return compare_exact(o, "rounded", want); });
                 }});
-  ps.push_back({"round_significant_figures", {"x"},
+  ps.push_back({"round_significant_figures", {},
                 [](Rng& r) {
                   Drawn d;
                   double x = r.chance(0.3) ? (static_cast<double>(r.integer(-99999, 99999)) + 0.5) * std::pow(10.0, r.integer(-12, 6))
@@ -825,6 +827,10 @@ std::vector<Property> algebra_properties() {
                 [](Rng& r) {
                   Term t = expression(r, static_cast<int>(r.integer(1, 4)));
                   while (t.text.size() > 200) t = expression(r, 2);
+                  if (r.chance(0.08)) {  // texts outside the language, and limits it states
+                    t.text = r.pick(std::vector<std::string>{"2x + 1", "1,000", "5%", "2 3", "(1 + 2", "2^65", "0^-2", "sqrt(4)", "2π"});
+                    t.value.reset();
+                  }
                   Drawn d;
                   d.str("expression", t.text);
                   // the exact value rides along, outside the request
@@ -1092,6 +1098,19 @@ TEST(CapabilityFaultsB, RadicalEquationCountsTheRootsOfTheNumbersAsWritten) {
       {"radical_equation", R"({"a": 4.156707044243579e-8, "b": 17, "c": -7, "d": 2147483648})", {{"count", 1}}, {},
        {{"solutions", {306783377.5064933}}, {"extraneous", {306783379.0649353}}}},
       {"radical_equation", R"({"a": 2, "b": 3, "c": 1, "d": 0})", {{"count", 1}}, {}, {{"solutions", {3.0}}, {"extraneous", {-1.0}}}},
+  });
+}
+
+// A solution whose radicand is the small difference of a x and b: the square root magnified
+// the rounding of the difference beyond the check's scale.
+TEST(CapabilityFaultsB, RadicalEquationWithASmallRadicandIsShown) {
+  expect_rows({
+      {"radical_equation", R"({"a": -15, "b": 744.6275872413473, "c": 1e-9, "d": 5.448754004378468e-7})", {{"count", 1}}, {},
+       {{"solutions", {49.64183914942313}}, {"extraneous", {-1.5000000000000002e+19}}}},
+      {"radical_equation", R"({"a": -31.7, "b": 54.7, "c": 0, "d": 8.929114910812512e-8})", {{"count", 1}}, {},
+       {{"solutions", {1.7255520504731858}}, {"extraneous", {}}}},
+      {"radical_equation", R"({"a": 28679130739.210938, "b": -1.3, "c": 1.6, "d": 1e-9})", {{"count", 2}}, {},
+       {{"solutions", {4.5329128411224907e-11, 11202785445.004272}}, {"extraneous", {}}}},
   });
 }
 

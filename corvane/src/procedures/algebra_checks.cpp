@@ -192,6 +192,20 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
     QZ_TRY(PyValue d_abs, value_abs(d));
     QZ_TRY(PyValue scale, max_with_one({r_abs, cx_abs, d_abs}));
     QZ_TRY(PyValue ratio, value_truediv(err, scale));
+    QZ_TRY(double fratio, value_to_f64(ratio));
+    QZ_TRY(double fright, value_to_f64(right));
+    if (fratio > 1e-9 && fright >= 0) {
+      // A small radicand left by a x + b cancelling keeps their rounding, which its square root
+      // magnifies beyond any scale: the squares, compared against their terms, may vouch for it.
+      QZ_TRY(double fu, value_to_f64(u));
+      QZ_TRY(double fax, value_to_f64(ax_abs));
+      QZ_TRY(double fb, value_to_f64(b_abs));
+      QZ_TRY(double fcx, value_to_f64(cx_abs));
+      QZ_TRY(double fd, value_to_f64(d_abs));
+      double terms = fax + fb + fright * (fright + 2 * (fcx + fd));
+      double squares = std::fabs(fu - fright * fright) / std::fmax(1.0, terms);
+      if (squares <= 1e-9) ratio = num(squares);
+    }
     QZ_TRY(worst, algebra_ops::max_of_terms({worst, ratio}));
   }
   // The squared equation A x^2 + B x + C = 0, exact in the numbers as written: in floats,
