@@ -161,6 +161,33 @@ PyResult real_root_count(std::span<const PyValue> args) {
   return I(value_eq(args[0], I(0)) ? 1 : 2);
 }
 
+// The number of real roots of (c x + d)^2 = a x + b: from the float discriminant when it
+// clears the rounding of its terms, otherwise exactly in the numbers as written (in floats,
+// d^2 - b and 2 c d - a lose b and a beside a large d, and with them the count).
+PyResult squared_root_count(const PyValue& a, const PyValue& b, const PyValue& c, const PyValue& d) {
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(double fc, value_to_f64(c));
+  QZ_TRY(double fd, value_to_f64(d));
+  if (fc == 0) return I(fa == 0 ? 0 : 1);
+  double A = fc * fc, B = 2 * fc * fd - fa, C = fd * fd - fb, D = B * B - 4 * A * C;
+  double size = B * B + 4 * A * (std::fabs(C) + 2 * (fd * fd + std::fabs(fb))) +
+                4 * std::fabs(B) * (2 * std::fabs(fc * fd) + std::fabs(fa));
+  if (std::isfinite(D) && std::isfinite(size) && std::fabs(D) > 1e-12 * size) return I(D > 0 ? 2 : 0);
+  QZ_TRY(PyValue ea, to_exact_fraction(a));
+  QZ_TRY(PyValue eb, to_exact_fraction(b));
+  QZ_TRY(PyValue ec, to_exact_fraction(c));
+  QZ_TRY(PyValue ed, to_exact_fraction(d));
+  QZ_TRY(auto squared, squared_equation(ea, eb, ec, ed));
+  const auto& [EA, EB, EC] = squared;
+  QZ_TRY(PyValue bb, value_mul(EB, EB));
+  QZ_TRY(PyValue four_a, value_mul(I(4), EA));
+  QZ_TRY(PyValue four_ac, value_mul(four_a, EC));
+  QZ_TRY(PyValue exact_d, value_sub(bb, four_ac));
+  PyValue counter = PyValue::function(real_root_count);
+  return value_call(counter, std::span<const PyValue>(&exact_d, 1));
+}
+
 }  // namespace
 
 PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs) {
@@ -208,25 +235,10 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
     }
     QZ_TRY(worst, algebra_ops::max_of_terms({worst, ratio}));
   }
-  // The squared equation A x^2 + B x + C = 0, exact in the numbers as written: in floats,
-  // d^2 - b and 2 c d - a lose b and a beside a large d, and with them the count of roots.
-  QZ_TRY(PyValue ea, to_exact_fraction(a));
-  QZ_TRY(PyValue eb, to_exact_fraction(b));
-  QZ_TRY(PyValue ec, to_exact_fraction(c));
-  QZ_TRY(PyValue ed, to_exact_fraction(d));
-  QZ_TRY(auto squared, squared_equation(ea, eb, ec, ed));
+  // The squared equation A x^2 + B x + C = 0 in the float coefficients.
+  QZ_TRY(auto squared, squared_equation(a, b, c, d));
   const auto& [A, B, C] = squared;
-  PyValue expected;
-  if (value_eq(A, I(0))) {
-    expected = I(value_eq(B, I(0)) ? 0 : 1);
-  } else {
-    QZ_TRY(PyValue fb2, value_pow(B, I(2)));
-    QZ_TRY(PyValue four_a, value_mul(I(4), A));
-    QZ_TRY(PyValue four_ac, value_mul(four_a, C));
-    QZ_TRY(PyValue D, value_sub(fb2, four_ac));
-    PyValue counter = PyValue::function(real_root_count);
-    QZ_TRY(expected, value_call(counter, std::span<const PyValue>(&D, 1)));
-  }
+  QZ_TRY(PyValue expected, squared_root_count(a, b, c, d));
   QZ_TRY(PyValue extraneous, dict_get(outputs, "extraneous", PyValue::list()));
   QZ_TRY(PyValue extra_count, value_len(extraneous));
   QZ_TRY(PyValue roots, value_add(solution_count, extra_count));
