@@ -324,6 +324,11 @@ std::vector<Property> arithmetic_properties() {
                   double b = r.chance(0.15) ? 1 + r.uniform(-1, 1) * std::pow(10.0, -r.integer(1, 12))
                                             : r.chance(0.8) ? r.positive() : r.number();
                   d.num("b", r.chance(0.05) ? 1.0 : b).num("c", r.chance(0.05) ? 0.0 : r.number()).num("d", r.number());
+                  if (r.chance(0.1)) {  // the bound |k ln b| <= 700 from both sides: 10^304 and 10^305
+                    d = Drawn();
+                    d.num("b", 10).num("c", r.number()).num("d", r.number());
+                    return d.num("k", r.pick(std::vector<double>{304, -304, 305, -305}));
+                  }
                   return d.num("k", r.chance(0.5) ? static_cast<double>(r.integer(-6, 6)) : r.uniform(-50, 50));
                 },
                 [](const Drawn& d) {
@@ -723,6 +728,10 @@ std::vector<Property> algebra_properties() {
   ps.push_back({"quadratic_inequality", {"a", "b", "c"},
                 [](Rng& r) {
                   Drawn d = numbers(r, {"a", "b", "c"});
+                  if (r.chance(0.1)) {  // a double root, exactly: (k x + m)^2, refused
+                    double k = static_cast<double>(r.integer(1, 6)), m = static_cast<double>(r.integer(-9, 9));
+                    d = Drawn().num("a", k * k).num("b", 2 * k * m).num("c", m * m);
+                  }
                   return d.str("rel", r.pick(std::vector<std::string>{"<", "<=", ">", ">="}));
                 },
                 [](const Drawn& d) {
@@ -730,6 +739,7 @@ std::vector<Property> algebra_properties() {
                   if (d.at("a") == 0) return Expect::refuse();
                   Big disc = b * b - Big(4) * a * c;
                   double size = (b * b).d() + std::fabs((Big(4) * a * c).d());
+                  if (disc.sign() == 0 && size < 1e15) return Expect::refuse();  // small whole coefficients: exact
                   // The sign of the discriminant is decided in doubles: within its rounding either
                   // outcome is right.
                   if (std::fabs(disc.d()) <= 1e-13 * size) return Expect::skip();
