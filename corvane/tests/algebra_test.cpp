@@ -194,8 +194,9 @@ TEST(AlgebraCapabilities, RadicalEquation) {
       {abcd(1, 0, 0.5, 0.5), "{'count': 1.0, 'solutions': [1.0], 'extraneous': []}", 0.0},
       {abcd(0.1, 0.2, 0.3, 0.4),
        "{'count': 1.0, 'solutions': [0.24661605081032079], 'extraneous': [-1.8021716063658766]}"},
-      // A double root in exact arithmetic whose float coefficients the check sees as no root.
-      {abcd(1, 0, 0.1, 2.5), "{'count': 1.0, 'solutions': [25.0], 'extraneous': []}", 1.0},
+      // A double root in exact arithmetic, which the check counts in the numbers as written
+      // (its float coefficients see no root).
+      {abcd(1, 0, 0.1, 2.5), "{'count': 1.0, 'solutions': [25.0], 'extraneous': []}", 0.0},
       {abcd(0, 1, 1, 1), zero_a},
       {abcd(-0.0, 1, 1, 1), zero_a},
       {abcd(1, 1, kNaN, 1), "c must be a finite number"},
@@ -667,15 +668,18 @@ TEST(AlgebraChecks, EquationsRejectWrongAnswers) {
        rad_out(1, floats({-2e-12}), floats({})), 1.0},
       {radical_equation_residual, dict_of({{"a", num(1)}, {"b", num(0)}, {"c", num(1)}, {"d", num(1)}}),
        rad_out(0, floats({}), floats({})), 0.0},
+      // (1e300 (x + 1))^2 = x has no real root, counted exactly though the float coefficients overflow.
       {radical_equation_residual, dict_of({{"a", num(1)}, {"b", num(0)}, {"c", num(1e300)}, {"d", num(1e300)}}),
-       rad_out(0, floats({}), floats({})), kNaN},
+       rad_out(0, floats({}), floats({})), 0.0},
+      {radical_equation_residual, dict_of({{"a", num(1)}, {"b", num(0)}, {"c", num(1e300)}, {"d", num(1e300)}}),
+       rad_out(0, floats({}), floats({-1})), 1.0},
       {check_rational_equation, dict_of({{"a", num(3)}, {"b", num(1)}, {"c", num(2)}, {"d", num(-4)}}),
        dict_of({{"x", num(-1)}}), 1.0},
       {check_rational_equation, dict_of({{"a", num(3)}, {"b", num(1)}, {"c", num(2)}, {"d", num(-4)}}),
        dict_of({{"x", num(4)}}), 1.0},
-      // 3 (15 - 4) - 2 (15 + 1) = 1 over max(1, 33, 32).
+      // 3 (15 - 4) - 2 (15 + 1) = 1 over max(1, 33, 32) and the sides' terms 3 (15 + 4), 2 (15 + 1).
       {check_rational_equation, dict_of({{"a", num(3)}, {"b", num(1)}, {"c", num(2)}, {"d", num(-4)}}),
-       dict_of({{"x", num(15)}}), 1.0 / 33.0},
+       dict_of({{"x", num(15)}}), 1.0 / 57.0},
       {check_infinite_geometric_series, dict_of({{"a", num(8)}, {"r", num(0.5)}}), dict_of({{"sum", num(15)}}), 0.0625},
       {check_infinite_geometric_series, dict_of({{"a", num(0.5)}, {"r", num(0.5)}}), dict_of({{"sum", num(1.5)}}), 0.25},
       {check_partial_fractions_linear, dict_of({{"p", num(5)}, {"q", num(1)}, {"r1", num(1)}, {"r2", num(-2)}}),

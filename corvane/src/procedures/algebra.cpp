@@ -72,7 +72,9 @@ PyResult proc_quadratic_inequality(std::span<const PyValue> args) {
   QZ_TRY(PyValue minus_sum, value_neg(sum));
   QZ_TRY(PyValue q, value_truediv(minus_sum, I(2)));
   QZ_TRY(PyValue x1, value_truediv(q, a));
-  QZ_TRY(PyValue x2, value_truediv(c, q));
+  QZ_TRY(PyValue x2_signed, value_truediv(c, q));
+  // c = 0 gives the root 0 with the sign of q, which the solution text would show as -0.
+  QZ_TRY(PyValue x2, value_add(x2_signed, num(0.0)));
   QZ_TRY(auto roots, ascending(x1, x2));
   QZ_TRY(bool below, value_contains(tuple_of_texts("<", "<="), rel));
   QZ_TRY(bool opens_up, value_lt(I(0), a));

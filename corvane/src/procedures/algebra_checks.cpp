@@ -113,7 +113,11 @@ PyResult quadratic_inequality_residual(const PyValue& inputs, const PyValue& out
   QZ_TRY(PyValue off_abs, value_abs(off));
   QZ_TRY(PyValue ba_again, value_truediv(b, a));
   QZ_TRY(PyValue ba_abs, value_abs(ba_again));
-  QZ_TRY(PyValue scale, max_with_one({ba_abs}));
+  // Two roots of opposite signs cancel in their sum: it is as exact as the roots themselves.
+  QZ_TRY(PyValue r1_abs, value_abs(r1));
+  QZ_TRY(PyValue r2_abs, value_abs(r2));
+  QZ_TRY(PyValue roots_size, value_add(r1_abs, r2_abs));
+  QZ_TRY(PyValue scale, max_with_one({ba_abs, roots_size}));
   QZ_TRY(PyValue sum_term, value_truediv(off_abs, scale));
   QZ_TRY(worst, value_iadd(worst, sum_term));
   QZ_TRY(PyValue first, item(outputs, "r1"));
@@ -166,6 +170,33 @@ PyResult real_root_count(std::span<const PyValue> args) {
   return I(value_eq(args[0], I(0)) ? 1 : 2);
 }
 
+// The number of real roots of (c x + d)^2 = a x + b: from the float discriminant when it
+// clears the rounding of its terms, otherwise exactly in the numbers as written (in floats,
+// d^2 - b and 2 c d - a lose b and a beside a large d, and with them the count).
+PyResult squared_root_count(const PyValue& a, const PyValue& b, const PyValue& c, const PyValue& d) {
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(double fc, value_to_f64(c));
+  QZ_TRY(double fd, value_to_f64(d));
+  if (fc == 0) return I(fa == 0 ? 0 : 1);
+  double A = fc * fc, B = 2 * fc * fd - fa, C = fd * fd - fb, D = B * B - 4 * A * C;
+  double size = B * B + 4 * A * (std::fabs(C) + 2 * (fd * fd + std::fabs(fb))) +
+                4 * std::fabs(B) * (2 * std::fabs(fc * fd) + std::fabs(fa));
+  if (std::isfinite(D) && std::isfinite(size) && std::fabs(D) > 1e-12 * size) return I(D > 0 ? 2 : 0);
+  QZ_TRY(PyValue ea, to_exact_fraction(a));
+  QZ_TRY(PyValue eb, to_exact_fraction(b));
+  QZ_TRY(PyValue ec, to_exact_fraction(c));
+  QZ_TRY(PyValue ed, to_exact_fraction(d));
+  QZ_TRY(auto squared, squared_equation(ea, eb, ec, ed));
+  const auto& [EA, EB, EC] = squared;
+  QZ_TRY(PyValue bb, value_mul(EB, EB));
+  QZ_TRY(PyValue four_a, value_mul(I(4), EA));
+  QZ_TRY(PyValue four_ac, value_mul(four_a, EC));
+  QZ_TRY(PyValue exact_d, value_sub(bb, four_ac));
+  PyValue counter = PyValue::function(real_root_count);
+  return value_call(counter, std::span<const PyValue>(&exact_d, 1));
+}
+
 }  // namespace
 
 PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs) {
@@ -197,25 +228,26 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
     QZ_TRY(PyValue d_abs, value_abs(d));
     QZ_TRY(PyValue scale, max_with_one({r_abs, cx_abs, d_abs}));
     QZ_TRY(PyValue ratio, value_truediv(err, scale));
+    QZ_TRY(double fratio, value_to_f64(ratio));
+    QZ_TRY(double fright, value_to_f64(right));
+    if (fratio > 1e-9 && fright >= 0) {
+      // A small radicand left by a x + b cancelling keeps their rounding, which its square root
+      // magnifies beyond any scale: the squares, compared against their terms, may vouch for it.
+      QZ_TRY(double fu, value_to_f64(u));
+      QZ_TRY(double fax, value_to_f64(ax_abs));
+      QZ_TRY(double fb, value_to_f64(b_abs));
+      QZ_TRY(double fcx, value_to_f64(cx_abs));
+      QZ_TRY(double fd, value_to_f64(d_abs));
+      double terms = fax + fb + fright * (fright + 2 * (fcx + fd));
+      double squares = std::fabs(fu - fright * fright) / std::fmax(1.0, terms);
+      if (squares <= 1e-9) ratio = num(squares);
+    }
     QZ_TRY(worst, algebra_ops::max_of_terms({worst, ratio}));
   }
   // The squared equation A x^2 + B x + C = 0 in the float coefficients.
   QZ_TRY(auto squared, squared_equation(a, b, c, d));
   const auto& [A, B, C] = squared;
-  PyValue expected;
-  if (value_eq(A, I(0))) {
-    expected = I(value_eq(B, I(0)) ? 0 : 1);
-  } else {
-    QZ_TRY(PyValue fb, to_exact_fraction(B));
-    QZ_TRY(PyValue fb2, value_pow(fb, I(2)));
-    QZ_TRY(PyValue fa, to_exact_fraction(A));
-    QZ_TRY(PyValue four_a, value_mul(I(4), fa));
-    QZ_TRY(PyValue fc, to_exact_fraction(C));
-    QZ_TRY(PyValue four_ac, value_mul(four_a, fc));
-    QZ_TRY(PyValue D, value_sub(fb2, four_ac));
-    PyValue counter = PyValue::function(real_root_count);
-    QZ_TRY(expected, value_call(counter, std::span<const PyValue>(&D, 1)));
-  }
+  QZ_TRY(PyValue expected, squared_root_count(a, b, c, d));
   QZ_TRY(PyValue extraneous, dict_get(outputs, "extraneous", PyValue::list()));
   QZ_TRY(PyValue extra_count, value_len(extraneous));
   QZ_TRY(PyValue roots, value_add(solution_count, extra_count));
@@ -262,7 +294,15 @@ PyResult check_rational_equation(const PyValue& inputs, const PyValue& outputs) 
   QZ_TRY(PyValue left_abs, value_abs(left_again));
   QZ_TRY(PyValue right_again, side(c, b));
   QZ_TRY(PyValue right_abs, value_abs(right_again));
-  QZ_TRY(PyValue scale, max_with_one({left_abs, right_abs}));
+  // x + d and x + b cancel near an excluded value: each side is as exact as its terms.
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(double fc, value_to_f64(c));
+  QZ_TRY(double fd, value_to_f64(d));
+  QZ_TRY(double fx, value_to_f64(x));
+  const PyValue left_terms = num(std::fabs(fa) * (std::fabs(fx) + std::fabs(fd)));
+  const PyValue right_terms = num(std::fabs(fc) * (std::fabs(fx) + std::fabs(fb)));
+  QZ_TRY(PyValue scale, max_with_one({left_abs, right_abs, left_terms, right_terms}));
   return value_truediv(err, scale);
 }
 

@@ -151,7 +151,15 @@ PyResult check_log_equation_linear_argument(const PyValue& in, const PyValue& ou
   QZ_TRY(PyValue log_b_arg, value_truediv(ln_arg, ln_b));
   QZ_TRY(PyValue miss, abs_diff(log_b_arg, k));
   QZ_TRY(PyValue size, value_abs(k));
-  return over_max_one(miss, size);
+  // c x + d carries the rounding of its two terms, and log_b magnifies it by 1 / |ln b|:
+  // with a base near 1 (b = 1 + 1e-9) that alone exceeds 1e-9 of k.
+  QZ_TRY(double fcx, value_to_f64(cx));
+  QZ_TRY(double fd, value_to_f64(d));
+  QZ_TRY(double farg, value_to_f64(arg));
+  QZ_TRY(double fln_b, value_to_f64(ln_b));
+  QZ_TRY(double fk, value_to_f64(size));
+  double terms = (std::fabs(fcx) + std::fabs(fd)) / (farg * std::fabs(fln_b));
+  return over_max_one(miss, num(std::fmax(fk, terms)));
 }
 
 // ---- exponential equations ----

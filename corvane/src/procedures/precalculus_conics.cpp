@@ -122,6 +122,11 @@ PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& ou
   QZ_TRY(PyValue focal_gap, value_sub(four_p, m));
   QZ_TRY(PyValue m_size, value_abs(m));
   QZ_TRY(PyValue R, abs_over_floor(focal_gap, {m_size}));
+  // The points, the focus and the directrix all sit beside the vertex: each distance carries
+  // the rounding of h and k (a vertex at 1e9 leaves a few units in the last place of 1e9).
+  QZ_TRY(double fh, value_to_f64(h));
+  QZ_TRY(double fk, value_to_f64(k));
+  const PyValue vertex_size = num(std::fabs(fh) + std::fabs(fk));
   for (double sample : {0.5, 1.0, 2.0, -3.0}) {
     const PyValue t = num(sample);
     QZ_TRY(PyValue orientation, item(inputs, "orientation"));
@@ -141,7 +146,7 @@ PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& ou
     }
     QZ_TRY(PyValue F, distance_to(outputs, "focus_x", "focus_y", X, Y));
     QZ_TRY(PyValue diff, value_sub(F, D));
-    QZ_TRY(PyValue E, abs_over_floor(diff, {D}));
+    QZ_TRY(PyValue E, abs_over_floor(diff, {D, vertex_size}));
     QZ_TRY(R, max_keeping_nan({R, E}));
   }
   return R;
