@@ -185,6 +185,14 @@ TEST(CapabilityFaults, CorrectAnswersAreShown) {
       {"law_of_cosines_sss", R"({"a": 41.5, "b": 0.0006721965429303293, "c": 41.49932780345707})", "SOLVED", {}},
       {"right_triangle_legs", R"({"a": 1e10, "b": 1})", "SOLVED",
        {{"c", 10000000000.0}, {"A", 89.99999999427042}, {"B", 5.729577951308232e-09}}},
+      // Checks that squared their terms: s - c of a needle kept nothing, 1e200 squared overflowed.
+      {"heron_area", R"({"a": 1e6, "b": 1e6, "c": 1e-6})", "SOLVED", {{"area", 0.5}, {"s", 1000000.0000005}}},
+      {"heron_area", R"({"a": 1e300, "b": 1e300, "c": 1e-300})", "SOLVED", {{"area", 0.5}, {"s", 1e300}}},
+      {"heron_area", R"({"a": 3e100, "b": 4e100, "c": 5e100})", "SOLVED", {{"area", 6e200}}},
+      {"complex_modulus_argument", R"({"a": 1e200, "b": 1e200})", "SOLVED",
+       {{"modulus", 1.4142135623730951e200}, {"argument_deg", 45}, {"argument_rad", 0.7853981633974483}}},
+      {"complex_modulus_argument", R"({"a": -3e-300, "b": 4e-300})", "SOLVED",
+       {{"modulus", 5e-300}, {"argument_deg", 126.86989764584402}}},
   });
   // The numerator beyond 2^53 is shown exactly.
   qz::Outcome out = solve_json(

@@ -472,10 +472,8 @@ std::vector<Property> native_properties() {
                   if (!(c < a + b && a < b + c && b < a + c)) return Expect::refuse();
                   Big s = (a + b + c) / Big(2);
                   Big area = oracle::sqrt(s * (s - a) * (s - b) * (s - c));
-                  // Needles (area far below the sides' square) may be withheld by the check.
-                  Expect e = Expect::answer().want("area", area).want("s", s);
-                  double sides = std::fmax(a.d(), std::fmax(b.d(), c.d()));
-                  return area.d() < 1e-6 * sides * sides ? e.optional() : e;
+                  // Needles too (area far below the sides' square): shown, and right.
+                  return Expect::answer().want("area", area).want("s", s);
                 }});
   ps.push_back({"fraction_arithmetic", {},
                 [](Rng& r) {
