@@ -153,6 +153,37 @@ TEST(CapabilityFaults, CancellationIsAvoided) {
   });
 }
 
+// The stable factoring: each constant to the last digits wherever it lies, from one formula
+// for both signs of b (relative to the constant itself, zero exactly).
+TEST(CapabilityFaults, MonicFactorsKeepTheirDigits) {
+  struct Row {
+    double b, c, p, q;
+  } rows[] = {
+      {5, 6, 3, 2},
+      {0, 0, 0, 0},  // x^2: the guard against 0 / 0 leaves both zero
+      {3, 0, 3, 0},
+      {-3, 0, 0, -3},
+      {0, -4, 2, -2},
+      {4, 4, 2, 2},
+      {-4, 4, -2, -2},
+      {-17.4, 1e-10, -5.7471264367835084e-12, -17.39999999999425},
+      {17.4, 1e-10, 17.39999999999425, 5.7471264367835084e-12},
+      {1e-250, 0, 1e-250, 0},
+      {1e150, 1e-150, 1e150, 1e-300},
+  };
+  for (const Row& r : rows) {
+    std::string inputs = "{\"b\": " + qz::value_repr(f(r.b)) + ", \"c\": " + qz::value_repr(f(r.c)) + "}";
+    qz::Outcome out = solve_json("factor_monic_quadratic", parsed_json(inputs.c_str()));
+    ASSERT_EQ(out.outcome, "SOLVED") << inputs << ": " << out.message;
+    for (auto [name, want] : {std::pair{"p", r.p}, std::pair{"q", r.q}}) {
+      bool found = false;
+      double got = shown(out, name, found).real();
+      ASSERT_TRUE(found) << inputs << " " << name;
+      EXPECT_LE(std::fabs(got - want), 1e-12 * std::fabs(want)) << inputs << " " << name << " = " << got << ", want " << want;
+    }
+  }
+}
+
 // 4. Inputs and results outside the double range are refused by name.
 TEST(CapabilityFaults, OutOfRangeIsRefusedByName) {
   expect_cases({
