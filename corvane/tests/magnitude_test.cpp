@@ -40,7 +40,7 @@ double check_of(const std::string& key, const qz::PyValue& inputs, const std::ve
 
 // Below this an output is a subnormal double or near one: exact only absolutely, so a
 // change of 1 in 1e7 need not be seen.
-constexpr double kRelativeFloor = 1e-290;
+constexpr double kRelativeFloor = 1e-300;
 
 struct Asked {
   std::string key;
