@@ -2,6 +2,8 @@
 #include "corvane/check_math.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <span>
 
 #include "qz/runtime/methods.hpp"
@@ -35,6 +37,22 @@ PyResult max_with_one(std::initializer_list<PyValue> scales) {
 PyResult abs_diff(const PyValue& a, const PyValue& b) {
   QZ_TRY(PyValue d, value_sub(a, b));
   return value_abs(d);
+}
+
+PyResult rel_gap(const PyValue& a, const PyValue& b) {
+  QZ_TRY(PyValue gap, abs_diff(a, b));
+  QZ_TRY(PyValue size_a, value_abs(a));
+  QZ_TRY(PyValue size_b, value_abs(b));
+  QZ_TRY(PyValue scale, max_of({size_a, size_b, num(std::numeric_limits<double>::min())}));
+  return value_truediv(gap, scale);
+}
+
+double hypotenuse_gap(double h, double x, double y) {
+  double size = std::fmax(std::fabs(h), std::fmax(std::fabs(x), std::fabs(y)));
+  if (!std::isfinite(size) || !(h != 0)) return std::numeric_limits<double>::quiet_NaN();
+  int e = std::ilogb(size);
+  h = std::ldexp(h, -e), x = std::ldexp(x, -e), y = std::ldexp(y, -e);
+  return std::fabs((h * h - x * x) - y * y) / (h * h);
 }
 
 PyResult mul_add(const PyValue& a, const PyValue& x, const PyValue& b) {

@@ -153,6 +153,37 @@ TEST(CapabilityFaults, CancellationIsAvoided) {
   });
 }
 
+// The stable factoring: each constant to the last digits wherever it lies, from one formula
+// for both signs of b (relative to the constant itself, zero exactly).
+TEST(CapabilityFaults, MonicFactorsKeepTheirDigits) {
+  struct Row {
+    double b, c, p, q;
+  } rows[] = {
+      {5, 6, 3, 2},
+      {0, 0, 0, 0},  // x^2: the guard against 0 / 0 leaves both zero
+      {3, 0, 3, 0},
+      {-3, 0, 0, -3},
+      {0, -4, 2, -2},
+      {4, 4, 2, 2},
+      {-4, 4, -2, -2},
+      {-17.4, 1e-10, -5.7471264367835084e-12, -17.39999999999425},
+      {17.4, 1e-10, 17.39999999999425, 5.7471264367835084e-12},
+      {1e-250, 0, 1e-250, 0},
+      {1e150, 1e-150, 1e150, 1e-300},
+  };
+  for (const Row& r : rows) {
+    std::string inputs = "{\"b\": " + qz::value_repr(f(r.b)) + ", \"c\": " + qz::value_repr(f(r.c)) + "}";
+    qz::Outcome out = solve_json("factor_monic_quadratic", parsed_json(inputs.c_str()));
+    ASSERT_EQ(out.outcome, "SOLVED") << inputs << ": " << out.message;
+    for (auto [name, want] : {std::pair{"p", r.p}, std::pair{"q", r.q}}) {
+      bool found = false;
+      double got = shown(out, name, found).real();
+      ASSERT_TRUE(found) << inputs << " " << name;
+      EXPECT_LE(std::fabs(got - want), 1e-12 * std::fabs(want)) << inputs << " " << name << " = " << got << ", want " << want;
+    }
+  }
+}
+
 // 4. Inputs and results outside the double range are refused by name.
 TEST(CapabilityFaults, OutOfRangeIsRefusedByName) {
   expect_cases({
@@ -185,6 +216,14 @@ TEST(CapabilityFaults, CorrectAnswersAreShown) {
       {"law_of_cosines_sss", R"({"a": 41.5, "b": 0.0006721965429303293, "c": 41.49932780345707})", "SOLVED", {}},
       {"right_triangle_legs", R"({"a": 1e10, "b": 1})", "SOLVED",
        {{"c", 10000000000.0}, {"A", 89.99999999427042}, {"B", 5.729577951308232e-09}}},
+      // Checks that squared their terms: s - c of a needle kept nothing, 1e200 squared overflowed.
+      {"heron_area", R"({"a": 1e6, "b": 1e6, "c": 1e-6})", "SOLVED", {{"area", 0.5}, {"s", 1000000.0000005}}},
+      {"heron_area", R"({"a": 1e300, "b": 1e300, "c": 1e-300})", "SOLVED", {{"area", 0.5}, {"s", 1e300}}},
+      {"heron_area", R"({"a": 3e100, "b": 4e100, "c": 5e100})", "SOLVED", {{"area", 6e200}}},
+      {"complex_modulus_argument", R"({"a": 1e200, "b": 1e200})", "SOLVED",
+       {{"modulus", 1.4142135623730951e200}, {"argument_deg", 45}, {"argument_rad", 0.7853981633974483}}},
+      {"complex_modulus_argument", R"({"a": -3e-300, "b": 4e-300})", "SOLVED",
+       {{"modulus", 5e-300}, {"argument_deg", 126.86989764584402}}},
   });
   // The numerator beyond 2^53 is shown exactly.
   qz::Outcome out = solve_json(

@@ -225,7 +225,6 @@ TEST(Precalculus, ChecksWithholdWhatTheyCannotConfirm) {
     std::vector<Want> outputs;  // the ones worth pinning, by name
     bool nan;                   // NaN residual, else above the threshold
   } cases[] = {
-      {"squares beyond the float range", "complex_modulus_argument", {{"a", Num(1e200)}, {"b", Num(1e200)}}, {}, true},
       {"exact sum beyond the float range", "complex_arithmetic",
        {{"a", Num(1e308)}, {"b", Num(0.0)}, {"c", Num(1e308)}, {"d", Num(0.0)}, {"op", Txt("+")}}, {{"re", Null()}}, true},
       {"coefficient beyond the float range", "binomial_coefficient_term",
@@ -401,7 +400,7 @@ TEST(Precalculus, ChecksCatchFaultyAnswers) {
       {"argument -180 and -pi", "complex_modulus_argument", minus_one,
        with(with(answer("complex_modulus_argument", minus_one), "argument_deg", num(-180.0)), "argument_rad", num(-M_PI)), 1.0, 1e-12},
       {"radians disagree by 1e-6", "complex_modulus_argument", minus_one,
-       with(answer("complex_modulus_argument", minus_one), "argument_rad", num(M_PI + 1e-6)), 1e-6, 1e-6},
+       with(answer("complex_modulus_argument", minus_one), "argument_rad", num(M_PI + 1e-6)), 1e-6 / M_PI, 1e-6},
       {"a root missing", "complex_nth_roots", cube, with(roots, "roots", PyValue::list({r[0], r[1]})), 1.0, 0},
       {"count differs", "complex_nth_roots", cube, with(roots, "count", num(4.0)), 1.0, 0},
       {"roots in descending order", "complex_nth_roots", cube, with(roots, "roots", PyValue::list({r[2], r[1], r[0]})), 1.0, 0},
@@ -628,7 +627,8 @@ TEST(PrecalculusSolve, RefusalsCarryTheCapabilityName) {
 }
 
 TEST(PrecalculusSolve, WithheldAnswersAreNotShown) {
-  Outcome out = solve_json("heron_area", parsed_json(R"({"a": 1e6, "b": 1e6, "c": 1e-6})"));
+  // The area, about 4.3e399, is beyond the double range.
+  Outcome out = solve_json("heron_area", parsed_json(R"({"a": 1e200, "b": 1e200, "c": 1e200})"));
   EXPECT_EQ(out.outcome, "INTERNAL_ERROR");
   EXPECT_EQ(out.message, "I computed a value but it did not pass the checks, so I am not showing it.");
 }

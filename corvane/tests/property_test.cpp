@@ -300,6 +300,24 @@ std::vector<Property> polynomial_properties() {
   return ps;
 }
 
+// The exact value of a double's shortest decimal text: 0.1 is 1/10.
+mpq_class written(double x) {
+  std::string t = qz::value_repr(qz::PyValue::flt(x));
+  long exponent = 0;
+  if (size_t e = t.find('e'); e != std::string::npos) {
+    exponent = std::stol(t.substr(e + 1));
+    t.erase(e);
+  }
+  if (size_t dot = t.find('.'); dot != std::string::npos) {
+    exponent -= static_cast<long>(t.size() - dot - 1);
+    t.erase(dot, 1);
+  }
+  mpz_class ten = 10, scale;
+  mpz_pow_ui(scale.get_mpz_t(), ten.get_mpz_t(), static_cast<unsigned long>(std::labs(exponent)));
+  mpq_class v{mpz_class{t, 10}};
+  return exponent >= 0 ? mpq_class(v * scale) : mpq_class(v / scale);
+}
+
 // Degrees of atan2(y, x) in (-180, 180].
 Big argument_degrees(const Big& y, const Big& x) { return oracle::degrees(oracle::atan2(y, x)); }
 
@@ -470,12 +488,14 @@ std::vector<Property> native_properties() {
                 [](const Drawn& d) {
                   Big a = d["a"], b = d["b"], c = d["c"];
                   if (!(c < a + b && a < b + c && b < a + c)) return Expect::refuse();
+                  // Sides whose decimals are degenerate (30.1 + 48.2 = 78.3) form no triangle,
+                  // whatever their doubles' sum rounds to.
+                  mpq_class x = written(d.at("a")), y = written(d.at("b")), z = written(d.at("c"));
+                  if (!(z < x + y && x < y + z && y < x + z)) return Expect::refuse();
                   Big s = (a + b + c) / Big(2);
                   Big area = oracle::sqrt(s * (s - a) * (s - b) * (s - c));
-                  // Needles (area far below the sides' square) may be withheld by the check.
-                  Expect e = Expect::answer().want("area", area).want("s", s);
-                  double sides = std::fmax(a.d(), std::fmax(b.d(), c.d()));
-                  return area.d() < 1e-6 * sides * sides ? e.optional() : e;
+                  // Needles too (area far below the sides' square): shown, and right.
+                  return Expect::answer().want("area", area).want("s", s);
                 }});
   ps.push_back({"fraction_arithmetic", {},
                 [](Rng& r) {

@@ -226,8 +226,6 @@ TEST(Trigonometry, PoorlyConditionedAnswersAreWithheld) {
     const char* key;
     Inputs inputs;
   } cases[] = {
-      {"heron_area", {{"a", n(10000)}, {"b", n(10000)}, {"c", n(0.0001)}}},
-      {"heron_area", {{"a", n(1e6)}, {"b", n(1e6)}, {"c", n(1e-6)}}},
       {"heron_area", {{"a", n(1e200)}, {"b", n(1e200)}, {"c", n(1e200)}}},
       {"right_triangle_legs", {{"a", n(1e200)}, {"b", n(1e200)}}},
       {"unit_circle_exact", {{"deg", n(3600090)}}},

@@ -21,6 +21,12 @@ PyResult min_of(std::initializer_list<PyValue> values);
 PyResult max_with_one(std::initializer_list<PyValue> scales);
 // |a - b|
 PyResult abs_diff(const PyValue& a, const PyValue& b);
+// |a - b| / max(|a|, |b|, smallest normal double): relative at every magnitude, where
+// rel_diff is absolute below 1.
+PyResult rel_gap(const PyValue& a, const PyValue& b);
+// |(h^2 - x^2) - y^2| / h^2, the squares taken after scaling all three by one power of two
+// (exactly), so that none overflows or underflows; NaN for a non-finite or zero h.
+double hypotenuse_gap(double h, double x, double y);
 // a*x + b
 PyResult mul_add(const PyValue& a, const PyValue& x, const PyValue& b);
 // Fraction(x)

@@ -1,5 +1,6 @@
 // Complex numbers: arithmetic, modulus and argument, integer powers and n-th roots.
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "procedures/precalculus_common.hpp"
@@ -150,17 +151,26 @@ namespace {
 PyValue modulus_argument_residual(const PyValue& result, const PyValue& inputs) {
   return PyValue::function([result, inputs](std::span<const PyValue> args) -> PyResult {
     const PyValue& t = args[0];
-    auto projection = [&](const char* fn, const char* part) -> PyResult {
+    // r cos t against a, r sin t against b, each relative to what rounding leaves of it: the
+    // part itself and the turn of r by t's own rounding, r |t| |sin t| for a (r |t| |cos t| for
+    // b). A fixed floor of 1 would pass anything below it; the modulus alone, a wrong small angle.
+    auto projection = [&](const char* fn, const char* turn_fn, const char* part) -> PyResult {
       QZ_TRY(PyValue m, item(result, "modulus"));
       QZ_TRY(PyValue f, math_call(fn, t));
       QZ_TRY(PyValue mf, value_mul(m, f));
       QZ_TRY(PyValue x, item(inputs, part));
       QZ_TRY(PyValue diff, value_sub(mf, x));
-      QZ_TRY(PyValue m_again, item(result, "modulus"));
-      return abs_over_floor(diff, {m_again});
+      QZ_TRY(PyValue gap, value_abs(diff));
+      QZ_TRY(PyValue size, value_abs(x));
+      QZ_TRY(PyValue g, math_call(turn_fn, t));
+      QZ_TRY(PyValue mt, value_mul(m, t));
+      QZ_TRY(PyValue turn, value_mul(mt, g));
+      QZ_TRY(PyValue turn_size, value_abs(turn));
+      QZ_TRY(PyValue scale, max_of({size, turn_size, num(std::numeric_limits<double>::min())}));
+      return value_truediv(gap, scale);
     };
-    QZ_TRY(PyValue e1, projection("cos", "a"));
-    QZ_TRY(PyValue e2, projection("sin", "b"));
+    QZ_TRY(PyValue e1, projection("cos", "sin", "a"));
+    QZ_TRY(PyValue e2, projection("sin", "cos", "b"));
     QZ_TRY(PyValue s, value_add(e1, e2));
     QZ_TRY(PyValue D, item(result, "argument_deg"));
     QZ_TRY(bool above_low, value_lt(PyValue::integer(-180), D));
@@ -174,19 +184,16 @@ PyValue modulus_argument_residual(const PyValue& result, const PyValue& inputs) 
     }
     QZ_TRY(s, value_add(s, PyValue::boolean(!principal)));
     QZ_TRY(PyValue R, item(result, "argument_rad"));
-    QZ_TRY(PyValue rad_gap, abs_diff(R, t));
+    QZ_TRY(PyValue rad_gap, rel_gap(R, t));
     QZ_TRY(s, value_add(s, rad_gap));
+    // r^2 = a^2 + b^2, squared after scaling: at 1e200 the squares leave the double range.
     QZ_TRY(PyValue m, item(result, "modulus"));
-    QZ_TRY(PyValue mm, square(m));
     QZ_TRY(PyValue a, item(inputs, "a"));
-    QZ_TRY(PyValue aa, square(a));
-    QZ_TRY(PyValue first, value_sub(mm, aa));
     QZ_TRY(PyValue b, item(inputs, "b"));
-    QZ_TRY(PyValue bb, square(b));
-    QZ_TRY(PyValue gap, value_sub(first, bb));
-    QZ_TRY(PyValue m_again, item(result, "modulus"));
-    QZ_TRY(PyValue mm_again, square(m_again));
-    QZ_TRY(PyValue e5, abs_over_floor(gap, {mm_again}));
+    QZ_TRY(double fm, value_to_f64(m));
+    QZ_TRY(double fa, value_to_f64(a));
+    QZ_TRY(double fb, value_to_f64(b));
+    PyValue e5 = num(hypotenuse_gap(fm, fa, fb));
     return value_add(s, e5);
   });
 }

@@ -536,30 +536,60 @@ PyResult proc_heron_area(std::span<const PyValue> args) {
   QZ_TRY(PyValue y_z, value_sub(y, z));
   QZ_TRY(PyValue f4, value_add(x, y_z));
   QZ_TRY(PyValue p, value_mul(p123, f4));
-  QZ_TRY(PyValue root, math_call("sqrt", p));
-  QZ_TRY(PyValue area, value_mul(num(0.25), root));
+  QZ_TRY(double product, value_to_f64(p));
+  PyValue area;
+  if (std::isfinite(product) && product >= std::numeric_limits<double>::min()) {
+    QZ_TRY(PyValue root, math_call("sqrt", p));
+    QZ_TRY(area, value_mul(num(0.25), root));
+  } else {
+    // The product of the four factors left the double range (sides 1e100, or a needle of
+    // sides 1e300, 1e300, 1e-300) though the area need not: the root of each factor, the
+    // largest paired with the smallest.
+    QZ_TRY(double g1, value_to_f64(f1));
+    QZ_TRY(double g2, value_to_f64(f2));
+    QZ_TRY(double g3, value_to_f64(f3));
+    QZ_TRY(double g4, value_to_f64(f4));
+    area = num(0.25 * ((std::sqrt(g1) * std::sqrt(g2)) * (std::sqrt(g3) * std::sqrt(g4))));
+  }
   return dict_of({{"area", area}, {"s", s}});
 }
 
-// The textbook product s(s - a)(s - b)(s - c) against the squared area, and s itself.
+// How far the area is from the root of the textbook product s(s - a)(s - b)(s - c),
+// relatively: its square against the product. In floats while the product's rounding
+// (s - a loses the digits s was rounded by) stays below 1e-12 of it and nothing leaves the
+// double range; exactly otherwise (a needle 1e6, 1e6, 1e-6 has nothing left of s - c).
+double heron_area_term(double area, double a, double b, double c) {
+  if (!std::isfinite(area)) return std::numeric_limits<double>::quiet_NaN();
+  const double tiny = std::numeric_limits<double>::min();
+  double s = ((a + b) + c) / 2;
+  double p = ((s * (s - a)) * (s - b)) * (s - c), square = area * area;
+  double rounding = 8 * std::numeric_limits<double>::epsilon() * (1 + s / (s - a) + s / (s - b) + s / (s - c));
+  if (rounding < 1e-12 && p >= tiny && std::isfinite(p) && square >= tiny && std::isfinite(square))
+    return std::fabs(square - p) / p;
+  mpq_class qa(a), qb(b), qc(c), qarea(area);
+  mpq_class product = (qa + qb + qc) * (qb + qc - qa) * (qa + qc - qb) * (qa + qb - qc) / 16;
+  mpq_class qsquare = qarea * qarea;
+  // Below the smallest normal double an area is exact only absolutely.
+  mpq_class scale(tiny);
+  scale *= scale;
+  if (scale < product) scale = product;
+  if (scale < qsquare) scale = qsquare;
+  return mpq_class(abs(qsquare - product) / scale).get_d();
+}
+
+// The area against the sides, and s against its definition.
 PyResult check_body_heron_area(const PyValue& in, const PyValue& out, const PyValue& s) {
   QZ_TRY(PyValue a, item(in, "a"));
   QZ_TRY(PyValue b, item(in, "b"));
   QZ_TRY(PyValue c, item(in, "c"));
   QZ_TRY(PyValue area, item(out, "area"));
-  QZ_TRY(PyValue area2, value_pow(area, pyint(2)));
-  QZ_TRY(PyValue sa, value_sub(s, a));
-  QZ_TRY(PyValue p1, value_mul(s, sa));
-  QZ_TRY(PyValue sb, value_sub(s, b));
-  QZ_TRY(PyValue p2, value_mul(p1, sb));
-  QZ_TRY(PyValue sc, value_sub(s, c));
-  QZ_TRY(PyValue p3, value_mul(p2, sc));
-  QZ_TRY(PyValue g1, abs_diff(area2, p3));
-  QZ_TRY(PyValue area2b, value_pow(area, pyint(2)));
-  QZ_TRY(PyValue scale, max_with_one({area2b}));
-  QZ_TRY(PyValue t1, value_truediv(g1, scale));
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(double fc, value_to_f64(c));
+  QZ_TRY(double farea, value_to_f64(area));
+  PyValue t1 = num(heron_area_term(farea, fa, fb, fc));
   QZ_TRY(PyValue given_s, item(out, "s"));
-  QZ_TRY(PyValue t2, rel_diff(given_s, s));
+  QZ_TRY(PyValue t2, rel_gap(given_s, s));
   return value_add(t1, t2);
 }
 

@@ -346,6 +346,10 @@ PyResult proc_right_triangle_angle_side(std::span<const PyValue> args) {
   return dict_of({{"opposite", opposite}, {"adjacent", adjacent}, {"hypotenuse", hypotenuse}, {"B", B}});
 }
 
+// Each output on its own, relatively: the known side against the input, the other two against
+// hypotenuse * sin A and hypotenuse * cos A, B against 90 - A, and the three sides against
+// Pythagoras. Near 90 degrees the squares say nothing of the short adjacent side, and
+// below 1 an absolute gap says nothing of any side.
 PyResult check_right_triangle_angle_side(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue opposite, item(out, "opposite"));
   QZ_TRY(PyValue adjacent, item(out, "adjacent"));
@@ -353,25 +357,33 @@ PyResult check_right_triangle_angle_side(const PyValue& in, const PyValue& out) 
   QZ_TRY(PyValue which, item(in, "which"));
   PyValue sides = dict_of({{"hypotenuse", hypotenuse}, {"opposite", opposite}, {"adjacent", adjacent}});
   QZ_TRY(PyValue known, value_getitem(sides, which));
-  QZ_TRY(PyValue oo, value_mul(opposite, opposite));
-  QZ_TRY(PyValue aa, value_mul(adjacent, adjacent));
-  QZ_TRY(PyValue legs, value_add(oo, aa));
-  QZ_TRY(PyValue hh, value_mul(hypotenuse, hypotenuse));
-  QZ_TRY(PyValue g1, abs_diff(legs, hh));
-  QZ_TRY(PyValue hh2, value_mul(hypotenuse, hypotenuse));
-  QZ_TRY(PyValue s1, max_with_one({hh2}));
-  QZ_TRY(PyValue e1, value_truediv(g1, s1));
+  QZ_TRY(double h, value_to_f64(hypotenuse));
+  QZ_TRY(double o, value_to_f64(opposite));
+  QZ_TRY(double a, value_to_f64(adjacent));
+  PyValue err = num(hypotenuse_gap(h, o, a));
   QZ_TRY(PyValue A, item(in, "A"));
   QZ_TRY(PyValue sA, sin_degrees(A));
   QZ_TRY(PyValue opp_back, value_mul(hypotenuse, sA));
-  QZ_TRY(PyValue s2, max_with_one({hypotenuse}));
-  QZ_TRY(PyValue e2, abs_diff_over(opposite, opp_back, s2));
-  QZ_TRY(PyValue err, value_add(e1, e2));
+  QZ_TRY(PyValue e2, rel_gap(opposite, opp_back));
+  QZ_TRY(err, value_add(err, e2));
+  // cos A from the complement above 45 degrees, where 90 - A is exact and keeps its digits.
+  QZ_TRY(PyValue rest, value_sub(num(90.0), A));
+  QZ_TRY(bool steep, value_lt(pyint(45), A));
+  PyValue cA;
+  if (steep) {
+    QZ_TRY(cA, sin_degrees(rest));
+  } else {
+    QZ_TRY(PyValue t, math_call("radians", A));
+    QZ_TRY(cA, math_call("cos", t));
+  }
+  QZ_TRY(PyValue adj_back, value_mul(hypotenuse, cA));
+  QZ_TRY(PyValue e5, rel_gap(adjacent, adj_back));
+  QZ_TRY(err, value_add(err, e5));
   QZ_TRY(PyValue side, item(in, "side"));
-  QZ_TRY(PyValue e3, rel_diff(known, side));
+  QZ_TRY(PyValue e3, rel_gap(known, side));
   QZ_TRY(err, value_add(err, e3));
   QZ_TRY(PyValue B, item(out, "B"));
-  QZ_TRY(PyValue e4, right_angle_term(B, A));
+  QZ_TRY(PyValue e4, rel_gap(B, rest));
   return value_add(err, e4);
 }
 
