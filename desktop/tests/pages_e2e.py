@@ -200,6 +200,8 @@ def near(colour, expected, tolerance=6):
 
 
 TOP_BAR = (0, 0, WIDTH, 50)
+# Right of the central column's scroll bar, which the page gains a frame after a long answer.
+BACKGROUND_PROBE = (WIDTH - 12, HEIGHT - 20)
 SIDE = (0, 50, 340, HEIGHT)
 CENTRE = (340, 50, WIDTH, HEIGHT)
 
@@ -212,8 +214,8 @@ def run(s):
     text = s.wait_text(r"Read as.*Answer", "the asked question's answer shows", CENTRE)
     if not re.search(r"lower\s*=\s*-5", text) or not re.search(r"upper\s*=\s*2\b", text):
         raise Failure(f"the answer of |2x + 3| < 7 (-5 < x < 2) is not shown:\n{text}")
-    if not near(s.pixel(s.shot("light"), WIDTH - 30, HEIGHT - 20), LIGHT_BACKGROUND):
-        raise Failure("the light theme's background is not shown")
+    s.wait(lambda: near(s.pixel(s.shot("light"), *BACKGROUND_PROBE), LIGHT_BACKGROUND),
+           "the light theme's background shows")
 
     # 2. A question typed into the ask box, then Enter.
     ask_x, ask_y = 300, 22
@@ -269,7 +271,7 @@ def run(s):
 
     # 7. The theme switch changes the background.
     s.click(*s.find_word(r"Dark", "the theme switch shows", TOP_BAR))
-    s.wait(lambda: near(s.pixel(s.shot("dark"), WIDTH - 30, HEIGHT - 20), DARK_BACKGROUND),
+    s.wait(lambda: near(s.pixel(s.shot("dark"), *BACKGROUND_PROBE), DARK_BACKGROUND),
            "the dark background shows")
     s.wait_text(r"Light", "the switch now offers the light theme", TOP_BAR)
 
