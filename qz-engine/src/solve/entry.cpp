@@ -158,8 +158,8 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
     return make_outcome("INVALID_INPUT",
                         fill("'{}' is not an input of {}. It takes: {}.", {name, key, join(takes, ", ")}));
   }
-  bool number_road = spec->type.empty() || spec->type == "number"sv;
-  if (!number_road && spec->type != "choice"sv && !proc.native)
+  bool number_road = spec->type.empty() || same_text(spec->type, "number"sv);
+  if (!number_road && !same_text(spec->type, "choice"sv) && !proc.native)
     return make_outcome("INVALID_INPUT", fill("{}: a {} input is not supported by this build.", {name, spec->type}));
   if (!number_road) {
     auto r = coerce_input(*spec, value);
@@ -172,7 +172,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
     return std::nullopt;
   }
   double si_value = 0;
-  auto kind_it = spec->kind == "number"sv ? pack.kinds.end() : pack.kinds.find(spec->kind);
+  auto kind_it = same_text(spec->kind, "number"sv) ? pack.kinds.end() : pack.kinds.find(spec->kind);
   if (kind_it != pack.kinds.end()) {
     const QuantityKind& kind = kind_it->second;
     auto read = read_value_with_unit(value, kind.unit);
@@ -339,7 +339,7 @@ Outcome verify_answer(const Procedure& proc, std::vector<ValueEntry> values, dou
 }
 
 std::string kind_unit(const Pack& pack, std::string_view kind) {
-  if (kind == "number"sv) return {};
+  if (same_text(kind, "number"sv)) return {};
   auto it = pack.kinds.find(std::string(kind));
   return it == pack.kinds.end() ? std::string() : it->second.unit;
 }
@@ -493,7 +493,7 @@ std::optional<std::pair<double, std::string>> read_value_with_unit(const InputVa
 
 void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPairs& inputs,
            const std::optional<std::string>& target) {
-  const Procedure* proc = find_capability(pack.procedures, key);
+  const Procedure* proc = find_procedure(pack, key);
   if (!proc) {
     if (const Relation* rel = find_capability(pack.relations, key)) {
       solve_relation(out, pack, *rel, key, inputs, target);
@@ -532,7 +532,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
     }
   }
   for (const InputSpec& in : proc->inputs) {
-    if (in.kind != "integer"sv) continue;
+    if (!same_text(in.kind, "integer"sv)) continue;
     const double* x = st.number(in.symbol);
     if (x == nullptr) continue;
     if (!(*x == std::trunc(*x))) {

@@ -29,7 +29,17 @@ Json Json::number(double x) {
   // The shortest text reads back as x exactly, so as_double need not parse it.
   Json j;
   j.type_ = Type::Number;
-  j.s_ = json_float_text(x);
+  if (x == std::trunc(x) && std::fabs(x) < 0x1p53 && x != 0) {
+    // Below 2^53 every whole number is a double, so its digits are the shortest that read
+    // back as x, and they are fewer than 17: the text is the digits and ".0". Zero keeps
+    // its sign through the general road.
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(x));
+    j.s_.reserve(static_cast<size_t>(r.ptr - buf) + 2);
+    j.s_.append(buf, r.ptr).append(".0");
+  } else {
+    j.s_ = json_float_text(x);
+  }
   j.has_x_ = true;
   j.x_ = x;
   return j;

@@ -186,6 +186,29 @@ TEST(LoadPack, ProcedureRecords) {
   EXPECT_EQ(find_capability(p.procedures, "first")->name, "First");
   EXPECT_EQ(find_capability(p.procedures, "First"), nullptr);
   EXPECT_EQ(find_capability(p.procedures, "firs"), nullptr);
+  EXPECT_EQ(find_procedure(p, "first"), &p.procedures[0]);  // the first of two records with one key
+}
+
+TEST(LoadPack, ProceduresFoundByKeyIndex) {
+  Pack p = load(R"({"kinds": {}, "relations": [], "procedures": [{"key": "a"}, {"key": "b"}, {"key": "ab"}]})");
+  ASSERT_EQ(p.procedures.size(), 3u);
+  EXPECT_EQ(find_procedure(p, "a"), &p.procedures[0]);
+  EXPECT_EQ(find_procedure(p, "ab"), &p.procedures[2]);
+  EXPECT_EQ(find_procedure(p, "b"), &p.procedures[1]);
+  for (const char* missing : {"", "A", "abc", "ba"}) EXPECT_EQ(find_procedure(p, missing), nullptr) << missing;
+  // A record added after loading is still found, and one put together by hand has no index at all.
+  auto record = [](const char* key) {
+    Procedure r;
+    r.key = key;
+    return r;
+  };
+  p.procedures.push_back(record("c"));
+  EXPECT_EQ(find_procedure(p, "c"), &p.procedures[3]);
+  EXPECT_EQ(find_procedure(p, "ab"), &p.procedures[2]);
+  Pack by_hand;
+  by_hand.procedures.push_back(record("x"));
+  EXPECT_EQ(find_procedure(by_hand, "x"), &by_hand.procedures[0]);
+  EXPECT_EQ(find_procedure(by_hand, "y"), nullptr);
 }
 
 TEST(LoadPack, RelationRecords) {

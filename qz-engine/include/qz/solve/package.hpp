@@ -201,6 +201,12 @@ struct NativeOutcome {
 
 using NativeHook = std::function<NativeOutcome(const std::string& key, const ArgMap& args)>;
 
+// Hashes texts so that a std::string map is searched with a string_view, no copy made.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 struct Pack {
   std::string model;
   std::string distribution;
@@ -212,6 +218,9 @@ struct Pack {
   std::unordered_map<std::string, QuantityKind> kinds;
   std::unordered_map<std::string, std::pair<std::string, std::string>> labels;
   NativeHook native;  // set once by the model library after loading; empty until then
+  // Each procedure key's first position in `procedures`, filled by load_pack: a solve finds
+  // its record without comparing the key against a hundred others.
+  std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> procedure_at;
 };
 
 // Reads a package text; the error (kind Value) is the reader's plain text.
@@ -224,5 +233,8 @@ const Record* find_capability(const std::vector<Record>& records, std::string_vi
     if (r.key == key) return &r;
   return nullptr;
 }
+
+// find_capability over the pack's procedures, through `procedure_at` when the pack has it.
+const Procedure* find_procedure(const Pack& pack, std::string_view key);
 
 }  // namespace qz
