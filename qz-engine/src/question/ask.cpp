@@ -57,7 +57,7 @@ bool matches_agree(const std::vector<std::pair<const QuestionTemplate*, Template
   return true;
 }
 
-AskResult documented_answer(const Pack& pack, Tokens tokens,
+AskResult documented_answer(const Pack& pack, const SearchIndex& index, Tokens tokens,
                             const std::vector<std::pair<const QuestionTemplate*, TemplateMatch>>& held) {
   std::vector<std::string> labels;
   for (const auto& [t, m] : held) labels.push_back(match_label(*t));
@@ -70,7 +70,10 @@ AskResult documented_answer(const Pack& pack, Tokens tokens,
       r.capability = first.key;
       r.inputs = held[0].second;
       r.target = first.target;
-      if (const Procedure* proc = find_capability(pack.procedures, first.key)) r.target = pick_asked_output(*proc, tokens);
+      if (const Procedure* proc = find_capability(pack.procedures, first.key)) {
+        const ProcedureProfile* profile = indexed_profile(pack, index, *proc);
+        r.target = profile ? pick_asked_output(*proc, *profile, tokens) : pick_asked_output(*proc, tokens);
+      }
       return answer_reading(pack, r, "form", {});
     }
     AskResult out = outcome_object(first.outcome.empty() ? "UNRECOGNIZED_FORMAT" : first.outcome,
@@ -318,7 +321,7 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   };
   if (std::any_of(held.begin(), held.end(), [&](const auto& h) { return verbatim(h.first); }))
     held.erase(std::remove_if(held.begin(), held.end(), [&](const auto& h) { return !verbatim(h.first); }), held.end());
-  if (!held.empty()) return documented_answer(pack, tokens, held);
+  if (!held.empty()) return documented_answer(pack, *index, tokens, held);
 
   const std::vector<ScoredEntry> scored = score_entries(*index, content_words(window));
   if (scored.empty())

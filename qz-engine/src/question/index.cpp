@@ -197,6 +197,7 @@ std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack) {
     all.emplace_back("*", "all");
     index->signatures[all].push_back(p.key);
   }
+  for (const Procedure& p : pack.procedures) index->profiles.push_back(procedure_profile(pack, *index, p));
   return index;
 }
 

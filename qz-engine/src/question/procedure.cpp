@@ -15,7 +15,6 @@ namespace {
 using detail::fill;
 
 constexpr size_t kMaxRunNumbers = 2000;
-constexpr size_t kMaxSiblings = 64;
 constexpr float kListMargin = 1.25f;
 constexpr float kNumberMargin = 1.5f;
 
@@ -62,20 +61,12 @@ int64_t saturating_trunc(double v) {
 
 bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
 
-WordSet terms_set(std::string_view text) {
-  WordSet set;
-  for (std::string& t : text_terms(text)) set.insert(std::move(t));
-  return set;
-}
-
-void insert_terms(WordSet& set, std::string_view text) {
-  for (std::string& t : text_terms(text)) set.insert(std::move(t));
-}
-
 class ProcedureReader {
  public:
   ProcedureReader(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens)
       : pack_(pack), index_(index), proc_(proc), tokens_(tokens), used_(tokens.size(), false) {
+    prof_ = indexed_profile(pack, index, proc);
+    if (!prof_) prof_ = &own_.emplace(procedure_profile(pack, index, proc));
     reading_.capability = proc.key;
     const float n = static_cast<float>(index.entries.size());
     distinctive_ = std::log(n / 15.0f + 1.0f);
@@ -97,6 +88,13 @@ class ProcedureReader {
  private:
   void note(std::string text) { reading_.doubt.push_back(std::move(text)); }
 
+  const InputProfile& words_of(const InputSpec& in) const {
+    return prof_->inputs[static_cast<size_t>(&in - proc_.inputs.data())];
+  }
+  const OutputProfile& words_of(const OutputSpec& out) const {
+    return prof_->outputs[static_cast<size_t>(&out - proc_.outputs.data())];
+  }
+
   void place(const std::string& symbol, InputValue v) {
     placed_[symbol] = std::move(v);
     placed_set_.insert(symbol);
@@ -109,14 +107,14 @@ class ProcedureReader {
       if (in.symbol == t.text) return &in;
     const InputSpec* blind = nullptr;
     for (const InputSpec& in : proc_.inputs) {
-      if (lower_text(in.symbol) != t.lower) continue;
+      if (words_of(in).lower_symbol != t.lower) continue;
       if (blind) return nullptr;
       blind = &in;
     }
     if (!blind) return nullptr;
     for (const InputSpec& a : proc_.inputs)
       for (const InputSpec& b : proc_.inputs)
-        if (&a != &b && a.symbol != b.symbol && lower_text(a.symbol) == lower_text(b.symbol)) return nullptr;
+        if (&a != &b && a.symbol != b.symbol && words_of(a).lower_symbol == words_of(b).lower_symbol) return nullptr;
     return blind;
   }
 
@@ -266,7 +264,7 @@ class ProcedureReader {
         std::vector<float> row;
         auto ctx = context_words(tokens_, pos, 0);
         for (const InputSpec* in : open) {
-          float cell = shape_fits(list, in->type) ? context_score(ctx, input_words(*in), index_.idf) : 0.0f;
+          float cell = shape_fits(list, in->type) ? context_score(ctx, words_of(*in).words, index_.idf) : 0.0f;
           any = any || cell > 0.0f;
           row.push_back(cell);
         }
@@ -327,14 +325,14 @@ class ProcedureReader {
   bool last_open_fits(const FreeNumber& f, const InputSpec& in) const {
     if (!dims_dimensionless(kind_dims(pack_, in.kind))) return false;
     if (!compatible(f, in)) return false;
-    for (const std::string& t : text_terms(in.meaning))
+    for (const std::string& t : words_of(in).meaning_terms)
       if (!is_generic_data_noun(t) && char_count(t) != 1) return false;
     for (const OutputSpec& out : proc_.outputs)
-      if (context_score(f.context, terms_set(out.meaning), index_.idf) > 0.0f) return false;
+      if (context_score(f.context, words_of(out).meaning, index_.idf) > 0.0f) return false;
     return true;
   }
 
-  static bool percent_input(const InputSpec& in) { return lower_text(in.meaning).find("percent") != std::string::npos; }
+  bool percent_input(const InputSpec& in) const { return words_of(in).percent; }
 
   // A plain 0.05 may be a rate of 5 % or a constant of 0.05: only the question's words tell.
   bool marks_percent() const {
@@ -366,7 +364,7 @@ class ProcedureReader {
     for (const FreeNumber& f : numbers) {
       std::vector<float> row;
       for (const InputSpec* in : columns)
-        row.push_back(compatible(f, *in) ? context_score(f.context, input_words(*in), index_.idf) : 0.0f);
+        row.push_back(compatible(f, *in) ? context_score(f.context, words_of(*in).words, index_.idf) : 0.0f);
       rows.push_back(std::move(row));
     }
     ValueAssignment a = assign_values(rows, kNumberMargin);
@@ -386,9 +384,9 @@ class ProcedureReader {
     for (auto [r, c] : pairs) {
       const FreeNumber& f = numbers[r];
       const InputSpec& in = *columns[c];
-      float own = context_score(f.context, input_words(in), index_.idf);
+      float own = context_score(f.context, words_of(in).words, index_.idf);
       for (const OutputSpec& out : proc_.outputs) {
-        if (context_score(f.context, output_words(out), index_.idf) > own) {
+        if (context_score(f.context, words_of(out).words, index_.idf) > own) {
           note(fill("the words before {} describe a result, not {}", {tokens_[f.pos].text, in.symbol}));
           break;
         }
@@ -405,10 +403,10 @@ class ProcedureReader {
     const std::vector<std::string> words = question_words(tokens_);
     for (const InputSpec* in : open_choice_inputs(proc_.inputs, placed_set_)) {
       std::vector<const std::string*> named;
-      for (const std::string& choice : in->choices) {
-        std::vector<std::string> nw = name_words(choice);
+      for (size_t c = 0; c < in->choices.size(); ++c) {
+        const std::vector<std::string>& nw = words_of(*in).choices[c];
         if (nw.empty() || nw.size() > words.size()) continue;
-        if (std::search(words.begin(), words.end(), nw.begin(), nw.end()) != words.end()) named.push_back(&choice);
+        if (std::search(words.begin(), words.end(), nw.begin(), nw.end()) != words.end()) named.push_back(&in->choices[c]);
       }
       if (named.size() == 1) {
         place(in->symbol, InputValue::text(*named[0]));
@@ -431,7 +429,7 @@ class ProcedureReader {
         continue;
       }
       if (in.type == "choice") continue;
-      for (const std::string& w : text_terms(in.meaning)) {
+      for (const std::string& w : words_of(in).meaning_terms) {
         if (is_generic_data_noun(w) || !question_set_.count(w)) continue;
         auto weight = index_.idf.find(w);
         if (weight == index_.idf.end() || weight->second < distinctive_) continue;
@@ -450,12 +448,7 @@ class ProcedureReader {
   }
 
   void unsaid_qualifier(const OutputSpec& out) {
-    std::vector<Token> mt = tokenize_question(out.meaning);
-    std::vector<std::string> words = read_output_phrase(mt, 0, mt.size()).words;
-    std::vector<std::string> pieces;
-    for (size_t k = 0; k + 1 < words.size(); ++k)
-      for (std::string& p : hyphen_pieces(words[k])) pieces.push_back(std::move(p));
-    if (auto w = first_new_topic_word(std::move(pieces), question_set_))
+    if (auto w = first_new_topic_word(words_of(out).qualifier_pieces, question_set_))
       note(fill("the result is the '{}' one, which the question does not say", {*w}));
   }
 
@@ -501,63 +494,18 @@ class ProcedureReader {
   }
 
   void sibling_words() {
-    std::vector<std::string> keys;
-    auto add = [&](const InputSignature& sig) {
-      auto it = index_.signatures.find(sig);
-      if (it == index_.signatures.end()) return;
-      for (const std::string& k : it->second)
-        if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
-    };
-    add(input_signature(proc_.inputs, true));
-    InputSignature all = input_signature(proc_.inputs, false);
-    all.emplace_back("*", "all");
-    add(all);
-    if (keys.size() < 2) return;
-    const WordSet own = topic_word_set(proc_.name);
-    size_t walked = 0;
-    for (const std::string& key : keys) {
-      if (key == proc_.key) continue;
-      if (walked++ >= kMaxSiblings) break;
-      const Procedure* other = find_capability(pack_.procedures, key);
-      if (!other) continue;
-      const WordSet theirs = topic_word_set(other->name);
-      std::vector<std::string> telling;
-      for (const std::string& w : own)
-        if (!theirs.count(w)) telling.push_back(w);
-      if (telling.empty()) continue;
-      std::sort(telling.begin(), telling.end());
-      bool said = std::any_of(telling.begin(), telling.end(), [&](const std::string& w) { return question_set_.count(w) != 0; });
+    for (const SiblingWords& sib : prof_->siblings) {
+      bool said = std::any_of(sib.telling.begin(), sib.telling.end(),
+                              [&](const std::string& w) { return question_set_.count(w) != 0; });
       if (!said) {
-        note(fill("the question does not say '{}', which tells this capability from {}", {telling[0], other->name}));
+        note(fill("the question does not say '{}', which tells this capability from {}", {sib.telling[0], sib.name}));
         return;
       }
     }
   }
 
-  WordSet capability_words(const OutputSpec* target) const {
-    WordSet set = terms_set(proc_.name);
-    insert_terms(set, proc_.topic);
-    for (const std::string& k : proc_.keywords) insert_terms(set, k);
-    if (target) {
-      for (const std::string& w : output_words(*target)) set.insert(w);
-      set.insert(normalize_word(lower_text(target->symbol)));
-    }
-    return set;
-  }
-
-  WordSet naming_words() const {
-    WordSet set = terms_set(proc_.name);
-    for (const OutputSpec& out : proc_.outputs) {
-      insert_terms(set, out.meaning);
-      set.insert(normalize_word(lower_text(out.symbol)));
-    }
-    for (const InputSpec& in : proc_.inputs) insert_terms(set, in.meaning);
-    for (const std::string& k : proc_.keywords) insert_terms(set, k);
-    return set;
-  }
-
   void asked_word_notes(const std::vector<std::string>& asked, const OutputSpec* target) {
-    const WordSet caps = capability_words(target);
+    const WordSet& caps = target ? words_of(*target).capability : prof_->capability;
     for (const std::string& word : asked) {
       std::string w = normalize_word(word);
       if (is_stop_word(w) || is_generic_data_noun(w)) continue;
@@ -581,7 +529,7 @@ class ProcedureReader {
   }
 
   void of_word_notes(const std::vector<std::string>& of_words) {
-    const WordSet naming = naming_words();
+    const WordSet& naming = prof_->naming;
     for (const std::string& word : of_words)
       for (const std::string& piece : hyphen_pieces(word)) {
         if (is_stop_word(piece) || is_generic_data_noun(piece)) continue;
@@ -593,18 +541,14 @@ class ProcedureReader {
   }
 
   void asked_quantity() {
-    reading_.target = pick_asked_output(proc_, tokens_);
+    reading_.target = pick_asked_output(proc_, *prof_, tokens_);
     const OutputSpec* target = target_output();
     if (!reading_.target) {
       note("the question does not name a result this capability gives");
     } else if (target) {
       unsaid_qualifier(*target);
     }
-    for (size_t e = 0; e < index_.entries.size(); ++e)
-      if (index_.entries[e].key == proc_.key) {
-        foreign_word(e);
-        break;
-      }
+    if (prof_->entry) foreign_word(*prof_->entry);
     sibling_words();
 
     OutputPhrase phrase;
@@ -620,15 +564,11 @@ class ProcedureReader {
       WordSet asked;
       for (const std::string& w : phrase.words) add_topic_word(asked, w);
       for (const std::string& w : phrase.of_words) add_topic_word(asked, w);
-      WordSet out_set;
-      if (target) {
-        insert_terms(out_set, target->meaning);
-        out_set.insert(normalize_word(lower_text(target->symbol)));
-      }
-      const size_t count = shared_word_count(asked, out_set);
+      static const WordSet kNone;
+      const size_t count = shared_word_count(asked, target ? words_of(*target).asked : kNone);
       reading_.reading_score = static_cast<float>(count) + (*reading_.target == proc_.primary ? 1.5f : 0.0f);
       for (const InputSpec& in : proc_.inputs)
-        if (shared_word_count(asked, input_words(in)) > count) {
+        if (shared_word_count(asked, words_of(in).words) > count) {
           note(fill("the asked quantity is the input {}", {in.symbol}));
           break;
         }
@@ -642,6 +582,8 @@ class ProcedureReader {
   const Procedure& proc_;
   Tokens tokens_;
   std::vector<bool> used_;
+  std::optional<ProcedureProfile> own_;
+  const ProcedureProfile* prof_ = nullptr;
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
   WordSet question_set_;

@@ -142,6 +142,46 @@ struct EntryTitle {
   float weight = 0.0f;
 };
 
+// The words a reader takes from one procedure's own texts, worked out once per package: reading
+// a question never tokenises the package again.
+struct InputProfile {
+  WordSet words;                                  // input_words
+  std::vector<std::string> meaning_terms;         // text_terms of the meaning, in order
+  std::string lower_symbol;
+  bool percent = false;                           // the meaning says "percent"
+  std::vector<std::vector<std::string>> choices;  // name_words of each choice
+};
+
+struct OutputProfile {
+  WordSet words;                             // output_words
+  WordSet profile;                           // output_words and the whole symbol
+  WordSet asked;                             // meaning terms and the whole symbol
+  WordSet meaning;                           // meaning terms
+  WordSet capability;                        // the capability's words with this output's
+  std::vector<std::string> phrase;           // the output phrase of the meaning
+  std::vector<std::string> symbol_pieces;    // normalised pieces of the symbol cut at '_'
+  std::vector<std::string> qualifier_pieces; // hyphen pieces of the phrase but its last word
+};
+
+struct SiblingWords {
+  std::vector<std::string> telling;  // words of this name missing from the sibling's, sorted
+  std::string name;                  // the sibling's name
+};
+
+struct ProcedureProfile {
+  std::string key;
+  std::vector<InputProfile> inputs;    // parallel to the procedure's inputs
+  std::vector<OutputProfile> outputs;  // parallel to its outputs
+  std::vector<std::string> name_phrase;
+  WordSet capability;  // name, topic and keyword terms
+  WordSet naming;      // name, meanings, output symbols and keywords
+  std::optional<size_t> entry;  // its search entry
+  std::vector<SiblingWords> siblings;  // capabilities with its input signature, as walked
+};
+
+// The word-only part of a profile (no entry, no siblings).
+ProcedureProfile procedure_words(const Procedure& proc);
+
 struct SearchIndex {
   std::vector<SearchEntry> entries;
   std::vector<std::string> vocabulary;
@@ -153,7 +193,12 @@ struct SearchIndex {
   WordWeights idf;
   WordSet input_symbols;
   std::map<InputSignature, std::vector<std::string>> signatures;
+  std::vector<ProcedureProfile> profiles;  // parallel to the package's procedures
 };
+
+// The profile of a procedure of the indexed package, or one built for it when it is not one.
+ProcedureProfile procedure_profile(const Pack& pack, const SearchIndex& index, const Procedure& proc);
+const ProcedureProfile* indexed_profile(const Pack& pack, const SearchIndex& index, const Procedure& proc);
 
 std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack);
 // The shared index of this package, from a process-wide cache of at most 64 indices.
@@ -248,6 +293,7 @@ FormulaReadings read_formula_entries(const Pack& pack, const SearchIndex& index,
                                      const std::vector<ScoredEntry>& scored);
 
 std::optional<std::string> pick_asked_output(const Procedure& proc, Tokens tokens);
+std::optional<std::string> pick_asked_output(const Procedure& proc, const ProcedureProfile& profile, Tokens tokens);
 std::optional<std::vector<std::string>> asked_output_stems(const std::vector<Procedure>& procedures,
                                                            const QuestionReading& reading);
 // The next reading of `complete` at or after `cursor` that rivals complete[0]; the cursor
