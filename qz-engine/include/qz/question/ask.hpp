@@ -194,6 +194,8 @@ struct SearchIndex {
   WordSet input_symbols;
   std::map<InputSignature, std::vector<std::string>> signatures;
   std::vector<ProcedureProfile> profiles;  // parallel to the package's procedures
+  // Each term's entries, ascending, with the highest weight of the entry's fields that hold it.
+  std::unordered_map<std::string, std::vector<std::pair<uint32_t, float>>> postings;
 };
 
 // The profile of a procedure of the indexed package, or one built for it when it is not one.
