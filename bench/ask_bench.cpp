@@ -159,10 +159,10 @@ double percentile(const std::vector<double>& sorted, double p) {
   return sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1];
 }
 
-void report(const char* name, std::vector<double> us) {
+void report(const char* name, std::vector<double> us, const std::string& slowest) {
   std::sort(us.begin(), us.end());
-  std::printf("%-11s %5zu questions  p50 %8.1f  p90 %8.1f  p99 %8.1f  max %8.1f us\n", name, us.size(),
-              percentile(us, 0.5), percentile(us, 0.9), percentile(us, 0.99), us.back());
+  std::printf("%-11s %5zu questions  p50 %8.1f  p90 %8.1f  p99 %8.1f  max %8.1f us  (%s)\n", name, us.size(),
+              percentile(us, 0.5), percentile(us, 0.9), percentile(us, 0.99), us.back(), slowest.c_str());
 }
 
 }  // namespace
@@ -195,9 +195,10 @@ int main(int argc, char** argv) {
       std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
       us.push_back(t[t.size() / 2] / 1000.0);
     }
-    report(g.name, us);
+    const size_t worst = static_cast<size_t>(std::max_element(us.begin(), us.end()) - us.begin());
+    report(g.name, us, g.questions[worst]);
     everything.insert(everything.end(), us.begin(), us.end());
   }
-  report("all", everything);
+  report("all", everything, "");
   return 0;
 }

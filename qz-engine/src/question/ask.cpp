@@ -336,12 +336,13 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
     readings = std::move(f.readings);
     formula_notes = std::move(f.notes);
   }
+  const QuestionFacts facts = question_facts(tokens);
   const float threshold = kCandidateShare * scored[0].score;
   for (size_t i = 0; i < std::min(scored.size(), kMaxCandidates); ++i) {
     if (scored[i].score < threshold) break;
     const Procedure* proc = find_capability(pack.procedures, index->entries[scored[i].entry].key);
     if (!proc) continue;
-    QuestionReading r = read_procedure(pack, *index, *proc, tokens);
+    QuestionReading r = read_procedure(pack, *index, *proc, facts);
     r.score = scored[i].score + r.reading_score;
     for (const std::string& n : formula_notes)
       if (n.rfind("the wording", 0) == 0) r.doubt.push_back(n);
@@ -349,7 +350,7 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   }
   sort_readings(readings);
 
-  for (const std::string& w : question_words(tokens)) {
+  for (const std::string& w : facts.words) {
     if (!kNegationWords.count(w)) continue;
     for (QuestionReading& r : readings)
       r.doubt.push_back("the word '" + w + "' changes the meaning in a way this reader does not read");

@@ -75,18 +75,26 @@ class SipHasher {
  public:
   void add(std::string_view s) {
     size_t i = 0;
-    while (fill_ != 0 && i < s.size()) push_byte(static_cast<unsigned char>(s[i++]));
+    // Whole words, each completing the pending bytes and leaving as many behind.
     for (; i + 8 <= s.size(); i += 8) {
       uint64_t m;
       std::memcpy(&m, s.data() + i, 8);
-      compress(le64(m));
+      m = le64(m);
+      if (fill_ == 0) {
+        compress(m);
+      } else {
+        compress(pending_ | (m << (8 * fill_)));
+        pending_ = m >> (64 - 8 * fill_);
+      }
       length_ += 8;
     }
     while (i < s.size()) push_byte(static_cast<unsigned char>(s[i++]));
   }
   void add_byte(unsigned char b) { push_byte(b); }
   void add_count(uint64_t n) {
-    for (int k = 0; k < 8; ++k) push_byte(static_cast<unsigned char>((n >> (8 * k)) & 0xFF));
+    char bytes[8];
+    for (int k = 0; k < 8; ++k) bytes[k] = static_cast<char>((n >> (8 * k)) & 0xFF);
+    add(std::string_view(bytes, 8));
   }
   uint64_t finish() {
     const uint64_t last = pending_ | (static_cast<uint64_t>(length_ & 0xFF) << 56);

@@ -63,14 +63,15 @@ bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
 
 class ProcedureReader {
  public:
-  ProcedureReader(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens)
-      : pack_(pack), index_(index), proc_(proc), tokens_(tokens), used_(tokens.size(), false) {
+  ProcedureReader(const Pack& pack, const SearchIndex& index, const Procedure& proc, const QuestionFacts& facts)
+      : pack_(pack), index_(index), proc_(proc), facts_(facts), tokens_(facts.tokens), question_set_(facts.word_set),
+        used_(tokens_.size(), false) {
+    const Tokens tokens = tokens_;
     prof_ = indexed_profile(pack, index, proc);
     if (!prof_) prof_ = &own_.emplace(procedure_profile(pack, index, proc));
     reading_.capability = proc.key;
     const float n = static_cast<float>(index.entries.size());
     distinctive_ = std::log(n / 15.0f + 1.0f);
-    for (const std::string& w : question_words(tokens)) question_set_.insert(normalize_word(w));
     // An altered number is never placed bare: the ask entry notes it for every reading.
     for (size_t k = 0; k < tokens.size(); ++k) used_[k] = tokens[k].altered;
   }
@@ -301,8 +302,8 @@ class ProcedureReader {
   struct FreeNumber {
     size_t pos;
     bool percent;
-    std::optional<UnitReading> unit;
-    std::vector<ContextWord> context;
+    const std::optional<UnitReading>& unit;
+    const std::vector<ContextWord>& context;
   };
 
   bool compatible(const FreeNumber& f, const InputSpec& in) const {
@@ -352,12 +353,9 @@ class ProcedureReader {
   void place_numbers() {
     std::vector<FreeNumber> numbers;
     for (size_t k = 0; k < tokens_.size(); ++k) {
-      if (tokens_[k].kind != TokenKind::Number || used_[k]) continue;
-      if (k > 0 && tokens_[k - 1].text == "^") continue;
-      FreeNumber f{k, k + 1 < tokens_.size() && tokens_[k + 1].text == "%", read_unit_after(tokens_, k), {}};
-      size_t span = f.percent ? 1 : f.unit ? f.unit->tokens : 0;
-      f.context = context_words(tokens_, k, span);
-      numbers.push_back(std::move(f));
+      if (!facts_.numbers[k] || used_[k]) continue;
+      const QuestionFacts::Number& n = *facts_.numbers[k];
+      numbers.push_back({k, n.percent, n.unit, n.context});
     }
     std::vector<const InputSpec*> columns = open_number_inputs(proc_.inputs, placed_set_);
     std::vector<std::vector<float>> rows;
@@ -400,7 +398,7 @@ class ProcedureReader {
 
   // ---- choices
   void place_choices() {
-    const std::vector<std::string> words = question_words(tokens_);
+    const std::vector<std::string>& words = facts_.words;
     for (const InputSpec* in : open_choice_inputs(proc_.inputs, placed_set_)) {
       std::vector<const std::string*> named;
       for (size_t c = 0; c < in->choices.size(); ++c) {
@@ -462,7 +460,7 @@ class ProcedureReader {
         return;
       }
     }
-    auto [start, end] = asked_clause(tokens_);
+    auto [start, end] = facts_.clause;
     for (size_t k = start; k < end; ++k) {
       const Token& t = tokens_[k];
       if (t.kind == TokenKind::Symbol) {
@@ -541,7 +539,7 @@ class ProcedureReader {
   }
 
   void asked_quantity() {
-    reading_.target = pick_asked_output(proc_, *prof_, tokens_);
+    reading_.target = pick_asked_output(proc_, *prof_, facts_);
     const OutputSpec* target = target_output();
     if (!reading_.target) {
       note("the question does not name a result this capability gives");
@@ -551,13 +549,7 @@ class ProcedureReader {
     if (prof_->entry) foreign_word(*prof_->entry);
     sibling_words();
 
-    OutputPhrase phrase;
-    auto [start, end] = asked_clause(tokens_);
-    if (!asked_words(tokens_).empty()) {
-      size_t from = start;
-      if (start < tokens_.size() && tokens_[start].kind == TokenKind::Word && is_asking_word(tokens_[start].lower)) ++from;
-      phrase = read_output_phrase(tokens_, from, end);
-    }
+    const OutputPhrase& phrase = facts_.phrase;
     if (phrase.words.empty()) note("the question does not say which quantity it asks for");
 
     if (reading_.target) {
@@ -580,13 +572,14 @@ class ProcedureReader {
   const Pack& pack_;
   const SearchIndex& index_;
   const Procedure& proc_;
+  const QuestionFacts& facts_;
   Tokens tokens_;
+  const WordSet& question_set_;
   std::vector<bool> used_;
   std::optional<ProcedureProfile> own_;
   const ProcedureProfile* prof_ = nullptr;
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
-  WordSet question_set_;
   float distinctive_ = 0.0f;
   QuestionReading reading_;
 };
@@ -594,7 +587,12 @@ class ProcedureReader {
 }  // namespace
 
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens) {
-  return ProcedureReader(pack, index, proc, tokens).read();
+  return read_procedure(pack, index, proc, question_facts(tokens));
+}
+
+QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc,
+                               const QuestionFacts& facts) {
+  return ProcedureReader(pack, index, proc, facts).read();
 }
 
 }  // namespace qz

@@ -290,12 +290,34 @@ struct FormulaReadings {
   std::vector<std::string> notes;
 };
 
+// What every procedure reader takes from the question alone, worked out once per question.
+struct QuestionFacts {
+  struct Number {
+    bool percent = false;  // a '%' follows
+    std::optional<UnitReading> unit;
+    std::vector<ContextWord> context;
+  };
+  Tokens tokens;
+  std::vector<std::string> words;  // question_words
+  WordSet word_set;                // the words normalised
+  std::pair<size_t, size_t> clause{0, 0};  // asked_clause
+  OutputPhrase phrase;             // the asked clause's output phrase, after its asking word
+  std::vector<std::string> topic;  // the asked words' topic forms, for the asked output
+  std::optional<std::string> topic_key;
+  std::vector<std::optional<Number>> numbers;  // per token: a number not after '^'
+};
+
+QuestionFacts question_facts(Tokens tokens);
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens);
+QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc,
+                               const QuestionFacts& facts);
 FormulaReadings read_formula_entries(const Pack& pack, const SearchIndex& index, Tokens tokens,
                                      const std::vector<ScoredEntry>& scored);
 
 std::optional<std::string> pick_asked_output(const Procedure& proc, Tokens tokens);
 std::optional<std::string> pick_asked_output(const Procedure& proc, const ProcedureProfile& profile, Tokens tokens);
+std::optional<std::string> pick_asked_output(const Procedure& proc, const ProcedureProfile& profile,
+                                             const QuestionFacts& facts);
 std::optional<std::vector<std::string>> asked_output_stems(const std::vector<Procedure>& procedures,
                                                            const QuestionReading& reading);
 // The next reading of `complete` at or after `cursor` that rivals complete[0]; the cursor
