@@ -168,7 +168,6 @@ std::optional<std::string> pick_asked_output(const Procedure& proc, Tokens token
   return pick_asked_output(proc, procedure_words(proc), tokens);
 }
 
-// The topic forms of the asked words, and the one that names the asked output.
 void asked_topic(QuestionFacts& f, const std::vector<std::string>& asked) {
   for (const std::string& w : asked) {
     std::vector<std::string> forms = {normalize_word(w)};
@@ -200,33 +199,6 @@ std::optional<std::string> pick_asked_output(const Procedure& proc, const Proced
                                              const QuestionFacts& facts) {
   if (facts.topic_key) return asked_by_key_word(proc, profile, facts.topic, *facts.topic_key);
   return asked_by_clause(proc, profile, facts.tokens);
-}
-
-QuestionFacts question_facts(Tokens tokens) {
-  QuestionFacts f;
-  f.tokens = tokens;
-  f.words = question_words(tokens);
-  for (const std::string& w : f.words) f.word_set.insert(normalize_word(w));
-  f.clause = asked_clause(tokens);
-  const auto [start, end] = f.clause;
-  const std::vector<std::string> asked = asked_words(tokens);
-  if (!asked.empty()) {
-    size_t from = start;
-    if (start < tokens.size() && is_asking_token(tokens[start])) ++from;
-    f.phrase = read_output_phrase(tokens, from, end);
-  }
-  asked_topic(f, asked);
-  f.numbers.resize(tokens.size());
-  for (size_t k = 0; k < tokens.size(); ++k) {
-    if (tokens[k].kind != TokenKind::Number) continue;
-    if (k > 0 && tokens[k - 1].text == "^") continue;
-    QuestionFacts::Number& n = f.numbers[k].emplace();
-    n.percent = k + 1 < tokens.size() && tokens[k + 1].text == "%";
-    n.unit = read_unit_after(tokens, k);
-    const size_t span = n.percent ? 1 : n.unit ? n.unit->tokens : 0;
-    n.context = context_words(tokens, k, span);
-  }
-  return f;
 }
 
 std::optional<std::vector<std::string>> asked_output_stems(const std::vector<Procedure>& procedures,

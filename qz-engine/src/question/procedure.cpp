@@ -452,41 +452,22 @@ class ProcedureReader {
 
   void foreign_word(size_t entry) {
     const std::string pattern = "the question asks about '{}', which this capability does not mention";
-    for (const Token& t : tokens_) {
-      if (t.kind != TokenKind::Word || !written_in_capitals(t.text) || !has_letter(t.text)) continue;
-      std::string w = normalize_word(t.lower);
+    for (const std::string& w : facts_.capital_words)
       if (index_.idf.count(w) && !entry_has_word(index_.entries, entry, w)) {
         note(fill(pattern, {w}));
         return;
       }
-    }
-    auto [start, end] = facts_.clause;
-    for (size_t k = start; k < end; ++k) {
-      const Token& t = tokens_[k];
-      if (t.kind == TokenKind::Symbol) {
-        if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|") {
-          note(fill(pattern, {t.text}));
-          return;
-        }
-        continue;
+    for (const auto& [piece, kind] : facts_.clause_words) {
+      bool due = kind == QuestionFacts::Foreign::Sign;
+      if (kind == QuestionFacts::Foreign::Known) {
+        due = !entry_has_word(index_.entries, entry, piece);
+      } else if (kind == QuestionFacts::Foreign::Distinctive) {
+        auto weight = index_.idf.find(piece);
+        due = weight != index_.idf.end() && weight->second >= distinctive_ && !entry_has_word(index_.entries, entry, piece);
       }
-      if (t.kind != TokenKind::Word) continue;
-      const bool capitals = written_in_capitals(t.text);
-      for (const std::string& raw : split_on(t.lower, '-')) {
-        std::string piece = normalize_word(remove_char(raw, '\''));
-        if (is_stop_word(piece) || char_count(piece) < 2) continue;
-        bool due;
-        if (capitals || kOperationWords.count(piece)) {
-          due = !entry_has_word(index_.entries, entry, piece);
-        } else {
-          auto weight = index_.idf.find(piece);
-          due = weight != index_.idf.end() && weight->second >= distinctive_ &&
-                !entry_has_word(index_.entries, entry, piece);
-        }
-        if (due) {
-          note(fill(pattern, {piece}));
-          return;
-        }
+      if (due) {
+        note(fill(pattern, {piece}));
+        return;
       }
     }
   }
@@ -585,6 +566,52 @@ class ProcedureReader {
 };
 
 }  // namespace
+
+QuestionFacts question_facts(Tokens tokens) {
+  QuestionFacts f;
+  f.tokens = tokens;
+  f.words = question_words(tokens);
+  for (const std::string& w : f.words) f.word_set.insert(normalize_word(w));
+  f.clause = asked_clause(tokens);
+  const auto [start, end] = f.clause;
+  const std::vector<std::string> asked = asked_words(tokens);
+  if (!asked.empty()) {
+    size_t from = start;
+    if (start < tokens.size() && tokens[start].kind == TokenKind::Word && is_asking_word(tokens[start].lower)) ++from;
+    f.phrase = read_output_phrase(tokens, from, end);
+  }
+  asked_topic(f, asked);
+  f.numbers.resize(tokens.size());
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Number) continue;
+    if (k > 0 && tokens[k - 1].text == "^") continue;
+    QuestionFacts::Number& n = f.numbers[k].emplace();
+    n.percent = k + 1 < tokens.size() && tokens[k + 1].text == "%";
+    n.unit = read_unit_after(tokens, k);
+    const size_t span = n.percent ? 1 : n.unit ? n.unit->tokens : 0;
+    n.context = context_words(tokens, k, span);
+  }
+  for (const Token& t : tokens)
+    if (t.kind == TokenKind::Word && written_in_capitals(t.text) && has_letter(t.text))
+      f.capital_words.push_back(normalize_word(t.lower));
+  for (size_t k = start; k < end; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Symbol) {
+      if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|")
+        f.clause_words.emplace_back(t.text, QuestionFacts::Foreign::Sign);
+      continue;
+    }
+    if (t.kind != TokenKind::Word) continue;
+    const bool capitals = written_in_capitals(t.text);
+    for (const std::string& raw : split_on(t.lower, '-')) {
+      std::string piece = normalize_word(remove_char(raw, '\''));
+      if (is_stop_word(piece) || char_count(piece) < 2) continue;
+      const bool known = capitals || kOperationWords.count(piece);
+      f.clause_words.emplace_back(std::move(piece), known ? QuestionFacts::Foreign::Known : QuestionFacts::Foreign::Distinctive);
+    }
+  }
+  return f;
+}
 
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens) {
   return read_procedure(pack, index, proc, question_facts(tokens));

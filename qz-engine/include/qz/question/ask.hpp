@@ -305,6 +305,11 @@ struct QuestionFacts {
   std::vector<std::string> topic;  // the asked words' topic forms, for the asked output
   std::optional<std::string> topic_key;
   std::vector<std::optional<Number>> numbers;  // per token: a number not after '^'
+  // Words a capability must know to read the question: those written in capitals, then the
+  // asked clause's signs and word pieces, in order.
+  enum class Foreign : uint8_t { Sign, Known, Distinctive };
+  std::vector<std::string> capital_words;
+  std::vector<std::pair<std::string, Foreign>> clause_words;
 };
 
 QuestionFacts question_facts(Tokens tokens);
