@@ -304,15 +304,17 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   const Tokens window = Tokens(tokens).subspan(start, end - start);
 
   std::vector<std::pair<const QuestionTemplate*, TemplateMatch>> held;
-  for (const QuestionTemplate& t : index->question_templates) {
-    if (auto m = match_question_template(t, window)) held.emplace_back(&t, std::move(*m));
-    if (held.size() == kMaxTemplateMatches) break;
-  }
-  if (held.empty())
-    for (const QuestionTemplate& t : index->variant_templates) {
-      if (auto m = match_question_template(t, window)) held.emplace_back(&t, std::move(*m));
+  auto scan = [&](const std::vector<QuestionTemplate>& templates,
+                  const std::unordered_map<size_t, std::vector<uint32_t>>& lengths) {
+    auto same_length = lengths.find(window.size());
+    if (same_length == lengths.end()) return;
+    for (uint32_t i : same_length->second) {
+      if (auto m = match_question_template(templates[i], window)) held.emplace_back(&templates[i], std::move(*m));
       if (held.size() == kMaxTemplateMatches) break;
     }
+  };
+  scan(index->question_templates, index->question_lengths);
+  if (held.empty()) scan(index->variant_templates, index->variant_lengths);
   // A documented question asked word for word is its own entry, even where an answered
   // entry's form would read its values as well.
   auto verbatim = [&](const QuestionTemplate* t) {

@@ -224,6 +224,11 @@ std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack) {
     }
   }
 
+  for (size_t i = 0; i < index->question_templates.size(); ++i)
+    index->question_lengths[index->question_templates[i].tokens.size()].push_back(static_cast<uint32_t>(i));
+  for (size_t i = 0; i < index->variant_templates.size(); ++i)
+    index->variant_lengths[index->variant_templates[i].tokens.size()].push_back(static_cast<uint32_t>(i));
+
   for (const SearchEntry& e : index->entries) {
     EntryTitle title;
     title.terms = text_terms(e.name);

@@ -189,6 +189,8 @@ struct SearchIndex {
   // Each documented variant's question compiled as a form of its entry, with the variant's
   // inputs; asked only when no documented question matches.
   std::vector<QuestionTemplate> variant_templates;
+  // The positions of the templates of each token count, in order: a window matches no other.
+  std::unordered_map<size_t, std::vector<uint32_t>> question_lengths, variant_lengths;
   std::vector<EntryTitle> titles;
   WordWeights idf;
   WordSet input_symbols;
