@@ -175,6 +175,33 @@ TEST(BuiltInQuestions, QuestionsInOwnWords) {
   }
 }
 
+// A procedure that is not one of the indexed package's (a copy) is read with words worked out
+// for it on the spot: the reading is the one the index's words give.
+TEST(BuiltInQuestions, ProcedureOutsideTheIndexReadsTheSame) {
+  const qz::Pack& pack = native_table();
+  auto index = qz::index_for_package(pack);
+  const char* questions[] = {"what percentage of 250 is 75?", "Triangle with sides 5, 6 and 7: find its area",
+                             "In triangle ABC, b = 9, c = 12 and A = 60 degrees. Find side a.",
+                             "Convert the polar point (6, 30 degrees) to rectangular coordinates"};
+  for (const char* q : questions) {
+    const std::vector<qz::Token> tokens = qz::tokenize_question(q);
+    for (const qz::Procedure& proc : pack.procedures) {
+      const qz::Procedure copy = proc;
+      qz::QuestionReading a = qz::read_procedure(pack, *index, proc, tokens);
+      qz::QuestionReading b = qz::read_procedure(pack, *index, copy, tokens);
+      Json ia = Json::object(), ib = Json::object();
+      for (const auto& [name, v] : a.inputs) ia.set(name, qz::input_to_json(v));
+      for (const auto& [name, v] : b.inputs) ib.set(name, qz::input_to_json(v));
+      EXPECT_EQ(ia.dump(), ib.dump()) << q << " " << proc.key;
+      EXPECT_EQ(a.needs, b.needs) << q << " " << proc.key;
+      EXPECT_EQ(a.doubt, b.doubt) << q << " " << proc.key;
+      EXPECT_EQ(a.target, b.target) << q << " " << proc.key;
+      EXPECT_EQ(a.unread, b.unread) << q << " " << proc.key;
+      EXPECT_EQ(a.reading_score, b.reading_score) << q << " " << proc.key;
+    }
+  }
+}
+
 TEST(BuiltInQuestions, SearchFindsCapabilitiesByName) {
   const qz::Pack& pack = native_table();
   auto warm = qz::json_parse(qz::search_capabilities(pack, "energy", 1));  // the warm-up search
