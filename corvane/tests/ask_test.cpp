@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -132,6 +134,72 @@ TEST(BuiltInQuestions, PlainRateIsNoPercentage) {
   Json got = qz::ask_question(native_table(), "What is the doubling time for a growth rate constant of 0.05 per year?");
   const bool percent_solved = got.find("capability")->text() == "doubling_time_percent" && got.find("outcome")->text() == "SOLVED";
   EXPECT_FALSE(percent_solved) << got.dump();
+}
+
+// Questions worded unlike any documented one; the readings are what the questions say.
+TEST(BuiltInQuestions, QuestionsInOwnWords) {
+  const qz::Pack& pack = native_table();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;  // "" when none is read
+    const char* inputs;      // compact JSON
+    double value;            // the answer's value when solved
+  } cases[] = {
+      {"45 is what percent of 180", "SOLVED", "what_percent", R"({"part":45.0,"whole":180.0})", 25.0},
+      {"sum of the infinite geometric series with first term 10 and ratio 0.5", "SOLVED", "infinite_geometric_series",
+       R"({"a":10.0,"r":0.5})", 20.0},  // 10 / (1 - 0.5)
+      {"percent decrease from 200 to 150", "SOLVED", "percent_change", R"({"old":200.0,"new":150.0})", -25.0},
+      {"Round 123456 to 2 significant figures", "SOLVED", "round_significant_figures", R"({"x":123456.0,"n":2})", 120000.0},
+      {"Convert 210 degrees to radians", "SOLVED", "deg_to_rad", R"({"deg":210.0})", 7.0 * M_PI / 6.0},
+      {"equation of the line through (0, 1) and (4, 9)", "SOLVED", "line_through_two_points",
+       R"({"x1":0.0,"y1":1.0,"x2":4.0,"y2":9.0})", 2.0},  // the slope
+      // "don't" and "not" change the meaning: never a complete reading.
+      {"I don't want the perimeter, just the area of the rectangle 4 by 9", "NEEDS_INPUT", "perimeter_of_rectangle", "{}", 0},
+      {"Find the area of a triangle whose sides are not 3, 4 and 5", "NEEDS_INPUT", "heron_area", "{}", 0},
+      {"What is the capital of France?", "UNRECOGNIZED_FORMAT", "", "{}", 0},
+      {"blorf quux zibble", "UNRECOGNIZED_FORMAT", "", "{}", 0},
+  };
+  for (const Case& c : cases) {
+    Json got = qz::ask_question(pack, c.question);
+    EXPECT_EQ(got.find("outcome")->text(), c.outcome) << c.question;
+    const Json* cap = got.find("capability");
+    EXPECT_EQ(cap->is_string() ? cap->text() : "", c.capability) << c.question;
+    auto want = qz::json_parse(c.inputs);
+    ASSERT_TRUE(std::holds_alternative<Json>(want));
+    EXPECT_TRUE(same_inputs(*got.find("inputs"), std::get<Json>(want))) << c.question << ": " << got.find("inputs")->dump();
+    if (std::string_view(c.outcome) == "SOLVED") {
+      const Json& values = got.find("answer")->find("values")->items()[0];
+      EXPECT_NEAR(values.items()[1].as_double(), c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << c.question;
+    }
+  }
+}
+
+// A procedure that is not one of the indexed package's (a copy) is read with words worked out
+// for it on the spot: the reading is the one the index's words give.
+TEST(BuiltInQuestions, ProcedureOutsideTheIndexReadsTheSame) {
+  const qz::Pack& pack = native_table();
+  auto index = qz::index_for_package(pack);
+  const char* questions[] = {"what percentage of 250 is 75?", "Triangle with sides 5, 6 and 7: find its area",
+                             "In triangle ABC, b = 9, c = 12 and A = 60 degrees. Find side a.",
+                             "Convert the polar point (6, 30 degrees) to rectangular coordinates"};
+  for (const char* q : questions) {
+    const std::vector<qz::Token> tokens = qz::tokenize_question(q);
+    for (const qz::Procedure& proc : pack.procedures) {
+      const qz::Procedure copy = proc;
+      qz::QuestionReading a = qz::read_procedure(pack, *index, proc, tokens);
+      qz::QuestionReading b = qz::read_procedure(pack, *index, copy, tokens);
+      Json ia = Json::object(), ib = Json::object();
+      for (const auto& [name, v] : a.inputs) ia.set(name, qz::input_to_json(v));
+      for (const auto& [name, v] : b.inputs) ib.set(name, qz::input_to_json(v));
+      EXPECT_EQ(ia.dump(), ib.dump()) << q << " " << proc.key;
+      EXPECT_EQ(a.needs, b.needs) << q << " " << proc.key;
+      EXPECT_EQ(a.doubt, b.doubt) << q << " " << proc.key;
+      EXPECT_EQ(a.target, b.target) << q << " " << proc.key;
+      EXPECT_EQ(a.unread, b.unread) << q << " " << proc.key;
+      EXPECT_EQ(a.reading_score, b.reading_score) << q << " " << proc.key;
+    }
+  }
 }
 
 TEST(BuiltInQuestions, SearchFindsCapabilitiesByName) {

@@ -57,7 +57,7 @@ bool matches_agree(const std::vector<std::pair<const QuestionTemplate*, Template
   return true;
 }
 
-AskResult documented_answer(const Pack& pack, Tokens tokens,
+AskResult documented_answer(const Pack& pack, const SearchIndex& index, Tokens tokens,
                             const std::vector<std::pair<const QuestionTemplate*, TemplateMatch>>& held) {
   std::vector<std::string> labels;
   for (const auto& [t, m] : held) labels.push_back(match_label(*t));
@@ -70,7 +70,10 @@ AskResult documented_answer(const Pack& pack, Tokens tokens,
       r.capability = first.key;
       r.inputs = held[0].second;
       r.target = first.target;
-      if (const Procedure* proc = find_capability(pack.procedures, first.key)) r.target = pick_asked_output(*proc, tokens);
+      if (const Procedure* proc = find_capability(pack.procedures, first.key)) {
+        const ProcedureProfile* profile = indexed_profile(pack, index, *proc);
+        r.target = profile ? pick_asked_output(*proc, *profile, tokens) : pick_asked_output(*proc, tokens);
+      }
       return answer_reading(pack, r, "form", {});
     }
     AskResult out = outcome_object(first.outcome.empty() ? "UNRECOGNIZED_FORMAT" : first.outcome,
@@ -301,15 +304,17 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   const Tokens window = Tokens(tokens).subspan(start, end - start);
 
   std::vector<std::pair<const QuestionTemplate*, TemplateMatch>> held;
-  for (const QuestionTemplate& t : index->question_templates) {
-    if (auto m = match_question_template(t, window)) held.emplace_back(&t, std::move(*m));
-    if (held.size() == kMaxTemplateMatches) break;
-  }
-  if (held.empty())
-    for (const QuestionTemplate& t : index->variant_templates) {
-      if (auto m = match_question_template(t, window)) held.emplace_back(&t, std::move(*m));
+  auto scan = [&](const std::vector<QuestionTemplate>& templates,
+                  const std::unordered_map<size_t, std::vector<uint32_t>>& lengths) {
+    auto same_length = lengths.find(window.size());
+    if (same_length == lengths.end()) return;
+    for (uint32_t i : same_length->second) {
+      if (auto m = match_question_template(templates[i], window)) held.emplace_back(&templates[i], std::move(*m));
       if (held.size() == kMaxTemplateMatches) break;
     }
+  };
+  scan(index->question_templates, index->question_lengths);
+  if (held.empty()) scan(index->variant_templates, index->variant_lengths);
   // A documented question asked word for word is its own entry, even where an answered
   // entry's form would read its values as well.
   auto verbatim = [&](const QuestionTemplate* t) {
@@ -318,7 +323,7 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   };
   if (std::any_of(held.begin(), held.end(), [&](const auto& h) { return verbatim(h.first); }))
     held.erase(std::remove_if(held.begin(), held.end(), [&](const auto& h) { return !verbatim(h.first); }), held.end());
-  if (!held.empty()) return documented_answer(pack, tokens, held);
+  if (!held.empty()) return documented_answer(pack, *index, tokens, held);
 
   const std::vector<ScoredEntry> scored = score_entries(*index, content_words(window));
   if (scored.empty())
@@ -333,12 +338,13 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
     readings = std::move(f.readings);
     formula_notes = std::move(f.notes);
   }
+  const QuestionFacts facts = question_facts(tokens);
   const float threshold = kCandidateShare * scored[0].score;
   for (size_t i = 0; i < std::min(scored.size(), kMaxCandidates); ++i) {
     if (scored[i].score < threshold) break;
     const Procedure* proc = find_capability(pack.procedures, index->entries[scored[i].entry].key);
     if (!proc) continue;
-    QuestionReading r = read_procedure(pack, *index, *proc, tokens);
+    QuestionReading r = read_procedure(pack, *index, *proc, facts);
     r.score = scored[i].score + r.reading_score;
     for (const std::string& n : formula_notes)
       if (n.rfind("the wording", 0) == 0) r.doubt.push_back(n);
@@ -346,7 +352,7 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   }
   sort_readings(readings);
 
-  for (const std::string& w : question_words(tokens)) {
+  for (const std::string& w : facts.words) {
     if (!kNegationWords.count(w)) continue;
     for (QuestionReading& r : readings)
       r.doubt.push_back("the word '" + w + "' changes the meaning in a way this reader does not read");

@@ -48,35 +48,25 @@ std::vector<std::string> phrase_words_of(std::string_view text) {
   return read_output_phrase(t, 0, t.size()).words;
 }
 
-WordSet output_profile(const OutputSpec& out) {
-  WordSet set = output_words(out);
-  set.insert(normalize_word(lower_text(out.symbol)));
-  return set;
-}
-
-bool symbol_piece_is(const std::string& symbol, const std::string& word) {
-  for (const std::string& piece : split_on(lower_text(symbol), '_'))
-    if (normalize_word(piece) == word) return true;
-  return false;
-}
-
-std::optional<std::string> asked_by_key_word(const Procedure& proc, const std::vector<std::string>& topic,
-                                             const std::string& key) {
-  std::vector<const OutputSpec*> candidates;
-  for (const OutputSpec& out : proc.outputs) {
-    auto words = phrase_words_of(out.meaning);
-    if ((!words.empty() && normalize_word(words.back()) == key) || symbol_piece_is(out.symbol, key))
-      candidates.push_back(&out);
+std::optional<std::string> asked_by_key_word(const Procedure& proc, const ProcedureProfile& prof,
+                                             const std::vector<std::string>& topic, const std::string& key) {
+  std::vector<size_t> candidates;
+  for (size_t i = 0; i < proc.outputs.size(); ++i) {
+    const OutputProfile& out = prof.outputs[i];
+    const auto& pieces = out.symbol_pieces;
+    if ((!out.phrase.empty() && normalize_word(out.phrase.back()) == key) ||
+        std::find(pieces.begin(), pieces.end(), key) != pieces.end())
+      candidates.push_back(i);
   }
   if (candidates.empty())
-    for (const OutputSpec& out : proc.outputs) candidates.push_back(&out);
+    for (size_t i = 0; i < proc.outputs.size(); ++i) candidates.push_back(i);
   std::vector<std::pair<size_t, const std::string*>> matches;
-  for (const OutputSpec* out : candidates) {
-    WordSet profile = output_profile(*out);
+  for (size_t i : candidates) {
+    const WordSet& profile = prof.outputs[i].profile;
     if (profile.empty() || !profile.count(key)) continue;
     size_t count = 0;
     for (const std::string& w : topic) count += profile.count(w);
-    matches.emplace_back(count, &out->symbol);
+    matches.emplace_back(count, &proc.outputs[i].symbol);
   }
   if (!matches.empty()) {
     size_t m = 0;
@@ -89,7 +79,7 @@ std::optional<std::string> asked_by_key_word(const Procedure& proc, const std::v
     }
     return *only;
   }
-  auto name_words = phrase_words_of(proc.name);
+  const auto& name_words = prof.name_phrase;
   if (name_words.empty() || normalize_word(name_words.back()) != key || proc.outputs.empty()) return std::nullopt;
   for (const OutputSpec& out : proc.outputs)
     if (out.symbol == proc.primary) return out.symbol;
@@ -97,7 +87,7 @@ std::optional<std::string> asked_by_key_word(const Procedure& proc, const std::v
   return std::nullopt;
 }
 
-std::optional<std::string> asked_by_clause(const Procedure& proc, Tokens tokens) {
+std::optional<std::string> asked_by_clause(const Procedure& proc, const ProcedureProfile& prof, Tokens tokens) {
   auto [start, end] = asked_clause(tokens);
   WordSet clause;
   for (size_t k = start; k < end; ++k) {
@@ -107,12 +97,8 @@ std::optional<std::string> asked_by_clause(const Procedure& proc, Tokens tokens)
   }
   if (proc.outputs.empty()) return std::nullopt;
   std::vector<std::pair<size_t, const std::string*>> counts;
-  for (const OutputSpec& out : proc.outputs) {
-    WordSet set;
-    for (std::string& t : text_terms(out.meaning)) set.insert(std::move(t));
-    set.insert(normalize_word(lower_text(out.symbol)));
-    counts.emplace_back(shared_word_count(clause, set), &out.symbol);
-  }
+  for (size_t i = 0; i < proc.outputs.size(); ++i)
+    counts.emplace_back(shared_word_count(clause, prof.outputs[i].asked), &proc.outputs[i].symbol);
   if (counts.size() == 1) return counts[0].first > 0 ? std::optional<std::string>(*counts[0].second) : std::nullopt;
   std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   if (counts[0].first > 0 && counts[0].first > counts[1].first) return *counts[0].second;
@@ -179,27 +165,40 @@ std::vector<std::string> asked_words(Tokens tokens) {
 }
 
 std::optional<std::string> pick_asked_output(const Procedure& proc, Tokens tokens) {
-  std::vector<std::string> topic;
-  for (const std::string& w : asked_words(tokens)) {
+  return pick_asked_output(proc, procedure_words(proc), tokens);
+}
+
+void asked_topic(QuestionFacts& f, const std::vector<std::string>& asked) {
+  for (const std::string& w : asked) {
     std::vector<std::string> forms = {normalize_word(w)};
     if (w.find('-') != std::string::npos)
       for (const std::string& p : split_on(w, '-'))
         if (!p.empty()) forms.push_back(normalize_word(p));
-    for (std::string& f : forms)
-      if (!dropped_topic(f)) topic.push_back(std::move(f));
+    for (std::string& form : forms)
+      if (!dropped_topic(form)) f.topic.push_back(std::move(form));
   }
-  std::optional<std::string> key;
-  if (topic.size() == 1) {
-    key = topic[0];
+  if (f.topic.size() == 1) {
+    f.topic_key = f.topic[0];
   } else {
-    for (size_t k = topic.size(); k-- > 0;)
-      if (char_count(topic[k]) >= 2) {
-        key = topic[k];
+    for (size_t k = f.topic.size(); k-- > 0;)
+      if (char_count(f.topic[k]) >= 2) {
+        f.topic_key = f.topic[k];
         break;
       }
   }
-  if (key) return asked_by_key_word(proc, topic, *key);
-  return asked_by_clause(proc, tokens);
+}
+
+std::optional<std::string> pick_asked_output(const Procedure& proc, const ProcedureProfile& profile, Tokens tokens) {
+  QuestionFacts f;
+  f.tokens = tokens;
+  asked_topic(f, asked_words(tokens));
+  return pick_asked_output(proc, profile, f);
+}
+
+std::optional<std::string> pick_asked_output(const Procedure& proc, const ProcedureProfile& profile,
+                                             const QuestionFacts& facts) {
+  if (facts.topic_key) return asked_by_key_word(proc, profile, facts.topic, *facts.topic_key);
+  return asked_by_clause(proc, profile, facts.tokens);
 }
 
 std::optional<std::vector<std::string>> asked_output_stems(const std::vector<Procedure>& procedures,

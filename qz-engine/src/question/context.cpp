@@ -105,10 +105,12 @@ std::vector<ContextWord> context_words(Tokens tokens, size_t first, size_t span)
 
 float context_score(const std::vector<ContextWord>& context, const WordSet& set, const WordWeights& weights) {
   if (context.empty() || set.empty()) return 0.0f;
-  WordSet counted;
+  std::vector<const std::string*> counted;  // a handful of words: no set needed
   float score = 0.0f;
   for (const ContextWord& c : context) {
-    if (!set.count(c.word) || !counted.insert(c.word).second) continue;
+    if (!set.count(c.word)) continue;
+    if (std::any_of(counted.begin(), counted.end(), [&](const std::string* w) { return *w == c.word; })) continue;
+    counted.push_back(&c.word);
     auto it = weights.find(c.word);
     float factor = it == weights.end() ? 1.0f : std::max(it->second, 0.5f);
     score += c.weight * factor;

@@ -1,5 +1,7 @@
 // The search index of a package and the process-wide cache that shares it.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -67,30 +69,87 @@ SearchEntry procedure_entry(const Procedure& p) {
 
 uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
-void sip_round(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
-  v0 += v1;
-  v1 = rotl(v1, 13);
-  v1 ^= v0;
-  v0 = rotl(v0, 32);
-  v2 += v3;
-  v3 = rotl(v3, 16);
-  v3 ^= v2;
-  v0 += v3;
-  v3 = rotl(v3, 21);
-  v3 ^= v0;
-  v2 += v1;
-  v1 = rotl(v1, 17);
-  v1 ^= v2;
-  v2 = rotl(v2, 32);
-}
+// SipHash-1-3 with both keys 0, fed piece by piece: the fingerprint is taken on every
+// question, so its bytes are hashed as they come instead of being gathered first.
+class SipHasher {
+ public:
+  void add(std::string_view s) {
+    size_t i = 0;
+    // Whole words, each completing the pending bytes and leaving as many behind.
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t m;
+      std::memcpy(&m, s.data() + i, 8);
+      m = le64(m);
+      if (fill_ == 0) {
+        compress(m);
+      } else {
+        compress(pending_ | (m << (8 * fill_)));
+        pending_ = m >> (64 - 8 * fill_);
+      }
+      length_ += 8;
+    }
+    while (i < s.size()) push_byte(static_cast<unsigned char>(s[i++]));
+  }
+  void add_byte(unsigned char b) { push_byte(b); }
+  void add_count(uint64_t n) {
+    char bytes[8];
+    for (int k = 0; k < 8; ++k) bytes[k] = static_cast<char>((n >> (8 * k)) & 0xFF);
+    add(std::string_view(bytes, 8));
+  }
+  uint64_t finish() {
+    const uint64_t last = pending_ | (static_cast<uint64_t>(length_ & 0xFF) << 56);
+    compress(last);
+    v2_ ^= 0xFF;
+    for (int r = 0; r < 3; ++r) round();
+    return v0_ ^ v1_ ^ v2_ ^ v3_;
+  }
 
-void put_text(std::string& bytes, std::string_view s) {
-  bytes += s;
-  bytes += '\xFF';
-}
+ private:
+  static uint64_t le64(uint64_t m) {
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(m);
+    return m;
+  }
+  void push_byte(unsigned char b) {
+    pending_ |= static_cast<uint64_t>(b) << (8 * fill_);
+    ++length_;
+    if (++fill_ == 8) {
+      compress(pending_);
+      pending_ = 0;
+      fill_ = 0;
+    }
+  }
+  void compress(uint64_t m) {
+    v3_ ^= m;
+    round();
+    v0_ ^= m;
+  }
+  void round() {
+    v0_ += v1_;
+    v1_ = rotl(v1_, 13);
+    v1_ ^= v0_;
+    v0_ = rotl(v0_, 32);
+    v2_ += v3_;
+    v3_ = rotl(v3_, 16);
+    v3_ ^= v2_;
+    v0_ += v3_;
+    v3_ = rotl(v3_, 21);
+    v3_ ^= v0_;
+    v2_ += v1_;
+    v1_ = rotl(v1_, 17);
+    v1_ ^= v2_;
+    v2_ = rotl(v2_, 32);
+  }
 
-void put_count(std::string& bytes, uint64_t n) {
-  for (int k = 0; k < 8; ++k) bytes += static_cast<char>((n >> (8 * k)) & 0xFF);
+  uint64_t v0_ = 0x736f6d6570736575ULL, v1_ = 0x646f72616e646f6dULL;
+  uint64_t v2_ = 0x6c7967656e657261ULL, v3_ = 0x7465646279746573ULL;
+  uint64_t pending_ = 0;
+  unsigned fill_ = 0;
+  uint64_t length_ = 0;
+};
+
+void put_text(SipHasher& h, std::string_view s) {
+  h.add(s);
+  h.add_byte(0xFF);
 }
 
 struct CacheRecord {
@@ -105,43 +164,24 @@ std::vector<CacheRecord> cache;
 }  // namespace
 
 uint64_t siphash13(std::string_view bytes) {
-  uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL;
-  uint64_t v2 = 0x6c7967656e657261ULL, v3 = 0x7465646279746573ULL;
-  const size_t n = bytes.size();
-  size_t i = 0;
-  auto word = [&](size_t at, size_t len) {
-    uint64_t m = 0;
-    for (size_t k = 0; k < len; ++k) m |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
-    return m;
-  };
-  for (; i + 8 <= n; i += 8) {
-    uint64_t m = word(i, 8);
-    v3 ^= m;
-    sip_round(v0, v1, v2, v3);
-    v0 ^= m;
-  }
-  uint64_t last = word(i, n - i) | (static_cast<uint64_t>(n & 0xFF) << 56);
-  v3 ^= last;
-  sip_round(v0, v1, v2, v3);
-  v0 ^= last;
-  v2 ^= 0xFF;
-  for (int r = 0; r < 3; ++r) sip_round(v0, v1, v2, v3);
-  return v0 ^ v1 ^ v2 ^ v3;
+  SipHasher h;
+  h.add(bytes);
+  return h.finish();
 }
 
 uint64_t package_fingerprint(const Pack& pack) {
-  std::string bytes;
-  put_text(bytes, pack.model);
-  put_text(bytes, pack.version);
-  put_count(bytes, pack.forms.size());
-  for (const Relation& r : pack.relations) put_text(bytes, r.key);
+  SipHasher h;
+  put_text(h, pack.model);
+  put_text(h, pack.version);
+  h.add_count(pack.forms.size());
+  for (const Relation& r : pack.relations) put_text(h, r.key);
   for (const Procedure& p : pack.procedures) {
-    put_text(bytes, p.key);
-    put_text(bytes, p.name);
-    put_count(bytes, p.templates.size());
-    put_count(bytes, p.inputs.size());
+    put_text(h, p.key);
+    put_text(h, p.name);
+    h.add_count(p.templates.size());
+    h.add_count(p.inputs.size());
   }
-  return siphash13(bytes);
+  return h.finish();
 }
 
 std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack) {
@@ -156,6 +196,16 @@ std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack) {
     for (const WeightedField& f : e.fields) all.insert(f.terms.begin(), f.terms.end());
     for (const std::string& t : all) ++df[t];
   }
+  for (size_t i = 0; i < index->entries.size(); ++i)
+    for (const WeightedField& f : index->entries[i].fields)
+      for (const std::string& t : f.terms) {
+        auto& list = index->postings[t];
+        if (list.empty() || list.back().first != i) {
+          list.emplace_back(static_cast<uint32_t>(i), f.weight);
+        } else {
+          list.back().second = std::max(list.back().second, f.weight);
+        }
+      }
   const float n = static_cast<float>(std::max<size_t>(index->entries.size(), 1));
   for (const auto& [term, count] : df) index->idf[term] = std::log(n / static_cast<float>(count) + 1.0f);
   for (const auto& [term, w] : index->idf) index->vocabulary.push_back(term);
@@ -173,6 +223,11 @@ std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack) {
       if (auto t = compile_documented_question(pack, variant)) index->variant_templates.push_back(std::move(*t));
     }
   }
+
+  for (size_t i = 0; i < index->question_templates.size(); ++i)
+    index->question_lengths[index->question_templates[i].tokens.size()].push_back(static_cast<uint32_t>(i));
+  for (size_t i = 0; i < index->variant_templates.size(); ++i)
+    index->variant_lengths[index->variant_templates[i].tokens.size()].push_back(static_cast<uint32_t>(i));
 
   for (const SearchEntry& e : index->entries) {
     EntryTitle title;
@@ -197,6 +252,7 @@ std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack) {
     all.emplace_back("*", "all");
     index->signatures[all].push_back(p.key);
   }
+  for (const Procedure& p : pack.procedures) index->profiles.push_back(procedure_profile(pack, *index, p));
   return index;
 }
 

@@ -20,6 +20,9 @@ double json_float(const Json& j);
 // Whether a JSON number's text is an integer literal within the signed or unsigned 64-bit range.
 bool is_integer_literal_64(const Json& j);
 
+// The topic forms of the asked words, and the one that names the asked output.
+void asked_topic(QuestionFacts& f, const std::vector<std::string>& asked);
+
 // The dimensions of a kind name; all zero when the package lacks it.
 const Dims& kind_dims(const Pack& pack, std::string_view kind);
 bool dims_dimensionless(const Dims& d);

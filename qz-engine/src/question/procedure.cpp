@@ -15,7 +15,6 @@ namespace {
 using detail::fill;
 
 constexpr size_t kMaxRunNumbers = 2000;
-constexpr size_t kMaxSiblings = 64;
 constexpr float kListMargin = 1.25f;
 constexpr float kNumberMargin = 1.5f;
 
@@ -62,24 +61,17 @@ int64_t saturating_trunc(double v) {
 
 bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
 
-WordSet terms_set(std::string_view text) {
-  WordSet set;
-  for (std::string& t : text_terms(text)) set.insert(std::move(t));
-  return set;
-}
-
-void insert_terms(WordSet& set, std::string_view text) {
-  for (std::string& t : text_terms(text)) set.insert(std::move(t));
-}
-
 class ProcedureReader {
  public:
-  ProcedureReader(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens)
-      : pack_(pack), index_(index), proc_(proc), tokens_(tokens), used_(tokens.size(), false) {
+  ProcedureReader(const Pack& pack, const SearchIndex& index, const Procedure& proc, const QuestionFacts& facts)
+      : pack_(pack), index_(index), proc_(proc), facts_(facts), tokens_(facts.tokens), question_set_(facts.word_set),
+        used_(tokens_.size(), false) {
+    const Tokens tokens = tokens_;
+    prof_ = indexed_profile(pack, index, proc);
+    if (!prof_) prof_ = &own_.emplace(procedure_profile(pack, index, proc));
     reading_.capability = proc.key;
     const float n = static_cast<float>(index.entries.size());
     distinctive_ = std::log(n / 15.0f + 1.0f);
-    for (const std::string& w : question_words(tokens)) question_set_.insert(normalize_word(w));
     // An altered number is never placed bare: the ask entry notes it for every reading.
     for (size_t k = 0; k < tokens.size(); ++k) used_[k] = tokens[k].altered;
   }
@@ -97,6 +89,13 @@ class ProcedureReader {
  private:
   void note(std::string text) { reading_.doubt.push_back(std::move(text)); }
 
+  const InputProfile& words_of(const InputSpec& in) const {
+    return prof_->inputs[static_cast<size_t>(&in - proc_.inputs.data())];
+  }
+  const OutputProfile& words_of(const OutputSpec& out) const {
+    return prof_->outputs[static_cast<size_t>(&out - proc_.outputs.data())];
+  }
+
   void place(const std::string& symbol, InputValue v) {
     placed_[symbol] = std::move(v);
     placed_set_.insert(symbol);
@@ -109,14 +108,14 @@ class ProcedureReader {
       if (in.symbol == t.text) return &in;
     const InputSpec* blind = nullptr;
     for (const InputSpec& in : proc_.inputs) {
-      if (lower_text(in.symbol) != t.lower) continue;
+      if (words_of(in).lower_symbol != t.lower) continue;
       if (blind) return nullptr;
       blind = &in;
     }
     if (!blind) return nullptr;
     for (const InputSpec& a : proc_.inputs)
       for (const InputSpec& b : proc_.inputs)
-        if (&a != &b && a.symbol != b.symbol && lower_text(a.symbol) == lower_text(b.symbol)) return nullptr;
+        if (&a != &b && a.symbol != b.symbol && words_of(a).lower_symbol == words_of(b).lower_symbol) return nullptr;
     return blind;
   }
 
@@ -266,7 +265,7 @@ class ProcedureReader {
         std::vector<float> row;
         auto ctx = context_words(tokens_, pos, 0);
         for (const InputSpec* in : open) {
-          float cell = shape_fits(list, in->type) ? context_score(ctx, input_words(*in), index_.idf) : 0.0f;
+          float cell = shape_fits(list, in->type) ? context_score(ctx, words_of(*in).words, index_.idf) : 0.0f;
           any = any || cell > 0.0f;
           row.push_back(cell);
         }
@@ -303,8 +302,8 @@ class ProcedureReader {
   struct FreeNumber {
     size_t pos;
     bool percent;
-    std::optional<UnitReading> unit;
-    std::vector<ContextWord> context;
+    const std::optional<UnitReading>& unit;
+    const std::vector<ContextWord>& context;
   };
 
   bool compatible(const FreeNumber& f, const InputSpec& in) const {
@@ -327,14 +326,14 @@ class ProcedureReader {
   bool last_open_fits(const FreeNumber& f, const InputSpec& in) const {
     if (!dims_dimensionless(kind_dims(pack_, in.kind))) return false;
     if (!compatible(f, in)) return false;
-    for (const std::string& t : text_terms(in.meaning))
+    for (const std::string& t : words_of(in).meaning_terms)
       if (!is_generic_data_noun(t) && char_count(t) != 1) return false;
     for (const OutputSpec& out : proc_.outputs)
-      if (context_score(f.context, terms_set(out.meaning), index_.idf) > 0.0f) return false;
+      if (context_score(f.context, words_of(out).meaning, index_.idf) > 0.0f) return false;
     return true;
   }
 
-  static bool percent_input(const InputSpec& in) { return lower_text(in.meaning).find("percent") != std::string::npos; }
+  bool percent_input(const InputSpec& in) const { return words_of(in).percent; }
 
   // A plain 0.05 may be a rate of 5 % or a constant of 0.05: only the question's words tell.
   bool marks_percent() const {
@@ -354,19 +353,16 @@ class ProcedureReader {
   void place_numbers() {
     std::vector<FreeNumber> numbers;
     for (size_t k = 0; k < tokens_.size(); ++k) {
-      if (tokens_[k].kind != TokenKind::Number || used_[k]) continue;
-      if (k > 0 && tokens_[k - 1].text == "^") continue;
-      FreeNumber f{k, k + 1 < tokens_.size() && tokens_[k + 1].text == "%", read_unit_after(tokens_, k), {}};
-      size_t span = f.percent ? 1 : f.unit ? f.unit->tokens : 0;
-      f.context = context_words(tokens_, k, span);
-      numbers.push_back(std::move(f));
+      if (!facts_.numbers[k] || used_[k]) continue;
+      const QuestionFacts::Number& n = *facts_.numbers[k];
+      numbers.push_back({k, n.percent, n.unit, n.context});
     }
     std::vector<const InputSpec*> columns = open_number_inputs(proc_.inputs, placed_set_);
     std::vector<std::vector<float>> rows;
     for (const FreeNumber& f : numbers) {
       std::vector<float> row;
       for (const InputSpec* in : columns)
-        row.push_back(compatible(f, *in) ? context_score(f.context, input_words(*in), index_.idf) : 0.0f);
+        row.push_back(compatible(f, *in) ? context_score(f.context, words_of(*in).words, index_.idf) : 0.0f);
       rows.push_back(std::move(row));
     }
     ValueAssignment a = assign_values(rows, kNumberMargin);
@@ -386,9 +382,9 @@ class ProcedureReader {
     for (auto [r, c] : pairs) {
       const FreeNumber& f = numbers[r];
       const InputSpec& in = *columns[c];
-      float own = context_score(f.context, input_words(in), index_.idf);
+      float own = context_score(f.context, words_of(in).words, index_.idf);
       for (const OutputSpec& out : proc_.outputs) {
-        if (context_score(f.context, output_words(out), index_.idf) > own) {
+        if (context_score(f.context, words_of(out).words, index_.idf) > own) {
           note(fill("the words before {} describe a result, not {}", {tokens_[f.pos].text, in.symbol}));
           break;
         }
@@ -402,13 +398,13 @@ class ProcedureReader {
 
   // ---- choices
   void place_choices() {
-    const std::vector<std::string> words = question_words(tokens_);
+    const std::vector<std::string>& words = facts_.words;
     for (const InputSpec* in : open_choice_inputs(proc_.inputs, placed_set_)) {
       std::vector<const std::string*> named;
-      for (const std::string& choice : in->choices) {
-        std::vector<std::string> nw = name_words(choice);
+      for (size_t c = 0; c < in->choices.size(); ++c) {
+        const std::vector<std::string>& nw = words_of(*in).choices[c];
         if (nw.empty() || nw.size() > words.size()) continue;
-        if (std::search(words.begin(), words.end(), nw.begin(), nw.end()) != words.end()) named.push_back(&choice);
+        if (std::search(words.begin(), words.end(), nw.begin(), nw.end()) != words.end()) named.push_back(&in->choices[c]);
       }
       if (named.size() == 1) {
         place(in->symbol, InputValue::text(*named[0]));
@@ -431,7 +427,7 @@ class ProcedureReader {
         continue;
       }
       if (in.type == "choice") continue;
-      for (const std::string& w : text_terms(in.meaning)) {
+      for (const std::string& w : words_of(in).meaning_terms) {
         if (is_generic_data_noun(w) || !question_set_.count(w)) continue;
         auto weight = index_.idf.find(w);
         if (weight == index_.idf.end() || weight->second < distinctive_) continue;
@@ -450,114 +446,45 @@ class ProcedureReader {
   }
 
   void unsaid_qualifier(const OutputSpec& out) {
-    std::vector<Token> mt = tokenize_question(out.meaning);
-    std::vector<std::string> words = read_output_phrase(mt, 0, mt.size()).words;
-    std::vector<std::string> pieces;
-    for (size_t k = 0; k + 1 < words.size(); ++k)
-      for (std::string& p : hyphen_pieces(words[k])) pieces.push_back(std::move(p));
-    if (auto w = first_new_topic_word(std::move(pieces), question_set_))
+    if (auto w = first_new_topic_word(words_of(out).qualifier_pieces, question_set_))
       note(fill("the result is the '{}' one, which the question does not say", {*w}));
   }
 
   void foreign_word(size_t entry) {
     const std::string pattern = "the question asks about '{}', which this capability does not mention";
-    for (const Token& t : tokens_) {
-      if (t.kind != TokenKind::Word || !written_in_capitals(t.text) || !has_letter(t.text)) continue;
-      std::string w = normalize_word(t.lower);
+    for (const std::string& w : facts_.capital_words)
       if (index_.idf.count(w) && !entry_has_word(index_.entries, entry, w)) {
         note(fill(pattern, {w}));
         return;
       }
-    }
-    auto [start, end] = asked_clause(tokens_);
-    for (size_t k = start; k < end; ++k) {
-      const Token& t = tokens_[k];
-      if (t.kind == TokenKind::Symbol) {
-        if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|") {
-          note(fill(pattern, {t.text}));
-          return;
-        }
-        continue;
+    for (const auto& [piece, kind] : facts_.clause_words) {
+      bool due = kind == QuestionFacts::Foreign::Sign;
+      if (kind == QuestionFacts::Foreign::Known) {
+        due = !entry_has_word(index_.entries, entry, piece);
+      } else if (kind == QuestionFacts::Foreign::Distinctive) {
+        auto weight = index_.idf.find(piece);
+        due = weight != index_.idf.end() && weight->second >= distinctive_ && !entry_has_word(index_.entries, entry, piece);
       }
-      if (t.kind != TokenKind::Word) continue;
-      const bool capitals = written_in_capitals(t.text);
-      for (const std::string& raw : split_on(t.lower, '-')) {
-        std::string piece = normalize_word(remove_char(raw, '\''));
-        if (is_stop_word(piece) || char_count(piece) < 2) continue;
-        bool due;
-        if (capitals || kOperationWords.count(piece)) {
-          due = !entry_has_word(index_.entries, entry, piece);
-        } else {
-          auto weight = index_.idf.find(piece);
-          due = weight != index_.idf.end() && weight->second >= distinctive_ &&
-                !entry_has_word(index_.entries, entry, piece);
-        }
-        if (due) {
-          note(fill(pattern, {piece}));
-          return;
-        }
+      if (due) {
+        note(fill(pattern, {piece}));
+        return;
       }
     }
   }
 
   void sibling_words() {
-    std::vector<std::string> keys;
-    auto add = [&](const InputSignature& sig) {
-      auto it = index_.signatures.find(sig);
-      if (it == index_.signatures.end()) return;
-      for (const std::string& k : it->second)
-        if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
-    };
-    add(input_signature(proc_.inputs, true));
-    InputSignature all = input_signature(proc_.inputs, false);
-    all.emplace_back("*", "all");
-    add(all);
-    if (keys.size() < 2) return;
-    const WordSet own = topic_word_set(proc_.name);
-    size_t walked = 0;
-    for (const std::string& key : keys) {
-      if (key == proc_.key) continue;
-      if (walked++ >= kMaxSiblings) break;
-      const Procedure* other = find_capability(pack_.procedures, key);
-      if (!other) continue;
-      const WordSet theirs = topic_word_set(other->name);
-      std::vector<std::string> telling;
-      for (const std::string& w : own)
-        if (!theirs.count(w)) telling.push_back(w);
-      if (telling.empty()) continue;
-      std::sort(telling.begin(), telling.end());
-      bool said = std::any_of(telling.begin(), telling.end(), [&](const std::string& w) { return question_set_.count(w) != 0; });
+    for (const SiblingWords& sib : prof_->siblings) {
+      bool said = std::any_of(sib.telling.begin(), sib.telling.end(),
+                              [&](const std::string& w) { return question_set_.count(w) != 0; });
       if (!said) {
-        note(fill("the question does not say '{}', which tells this capability from {}", {telling[0], other->name}));
+        note(fill("the question does not say '{}', which tells this capability from {}", {sib.telling[0], sib.name}));
         return;
       }
     }
   }
 
-  WordSet capability_words(const OutputSpec* target) const {
-    WordSet set = terms_set(proc_.name);
-    insert_terms(set, proc_.topic);
-    for (const std::string& k : proc_.keywords) insert_terms(set, k);
-    if (target) {
-      for (const std::string& w : output_words(*target)) set.insert(w);
-      set.insert(normalize_word(lower_text(target->symbol)));
-    }
-    return set;
-  }
-
-  WordSet naming_words() const {
-    WordSet set = terms_set(proc_.name);
-    for (const OutputSpec& out : proc_.outputs) {
-      insert_terms(set, out.meaning);
-      set.insert(normalize_word(lower_text(out.symbol)));
-    }
-    for (const InputSpec& in : proc_.inputs) insert_terms(set, in.meaning);
-    for (const std::string& k : proc_.keywords) insert_terms(set, k);
-    return set;
-  }
-
   void asked_word_notes(const std::vector<std::string>& asked, const OutputSpec* target) {
-    const WordSet caps = capability_words(target);
+    const WordSet& caps = target ? words_of(*target).capability : prof_->capability;
     for (const std::string& word : asked) {
       std::string w = normalize_word(word);
       if (is_stop_word(w) || is_generic_data_noun(w)) continue;
@@ -581,7 +508,7 @@ class ProcedureReader {
   }
 
   void of_word_notes(const std::vector<std::string>& of_words) {
-    const WordSet naming = naming_words();
+    const WordSet& naming = prof_->naming;
     for (const std::string& word : of_words)
       for (const std::string& piece : hyphen_pieces(word)) {
         if (is_stop_word(piece) || is_generic_data_noun(piece)) continue;
@@ -593,42 +520,28 @@ class ProcedureReader {
   }
 
   void asked_quantity() {
-    reading_.target = pick_asked_output(proc_, tokens_);
+    reading_.target = pick_asked_output(proc_, *prof_, facts_);
     const OutputSpec* target = target_output();
     if (!reading_.target) {
       note("the question does not name a result this capability gives");
     } else if (target) {
       unsaid_qualifier(*target);
     }
-    for (size_t e = 0; e < index_.entries.size(); ++e)
-      if (index_.entries[e].key == proc_.key) {
-        foreign_word(e);
-        break;
-      }
+    if (prof_->entry) foreign_word(*prof_->entry);
     sibling_words();
 
-    OutputPhrase phrase;
-    auto [start, end] = asked_clause(tokens_);
-    if (!asked_words(tokens_).empty()) {
-      size_t from = start;
-      if (start < tokens_.size() && tokens_[start].kind == TokenKind::Word && is_asking_word(tokens_[start].lower)) ++from;
-      phrase = read_output_phrase(tokens_, from, end);
-    }
+    const OutputPhrase& phrase = facts_.phrase;
     if (phrase.words.empty()) note("the question does not say which quantity it asks for");
 
     if (reading_.target) {
       WordSet asked;
       for (const std::string& w : phrase.words) add_topic_word(asked, w);
       for (const std::string& w : phrase.of_words) add_topic_word(asked, w);
-      WordSet out_set;
-      if (target) {
-        insert_terms(out_set, target->meaning);
-        out_set.insert(normalize_word(lower_text(target->symbol)));
-      }
-      const size_t count = shared_word_count(asked, out_set);
+      static const WordSet kNone;
+      const size_t count = shared_word_count(asked, target ? words_of(*target).asked : kNone);
       reading_.reading_score = static_cast<float>(count) + (*reading_.target == proc_.primary ? 1.5f : 0.0f);
       for (const InputSpec& in : proc_.inputs)
-        if (shared_word_count(asked, input_words(in)) > count) {
+        if (shared_word_count(asked, words_of(in).words) > count) {
           note(fill("the asked quantity is the input {}", {in.symbol}));
           break;
         }
@@ -640,19 +553,73 @@ class ProcedureReader {
   const Pack& pack_;
   const SearchIndex& index_;
   const Procedure& proc_;
+  const QuestionFacts& facts_;
   Tokens tokens_;
+  const WordSet& question_set_;
   std::vector<bool> used_;
+  std::optional<ProcedureProfile> own_;
+  const ProcedureProfile* prof_ = nullptr;
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
-  WordSet question_set_;
   float distinctive_ = 0.0f;
   QuestionReading reading_;
 };
 
 }  // namespace
 
+QuestionFacts question_facts(Tokens tokens) {
+  QuestionFacts f;
+  f.tokens = tokens;
+  f.words = question_words(tokens);
+  for (const std::string& w : f.words) f.word_set.insert(normalize_word(w));
+  f.clause = asked_clause(tokens);
+  const auto [start, end] = f.clause;
+  const std::vector<std::string> asked = asked_words(tokens);
+  if (!asked.empty()) {
+    size_t from = start;
+    if (start < tokens.size() && tokens[start].kind == TokenKind::Word && is_asking_word(tokens[start].lower)) ++from;
+    f.phrase = read_output_phrase(tokens, from, end);
+  }
+  asked_topic(f, asked);
+  f.numbers.resize(tokens.size());
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Number) continue;
+    if (k > 0 && tokens[k - 1].text == "^") continue;
+    QuestionFacts::Number& n = f.numbers[k].emplace();
+    n.percent = k + 1 < tokens.size() && tokens[k + 1].text == "%";
+    n.unit = read_unit_after(tokens, k);
+    const size_t span = n.percent ? 1 : n.unit ? n.unit->tokens : 0;
+    n.context = context_words(tokens, k, span);
+  }
+  for (const Token& t : tokens)
+    if (t.kind == TokenKind::Word && written_in_capitals(t.text) && has_letter(t.text))
+      f.capital_words.push_back(normalize_word(t.lower));
+  for (size_t k = start; k < end; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Symbol) {
+      if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|")
+        f.clause_words.emplace_back(t.text, QuestionFacts::Foreign::Sign);
+      continue;
+    }
+    if (t.kind != TokenKind::Word) continue;
+    const bool capitals = written_in_capitals(t.text);
+    for (const std::string& raw : split_on(t.lower, '-')) {
+      std::string piece = normalize_word(remove_char(raw, '\''));
+      if (is_stop_word(piece) || char_count(piece) < 2) continue;
+      const bool known = capitals || kOperationWords.count(piece);
+      f.clause_words.emplace_back(std::move(piece), known ? QuestionFacts::Foreign::Known : QuestionFacts::Foreign::Distinctive);
+    }
+  }
+  return f;
+}
+
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens) {
-  return ProcedureReader(pack, index, proc, tokens).read();
+  return read_procedure(pack, index, proc, question_facts(tokens));
+}
+
+QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc,
+                               const QuestionFacts& facts) {
+  return ProcedureReader(pack, index, proc, facts).read();
 }
 
 }  // namespace qz

@@ -113,20 +113,22 @@ TermList expand_term(std::string_view word, const std::vector<std::string>& voca
 std::vector<ScoredEntry> score_entries(const SearchIndex& index, const std::vector<TermList>& lists) {
   std::vector<ScoredEntry> scored;
   if (index.entries.empty() || lists.empty()) return scored;
-  for (size_t i = 0; i < index.entries.size(); ++i) {
-    const SearchEntry& e = index.entries[i];
-    float total = 0.0f;
-    for (const TermList& list : lists) {
-      float best = 0.0f;
-      for (const TermMatch& m : list) {
-        float idf = idf_of(index, m.term);
-        for (const WeightedField& f : e.fields)
-          if (f.terms.count(m.term)) best = std::max(best, f.weight * m.factor * idf);
-      }
-      total += best;
+  // Term by term through the postings; an entry's best over its fields is its highest field
+  // weight times the factor and the idf (rounding keeps the order of products).
+  const size_t n = index.entries.size();
+  std::vector<float> totals(n, 0.0f), best(n);
+  for (const TermList& list : lists) {
+    std::fill(best.begin(), best.end(), 0.0f);
+    for (const TermMatch& m : list) {
+      auto it = index.postings.find(m.term);
+      if (it == index.postings.end()) continue;
+      const float idf = idf_of(index, m.term);
+      for (const auto& [e, weight] : it->second) best[e] = std::max(best[e], weight * m.factor * idf);
     }
-    if (total > 0.0f) scored.push_back({i, total});
+    for (size_t i = 0; i < n; ++i) totals[i] += best[i];
   }
+  for (size_t i = 0; i < n; ++i)
+    if (totals[i] > 0.0f) scored.push_back({i, totals[i]});
   sort_scored(scored, index);
   WordSet exact;
   for (const TermList& list : lists)

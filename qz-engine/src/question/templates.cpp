@@ -482,33 +482,40 @@ std::string remove_white_space(std::string_view text) {
 std::optional<TemplateMatch> match_question_template(const QuestionTemplate& tmpl, Tokens window) {
   const auto& tt = tmpl.tokens;
   if (window.size() != tt.size()) return std::nullopt;
-  std::vector<std::vector<const TemplateInput*>> at(tt.size());
-  for (const TemplateInput& in : tmpl.inputs)
-    if (in.slot && in.token < tt.size()) at[in.token].push_back(&in);
+  auto slot_at = [&](size_t i) {
+    return std::any_of(tmpl.inputs.begin(), tmpl.inputs.end(), [&](const TemplateInput& in) { return in.slot && in.token == i; });
+  };
+  // The fixed tokens first: they turn most templates away before a slot is read.
   for (size_t i = 0; i < tt.size(); ++i) {
+    if (slot_at(i)) continue;
     const Token& t = tt[i];
     const Token& q = window[i];
-    if (!at[i].empty()) {
-      if (q.kind != t.kind || q.altered != t.altered) return std::nullopt;
-      std::vector<size_t> read;
-      for (const TemplateInput* in : at[i])
-        if (in->reading.kind == SlotKind::ListElement) read.push_back(in->reading.index);
-      if (read.empty()) continue;
-      auto lt = parse_group_value(t.text), lq = parse_group_value(q.text);
-      if (!lt || !lq || lt->items().size() != lq->items().size()) return std::nullopt;
-      for (size_t k = 0; k < lq->items().size(); ++k) {
-        if (!lq->items()[k].is_number()) return std::nullopt;
-        if (std::find(read.begin(), read.end(), k) != read.end()) continue;
-        if (!group_values_equal(lt->items()[k], lq->items()[k])) return std::nullopt;
-      }
-      continue;
-    }
-    bool same = (tmpl.unit_mask[i] || is_symbol_word(t) || is_symbol_word(q))
-                    ? t.text == q.text
-                    : t.kind == q.kind && t.lower == q.lower;
+    const bool same_text = t.text == q.text;
+    const bool same_word = t.kind == q.kind && t.lower == q.lower;
+    // Which comparison applies matters only where the two disagree.
+    bool same = same_text;
+    if (same_text != same_word)
+      same = (tmpl.unit_mask[i] || is_symbol_word(t) || is_symbol_word(q)) ? same_text : same_word;
     if (!same && t.kind == TokenKind::Group && q.kind == TokenKind::Group)
       same = remove_white_space(t.lower) == remove_white_space(q.lower);
     if (!same) return std::nullopt;
+  }
+  for (size_t i = 0; i < tt.size(); ++i) {
+    if (!slot_at(i)) continue;
+    const Token& t = tt[i];
+    const Token& q = window[i];
+    if (q.kind != t.kind || q.altered != t.altered) return std::nullopt;
+    std::vector<size_t> read;
+    for (const TemplateInput& in : tmpl.inputs)
+      if (in.slot && in.token == i && in.reading.kind == SlotKind::ListElement) read.push_back(in.reading.index);
+    if (read.empty()) continue;
+    auto lt = parse_group_value(t.text), lq = parse_group_value(q.text);
+    if (!lt || !lq || lt->items().size() != lq->items().size()) return std::nullopt;
+    for (size_t k = 0; k < lq->items().size(); ++k) {
+      if (!lq->items()[k].is_number()) return std::nullopt;
+      if (std::find(read.begin(), read.end(), k) != read.end()) continue;
+      if (!group_values_equal(lt->items()[k], lq->items()[k])) return std::nullopt;
+    }
   }
   TemplateMatch out;
   for (const TemplateInput& in : tmpl.inputs) {

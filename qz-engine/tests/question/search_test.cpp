@@ -158,8 +158,16 @@ TEST(SearchIndex, FingerprintFollowsKeysAndNames) {
   EXPECT_EQ(siphash13("abc"), 0xc03bc3a0042630f2ULL);
   EXPECT_EQ(siphash13("corvane\xff" "1.0.3\xff"), 0xf6016a668c9e926bULL);
   EXPECT_EQ(siphash13("0123456789abcdefXYZ"), 0x283e7687cd67183bULL);
+  // CPython's hash of bytes with PYTHONHASHSEED=0 is the same SipHash-1-3 with keys 0.
+  EXPECT_EQ(siphash13("abcdefgh"), 0x3f7b849c0b8e35eaULL);
+  std::string all_bytes;
+  for (int k = 0; k < 512; ++k) all_bytes += static_cast<char>(k & 0xFF);
+  EXPECT_EQ(siphash13(all_bytes), 0x5f7fccf65fb272f4ULL);
   auto p = load(kShop);
   uint64_t f = package_fingerprint(*p);
+  // CPython over the documented bytes: model, version, 3 forms, then each procedure's key,
+  // name and its counts of templates and inputs.
+  EXPECT_EQ(f, 0x4bb52cf3f0b39200ULL);
   p->procedures[1].name += "!";
   EXPECT_NE(package_fingerprint(*p), f);
   p->procedures[1].name.pop_back();

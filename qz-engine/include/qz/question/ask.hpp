@@ -142,6 +142,46 @@ struct EntryTitle {
   float weight = 0.0f;
 };
 
+// The words a reader takes from one procedure's own texts, worked out once per package: reading
+// a question never tokenises the package again.
+struct InputProfile {
+  WordSet words;                                  // input_words
+  std::vector<std::string> meaning_terms;         // text_terms of the meaning, in order
+  std::string lower_symbol;
+  bool percent = false;                           // the meaning says "percent"
+  std::vector<std::vector<std::string>> choices;  // name_words of each choice
+};
+
+struct OutputProfile {
+  WordSet words;                             // output_words
+  WordSet profile;                           // output_words and the whole symbol
+  WordSet asked;                             // meaning terms and the whole symbol
+  WordSet meaning;                           // meaning terms
+  WordSet capability;                        // the capability's words with this output's
+  std::vector<std::string> phrase;           // the output phrase of the meaning
+  std::vector<std::string> symbol_pieces;    // normalised pieces of the symbol cut at '_'
+  std::vector<std::string> qualifier_pieces; // hyphen pieces of the phrase but its last word
+};
+
+struct SiblingWords {
+  std::vector<std::string> telling;  // words of this name missing from the sibling's, sorted
+  std::string name;                  // the sibling's name
+};
+
+struct ProcedureProfile {
+  std::string key;
+  std::vector<InputProfile> inputs;    // parallel to the procedure's inputs
+  std::vector<OutputProfile> outputs;  // parallel to its outputs
+  std::vector<std::string> name_phrase;
+  WordSet capability;  // name, topic and keyword terms
+  WordSet naming;      // name, meanings, output symbols and keywords
+  std::optional<size_t> entry;  // its search entry
+  std::vector<SiblingWords> siblings;  // capabilities with its input signature, as walked
+};
+
+// The word-only part of a profile (no entry, no siblings).
+ProcedureProfile procedure_words(const Procedure& proc);
+
 struct SearchIndex {
   std::vector<SearchEntry> entries;
   std::vector<std::string> vocabulary;
@@ -149,11 +189,20 @@ struct SearchIndex {
   // Each documented variant's question compiled as a form of its entry, with the variant's
   // inputs; asked only when no documented question matches.
   std::vector<QuestionTemplate> variant_templates;
+  // The positions of the templates of each token count, in order: a window matches no other.
+  std::unordered_map<size_t, std::vector<uint32_t>> question_lengths, variant_lengths;
   std::vector<EntryTitle> titles;
   WordWeights idf;
   WordSet input_symbols;
   std::map<InputSignature, std::vector<std::string>> signatures;
+  std::vector<ProcedureProfile> profiles;  // parallel to the package's procedures
+  // Each term's entries, ascending, with the highest weight of the entry's fields that hold it.
+  std::unordered_map<std::string, std::vector<std::pair<uint32_t, float>>> postings;
 };
+
+// The profile of a procedure of the indexed package, or one built for it when it is not one.
+ProcedureProfile procedure_profile(const Pack& pack, const SearchIndex& index, const Procedure& proc);
+const ProcedureProfile* indexed_profile(const Pack& pack, const SearchIndex& index, const Procedure& proc);
 
 std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack);
 // The shared index of this package, from a process-wide cache of at most 64 indices.
@@ -243,11 +292,39 @@ struct FormulaReadings {
   std::vector<std::string> notes;
 };
 
+// What every procedure reader takes from the question alone, worked out once per question.
+struct QuestionFacts {
+  struct Number {
+    bool percent = false;  // a '%' follows
+    std::optional<UnitReading> unit;
+    std::vector<ContextWord> context;
+  };
+  Tokens tokens;
+  std::vector<std::string> words;  // question_words
+  WordSet word_set;                // the words normalised
+  std::pair<size_t, size_t> clause{0, 0};  // asked_clause
+  OutputPhrase phrase;             // the asked clause's output phrase, after its asking word
+  std::vector<std::string> topic;  // the asked words' topic forms, for the asked output
+  std::optional<std::string> topic_key;
+  std::vector<std::optional<Number>> numbers;  // per token: a number not after '^'
+  // Words a capability must know to read the question: those written in capitals, then the
+  // asked clause's signs and word pieces, in order.
+  enum class Foreign : uint8_t { Sign, Known, Distinctive };
+  std::vector<std::string> capital_words;
+  std::vector<std::pair<std::string, Foreign>> clause_words;
+};
+
+QuestionFacts question_facts(Tokens tokens);
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens);
+QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc,
+                               const QuestionFacts& facts);
 FormulaReadings read_formula_entries(const Pack& pack, const SearchIndex& index, Tokens tokens,
                                      const std::vector<ScoredEntry>& scored);
 
 std::optional<std::string> pick_asked_output(const Procedure& proc, Tokens tokens);
+std::optional<std::string> pick_asked_output(const Procedure& proc, const ProcedureProfile& profile, Tokens tokens);
+std::optional<std::string> pick_asked_output(const Procedure& proc, const ProcedureProfile& profile,
+                                             const QuestionFacts& facts);
 std::optional<std::vector<std::string>> asked_output_stems(const std::vector<Procedure>& procedures,
                                                            const QuestionReading& reading);
 // The next reading of `complete` at or after `cursor` that rivals complete[0]; the cursor
