@@ -38,11 +38,6 @@ const PyValue& trig_function_names() {
   return names;
 }
 
-PyResult indexed_key(const char* name, const PyValue& i) {
-  QZ_TRY(PyValue digits, value_format(i, ""));
-  return value_add(text(name), digits);
-}
-
 namespace {
 
 // ---- angle conversion ----
