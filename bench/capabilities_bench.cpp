@@ -1,5 +1,5 @@
-// The solve entry on the built-in model's arithmetic, counting, exponential and
-// logarithm capabilities, each with the inputs of its record's worked example.
+// The solve entry on every native capability of the built-in model, each with the
+// inputs of its record's worked example.
 // capabilities_bench.py times the same procedures and checks in CPython for the ratio.
 //
 // solve/<key> is the whole solve entry; dispatch/<key> is the native dispatcher alone
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corvane/lib.hpp"
 #include "qz/solve/coerce.hpp"
@@ -19,14 +20,6 @@
 
 namespace {
 
-constexpr const char* kKeys[] = {
-    "what_percent",        "percent_of_what",         "percent_of_number",    "percent_change",
-    "order_of_operations", "scientific_notation",     "round_significant_figures",
-    "round_decimal_places", "fraction_arithmetic",    "ratio_split",          "proportion_solve",
-    "unit_rate_compare",   "log_laws_combine",        "log_evaluate",         "log_equation_linear_argument",
-    "exponential_equation_general", "continuous_growth", "doubling_time_percent", "half_life_remaining",
-    "counting_choices",
-};
 
 // Reads "solve('key', name=value, ...)": a quoted value is a text, a number with a
 // point or an exponent a float, any other number an integer.
@@ -197,9 +190,12 @@ void BM_Dispatch(benchmark::State& state, const char* key) {
 }
 
 const bool registered = [] {
-  for (const char* key : kKeys) benchmark::RegisterBenchmark((std::string("solve/") + key).c_str(), BM_Solve, key);
-  for (const char* key : kKeys)
-    benchmark::RegisterBenchmark((std::string("dispatch/") + key).c_str(), BM_Dispatch, key);
+  // The package outlives the benchmarks, so its keys can be handed to them.
+  const std::vector<qz::Procedure>& records = corvane::native_table().procedures;
+  for (const qz::Procedure& p : records)
+    if (p.native) benchmark::RegisterBenchmark(("solve/" + p.key).c_str(), BM_Solve, p.key.c_str());
+  for (const qz::Procedure& p : records)
+    if (p.native) benchmark::RegisterBenchmark(("dispatch/" + p.key).c_str(), BM_Dispatch, p.key.c_str());
   // Every capability of the model at its worked example, for comparing builds.
   for (const qz::Procedure& p : corvane::native_table().procedures)
     benchmark::RegisterBenchmark((std::string("example/") + p.key).c_str(), BM_Solve, p.key.c_str());

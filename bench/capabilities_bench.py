@@ -11,6 +11,7 @@ With --ratios each key is timed in our solve, in our dispatcher alone and in
 CPython one after the other, and the ratios printed (CPU time per answer, the
 best of several runs).
 """
+import ast
 import json
 import math
 import os
@@ -21,24 +22,12 @@ import time
 import timeit
 from fractions import Fraction
 
-# ---- shared helpers ----
-
-
-def require_finite_inputs(values):
-    for name, v in values.items():
-        if isinstance(v, bool) or not isinstance(v, (int, float)) or not math.isfinite(v):
-            raise ValueError(f"{name} must be a finite number")
-    return None
-
-
-def to_exact_fraction(x):
-    return Fraction(repr(float(x)))
-
-
-def rel_diff(a, b):
-    ca, cb = complex(a), complex(b)
-    return abs(ca - cb) / max(1.0, abs(ca), abs(cb))
-
+import capabilities_algebra
+import capabilities_functions
+import capabilities_precalculus
+import capabilities_trig
+from capabilities_common import (ARITH_CHARS, eval_expression_text, fraction_result_dict, normalize_expression_text,
+                                 rel_diff, require_finite_inputs, to_exact_fraction)
 
 # ---- percentages ----
 
@@ -100,174 +89,6 @@ def check_percent_change(i, o):
     r1 = abs(v - q) / max(1.0, abs(q), abs(v))
     r2 = rel_diff(o["difference"], d)
     return r1 + r2 + (1 if o["direction"] != expected else 0)
-
-
-# ---- the expression language ----
-
-SIGNS = (("\u2212", "-"), ("\u2013", "-"), ("\u00d7", "*"), ("\u00b7", "*"), ("\u00f7", " divided by "),
-         ("\u03c0", "pi"), ("\u221a", "sqrt"), ("\u2264", "<="), ("\u2265", ">="), ("\u00b0", " degrees"))
-TOKEN_PATTERN = re.compile(r"\s*(?:(\d+(?:\.\d+)?)|([a-z_]+)|(\*\*|[-+*/()]))")
-FUNCTION_NAMES = ("sqrt", "abs", "ln")
-DIGIT_LIMIT = 400
-OPERATOR_PRECEDENCE = {"+": 10, "-": 10, "*": 20, "/": 20, "**": 30}
-ARITH_CHARS = re.compile(r"^[\d\s.+\-*/^()\[\]]+$")
-END = ("end", None)
-
-
-def normalize_expression_text(text):
-    s = text.strip()
-    for sign, ascii_text in SIGNS:
-        s = s.replace(sign, ascii_text)
-    s = re.sub(r"\s+", " ", s)
-    return s.strip()
-
-
-def check_result_size(v):
-    if isinstance(v, Fraction):
-        if len(str(abs(v.numerator))) > DIGIT_LIMIT or len(str(v.denominator)) > DIGIT_LIMIT:
-            raise ValueError("the numbers become too large")
-    elif isinstance(v, float) and not math.isfinite(v):
-        raise ValueError("the value is not finite")
-    return v
-
-
-def exact_sqrt(v):
-    if v < 0:
-        raise ValueError("square root of a negative number")
-    if isinstance(v, Fraction):
-        a, b = v.numerator, v.denominator
-        ra, rb = math.isqrt(a), math.isqrt(b)
-        if ra ** 2 == a and rb ** 2 == b:
-            return Fraction(ra, rb)
-    return math.sqrt(v)
-
-
-def exact_power(b, e):
-    if e.denominator == 1:
-        if abs(e) > 64:
-            raise ValueError("exponents are limited to 64 in size")
-        if b == 0 and e < 0:
-            raise ValueError("division by zero (zero to a negative power)")
-        return check_result_size(b ** e)
-    if e.denominator == 2 and b >= 0:
-        r = exact_sqrt(b if isinstance(b, Fraction) else Fraction(b))
-        return exact_power(r, Fraction(e.numerator))
-    if b <= 0:
-        raise ValueError("a non-integer power of a number that is not positive")
-    return check_result_size(float(b) ** float(e))
-
-
-def eval_expression_text(text, names, variable):
-    names = names or {}
-    s = normalize_expression_text(text).lower()
-    for old, new in (("^", "**"), ("[", "("), ("]", ")"), (" divided by ", "/")):
-        s = s.replace(old, new)
-    s = re.sub(r"\bsqrt\s*(\d+(?:\.\d+)?)", r"sqrt(\1)", s)
-    s = re.sub(r"(\d)\s*(?=[a-z(])", r"\1*", s)
-    s = re.sub(r"\)\s*(?=[a-z0-9(])", ")*", s)
-    if isinstance(variable, str) and variable:
-        s = re.sub(r"\b" + variable + r"\s*(?=\()", variable + "*", s)
-    s = s.strip()
-
-    tokens = []
-    p = 0
-    while p < len(s):
-        m = TOKEN_PATTERN.match(s, p)
-        if m is None or m.end() == p:
-            raise ValueError("cannot read the expression at " + repr(s[p:p + 10]))
-        if m.group(1) is not None:
-            tokens.append(("num", m.group(1)))
-        elif m.group(2) is not None:
-            tokens.append(("name", m.group(2)))
-        else:
-            tokens.append(("op", m.group(3)))
-        p = m.end()
-        while p < len(s) and s[p] == " ":
-            p += 1
-
-    pos = 0
-
-    def peek_token():
-        return tokens[pos] if pos < len(tokens) else END
-
-    def next_token():
-        nonlocal pos
-        t = peek_token()
-        pos += 1
-        return t
-
-    def apply_expression_function(name, v):
-        if name == "sqrt":
-            return exact_sqrt(v)
-        if name == "abs":
-            return abs(v)
-        if v <= 0:
-            raise ValueError("logarithm of a number that is not positive")
-        return math.log(v)
-
-    def parse_operand(t):
-        kind, tok = t
-        if kind == "num":
-            return Fraction(tok)
-        if kind == "name":
-            if tok in names:
-                v = names[tok]
-                return Fraction(repr(v)) if isinstance(v, float) else Fraction(v)
-            if tok in FUNCTION_NAMES:
-                if next_token() != ("op", "("):
-                    raise ValueError("a function needs parentheses")
-                arg = parse_expression(0)
-                if next_token() != ("op", ")"):
-                    raise ValueError("unbalanced parentheses")
-                return apply_expression_function(tok, arg)
-            raise ValueError("unknown name " + repr(tok))
-        if t == ("op", "("):
-            v = parse_expression(0)
-            if next_token() != ("op", ")"):
-                raise ValueError("unbalanced parentheses")
-            return v
-        if t == ("op", "-"):
-            return -parse_expression(25)
-        if t == ("op", "+"):
-            return parse_expression(25)
-        raise ValueError("cannot read the expression")
-
-    def parse_expression(min_precedence):
-        left = parse_operand(next_token())
-        while True:
-            kind, op = peek_token()
-            if kind != "op" or op not in OPERATOR_PRECEDENCE or OPERATOR_PRECEDENCE[op] <= min_precedence:
-                break
-            next_token()
-            if op == "**":
-                right = parse_expression(29)
-                if not isinstance(right, Fraction):
-                    right = Fraction(right)
-                left = exact_power(left, right)
-                continue
-            right = parse_expression(OPERATOR_PRECEDENCE[op])
-            if op == "+":
-                left = check_result_size(left + right)
-            elif op == "-":
-                left = check_result_size(left - right)
-            elif op == "*":
-                left = check_result_size(left * right)
-            else:
-                if right == 0:
-                    raise ValueError("division by zero")
-                left = check_result_size(left / right)
-        return left
-
-    value = parse_expression(0)
-    if pos != len(tokens):
-        raise ValueError("cannot read the expression (unexpected text at the end)")
-    return value
-
-
-def fraction_result_dict(v):
-    if isinstance(v, Fraction):
-        return {"value": float(v), "numerator": float(v.numerator), "denominator": float(v.denominator)}
-    return {"value": float(v)}
 
 
 # ---- order of operations ----
@@ -648,41 +469,36 @@ def check_counting_choices(i, o):
 
 # ---- the worked examples ----
 
-# key: (procedure, check, inputs in call order with their defaults, the inputs given)
+# key: (procedure, check, inputs in the dispatcher's order; an absent optional one as (name, default))
 CASES = {
-    "what_percent": (proc_what_percent, check_what_percent, ("part", "whole"), {"part": 12.0, "whole": 80.0}),
-    "percent_of_what": (proc_percent_of_what, check_percent_of_what, ("part", "p"), {"part": 18.0, "p": 15.0}),
-    "percent_of_number": (proc_percent_of_number, check_percent_of_number, ("p", "x"), {"p": 15.0, "x": 80.0}),
-    "percent_change": (proc_percent_change, check_percent_change, ("old", "new"), {"old": 80.0, "new": 100.0}),
-    "order_of_operations": (proc_order_of_operations, check_order_of_operations, ("expression",),
-                            {"expression": "3 + 4 * (2 - 5)^2 / 6"}),
-    "scientific_notation": (proc_scientific_notation, check_scientific_notation, ("x",), {"x": 45600.0}),
-    "round_significant_figures": (proc_round_significant_figures, check_round_significant_figures, ("x", "n"),
-                                  {"x": 0.0045678, "n": 3}),
-    "round_decimal_places": (proc_round_decimal_places, check_round_decimal_places, ("x", "n"),
-                             {"x": 3.14159, "n": 2}),
-    "fraction_arithmetic": (proc_fraction_arithmetic, check_fraction_arithmetic, ("a", "b", "c", "d", "op"),
-                            {"a": 3, "b": 4, "c": 5, "d": 6, "op": "+"}),
-    "ratio_split": (proc_ratio_split, check_ratio_split, ("total", "a", "b", "c"),
-                    {"total": 120.0, "a": 3.0, "b": 5.0}),
-    "proportion_solve": (proc_proportion_solve, check_proportion_solve, ("p", "q", "r", "position"),
-                         {"p": 3.0, "q": 4.0, "r": 20.0, "position": "second numerator"}),
-    "unit_rate_compare": (proc_unit_rate_compare, check_unit_rate_compare, ("n1", "c1", "n2", "c2"),
-                          {"n1": 12.0, "c1": 30.0, "n2": 20.0, "c2": 45.0}),
-    "log_laws_combine": (proc_log_laws_combine, check_log_laws_combine, ("u", "v", "p", "q"),
-                         {"u": 2.0, "v": 3.0, "p": 2.0, "q": 1.0}),
-    "log_evaluate": (proc_log_evaluate, check_log_evaluate, ("b", "x"), {"b": 2.0, "x": 32.0}),
+    "what_percent": (proc_what_percent, check_what_percent, ("part", "whole")),
+    "percent_of_what": (proc_percent_of_what, check_percent_of_what, ("part", "p")),
+    "percent_of_number": (proc_percent_of_number, check_percent_of_number, ("p", "x")),
+    "percent_change": (proc_percent_change, check_percent_change, ("old", "new")),
+    "order_of_operations": (proc_order_of_operations, check_order_of_operations, ("expression",)),
+    "scientific_notation": (proc_scientific_notation, check_scientific_notation, ("x",)),
+    "round_significant_figures": (proc_round_significant_figures, check_round_significant_figures, ("x", "n")),
+    "round_decimal_places": (proc_round_decimal_places, check_round_decimal_places, ("x", "n")),
+    "fraction_arithmetic": (proc_fraction_arithmetic, check_fraction_arithmetic, ("a", "b", "c", "d", "op")),
+    "ratio_split": (proc_ratio_split, check_ratio_split, ("total", "a", "b", ("c", None))),
+    "proportion_solve": (proc_proportion_solve, check_proportion_solve, ("p", "q", "r", "position")),
+    "unit_rate_compare": (proc_unit_rate_compare, check_unit_rate_compare,
+                          ("n1", "c1", ("n2", None), ("c2", None))),
+    "log_laws_combine": (proc_log_laws_combine, check_log_laws_combine, ("u", "v", "p", "q")),
+    "log_evaluate": (proc_log_evaluate, check_log_evaluate, ("b", "x")),
     "log_equation_linear_argument": (proc_log_equation_linear_argument, check_log_equation_linear_argument,
-                                     ("b", "c", "d", "k"), {"b": 2.0, "c": 3.0, "d": 1.0, "k": 4.0}),
+                                     ("b", "c", "d", "k")),
     "exponential_equation_general": (proc_exponential_equation_general, check_exponential_equation_general,
-                                     ("a", "b", "c", "d", "k"), {"a": 3.0, "b": 2.0, "c": 1.0, "d": 1.0, "k": 48.0}),
-    "continuous_growth": (proc_continuous_growth, check_continuous_growth, ("n0", "k", "t"),
-                          {"n0": 500.0, "k": 0.03, "t": 10.0}),
-    "doubling_time_percent": (proc_doubling_time_percent, check_doubling_time_percent, ("r",), {"r": 7.0}),
-    "half_life_remaining": (proc_half_life_remaining, check_half_life_remaining, ("n0", "half_life", "t"),
-                            {"n0": 80.0, "half_life": 5.0, "t": 15.0}),
-    "counting_choices": (proc_counting_choices, check_counting_choices, ("n", "k"), {"n": 10.0, "k": 3.0}),
+                                     ("a", "b", "c", "d", "k")),
+    "continuous_growth": (proc_continuous_growth, check_continuous_growth, ("n0", "k", "t")),
+    "doubling_time_percent": (proc_doubling_time_percent, check_doubling_time_percent, ("r",)),
+    "half_life_remaining": (proc_half_life_remaining, check_half_life_remaining, ("n0", "half_life", "t")),
+    "counting_choices": (proc_counting_choices, check_counting_choices, ("n", "k")),
 }
+CASES.update(capabilities_algebra.CASES)
+CASES.update(capabilities_functions.CASES)
+CASES.update(capabilities_trig.CASES)
+CASES.update(capabilities_precalculus.CASES)
 
 
 def dispatch(proc, check, args, inputs):
@@ -691,8 +507,60 @@ def dispatch(proc, check, args, inputs):
     return out, float(check(inputs, out))
 
 
+def json_value(v):
+    """An answer value as our answer JSON writes it: a complex number as its two parts."""
+    if isinstance(v, complex):
+        return {"re": v.real, "im": v.imag}
+    if isinstance(v, (list, tuple)):
+        return [json_value(x) for x in v]
+    return v
+
+
 def label(out):
-    return "SOLVED " + " ".join(f"{k}={json.dumps(v)}" for k, v in out.items())
+    return "SOLVED " + " ".join(f"{k}={json.dumps(json_value(v), separators=(',', ':'))}" for k, v in out.items())
+
+
+def label_entries(text):
+    """The outcome and the (name, value) pairs of a label "SOLVED name=json name=json ..."."""
+    outcome, _, rest = text.partition(" ")
+    entries, decoder, pos = [], json.JSONDecoder(), 0
+    while pos < len(rest):
+        eq = rest.index("=", pos)
+        value, end = decoder.raw_decode(rest, eq + 1)
+        entries.append((rest[pos:eq], value))
+        pos = end + 1
+    return outcome, entries
+
+
+def read_worked_example(record):
+    """The inputs of a record's worked example "solve('key', name=value, ...)", coerced to the
+    kinds in which the dispatcher passes them."""
+    call = ast.parse(record["structured_example"], mode="eval").body
+    types = {spec["symbol"]: spec.get("type") for spec in record["inputs"]}
+    given = {}
+    for keyword in call.keywords:
+        value = ast.literal_eval(keyword.value)
+        kind = types[keyword.arg]
+        if kind == "number":
+            value = float(value)
+        elif kind == "integer":
+            value = int(value)
+        elif kind == "vector":
+            value = [float(t) for t in re.split(r"[\s,]+", value.strip())]
+        elif kind == "matrix":
+            value = [[float(t) for t in re.split(r"[\s,]+", row.strip())] for row in value.split(";")]
+        elif kind == "boolean":
+            value = bool(value)
+        given[keyword.arg] = value
+    return given
+
+
+def worked_examples():
+    """key -> the given inputs of its record's worked example, for every native record of the package."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "corvane", "data", "package.json"), encoding="utf-8") as f:
+        package = json.load(f)
+    return {p["key"]: read_worked_example(p) for p in package["procedures"] if p.get("native")}
 
 
 def our_answers(binary):
@@ -703,17 +571,25 @@ def our_answers(binary):
             for b in json.loads(run.stdout)["benchmarks"] if b["name"].startswith("solve/")}
 
 
+def same_values(x, y):
+    """Numbers compared as floats (15 and 15.0 alike); texts, lists and objects entry by entry."""
+    if isinstance(x, (int, float)) and isinstance(y, (int, float)) and not isinstance(x, bool):
+        return float(x) == float(y)
+    if isinstance(x, list) and isinstance(y, list):
+        return len(x) == len(y) and all(same_values(a, b) for a, b in zip(x, y))
+    if isinstance(x, dict) and isinstance(y, dict):
+        return x.keys() == y.keys() and all(same_values(x[k], y[k]) for k in x)
+    return x == y
+
+
 def same_answer(ours, theirs):
-    """Labels equal word by word, numbers compared as floats (15 and 15.0 alike)."""
-    a, b = ours.split(" "), theirs.split(" ")
-    if len(a) != len(b) or a[0] != b[0]:
+    """Two labels with the same outcome and the same names and values in the same order."""
+    try:
+        (a, ea), (b, eb) = label_entries(ours), label_entries(theirs)
+    except ValueError:
         return False
-    for x, y in zip(a[1:], b[1:]):
-        kx, vx = x.split("=", 1)
-        ky, vy = y.split("=", 1)
-        if kx != ky or json.loads(vx) != json.loads(vy):
-            return False
-    return True
+    return (a == b and len(ea) == len(eb)
+            and all(ka == kb and same_values(va, vb) for (ka, va), (kb, vb) in zip(ea, eb)))
 
 
 def cpython_ns(proc, check, args, given):
@@ -748,10 +624,16 @@ def main():
         print(f"({binary} not built: the answers are not compared)")
         ratios = False
 
+    examples = worked_examples()
+    missing = sorted(set(examples) ^ set(CASES))
+    if missing:
+        print("native keys without a CPython counterpart, or counterparts without a native key:", missing)
+        return 1
     runs = {}
     all_agree = True
-    for key, (proc, check, order, given) in CASES.items():
-        call_args = tuple(given.get(name) for name in order)
+    for key, (proc, check, order) in CASES.items():
+        given = examples[key]
+        call_args = tuple(given[name] if isinstance(name, str) else given.get(*name) for name in order)
         out, residual = dispatch(proc, check, call_args, given)
         python_label = label(out)
         agree = residual <= 1e-9 and (ours is None or same_answer(ours.get(key, ""), python_label))

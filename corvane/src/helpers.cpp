@@ -39,6 +39,15 @@ PyResult to_exact_fraction(const PyValue& x) {
 }
 
 PyResult rel_diff(const PyValue& a, const PyValue& b) {
+  if (a.is(ValueKind::Float) && b.is(ValueKind::Float)) {
+    // Two reals: the complex difference's modulus is |a - b|, each modulus |x|; the same
+    // operations (and work steps) on floats, without the complex values.
+    QZ_TRY(PyValue diff, value_sub(a, b));
+    PyValue cands[] = {PyValue::flt(1.0), PyValue::flt(std::fabs(a.as_float())),
+                       PyValue::flt(std::fabs(b.as_float()))};
+    QZ_TRY(PyValue m, value_min_max(cands, true));
+    return value_truediv(PyValue::flt(std::fabs(diff.as_float())), m);
+  }
   auto ca = value_to_complex(a);
   if (!ca) return PyError::type("unsupported operand for complex");
   auto cb = value_to_complex(b);

@@ -503,6 +503,11 @@ TEST(PrecalculusRoutines, RootPartsKeepTwelveDigits) {
   struct Case { double x; double rounded; } cases[] = {
       {1.23456789012345, 1.23456789012}, {0.30000000000000004, 0.3}, {-1e-13, 0.0}, {-0.0, 0.0}, {-2.5e-12, -2.5e-12},
       {123456789012345.0, 123456789012000.0},
+      // float(format(x, ".12g")) by CPython: carries, near-ties, the far exponents, infinity.
+      {9.9999999999995, 10.0}, {2.0000000000005, 2.0}, {1.2345678901234567e300, 1.23456789012e300},
+      {1.7320508075688772, 1.73205080757}, {-0.8660254037844386, -0.866025403784}, {1e-12, 1e-12},
+      {0.1234567890125, 0.123456789012}, {4503599627370497.0, 4503599627370000.0},
+      {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
   };
   for (const Case& c : cases) {
     PyValue x = num(c.x);

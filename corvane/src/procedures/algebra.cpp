@@ -15,17 +15,17 @@ using algebra_ops::I;
 
 namespace {
 
-PyValue tuple_of_texts(const char* a, const char* b) { return PyValue::tuple({text(a), text(b)}); }
-
 PyResult fraction_of(const PyValue& n, const PyValue& d) {
   PyValue pair[] = {n, d};
   return value_fraction(pair);
 }
 
-// The two boundary points sorted ascending.
+// The two boundary points sorted ascending: sorted() of two swaps them only when the
+// second is less than the first.
 Res<std::pair<PyValue, PyValue>> ascending(const PyValue& x1, const PyValue& x2) {
-  QZ_TRY(PyValue sorted, value_sorted(PyValue::list({x1, x2}), false));
-  return std::pair<PyValue, PyValue>(sorted.items()[0], sorted.items()[1]);
+  QZ_TRY(bool swap, value_lt(x2, x1));
+  if (swap) return std::pair<PyValue, PyValue>(x2, x1);
+  return std::pair<PyValue, PyValue>(x1, x2);
 }
 
 PyResult inequality_answer(const char* first, const char* second, const PyValue& lower, const PyValue& upper,
@@ -49,7 +49,7 @@ PyResult proc_abs_linear_inequality(std::span<const PyValue> args) {
   QZ_TRY(PyValue right, value_sub(c, b));
   QZ_TRY(PyValue x2, value_truediv(right, a));
   QZ_TRY(auto bounds, ascending(x1, x2));
-  QZ_TRY(bool between, value_contains(tuple_of_texts("<", "<="), rel));
+  bool between = algebra_ops::text_is_one_of(rel, "<", "<=");
   return inequality_answer("lower", "upper", bounds.first, bounds.second, rel, between);
 }
 
@@ -76,7 +76,7 @@ PyResult proc_quadratic_inequality(std::span<const PyValue> args) {
   // c = 0 gives the root 0 with the sign of q, which the solution text would show as -0.
   QZ_TRY(PyValue x2, value_add(x2_signed, num(0.0)));
   QZ_TRY(auto roots, ascending(x1, x2));
-  QZ_TRY(bool below, value_contains(tuple_of_texts("<", "<="), rel));
+  bool below = algebra_ops::text_is_one_of(rel, "<", "<=");
   QZ_TRY(bool opens_up, value_lt(I(0), a));
   return inequality_answer("r1", "r2", roots.first, roots.second, rel, below == opens_up);
 }

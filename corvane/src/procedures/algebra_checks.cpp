@@ -33,9 +33,14 @@ PyResult max_abs_difference(const PyValue& xs, const PyValue& ys) {
 }
 
 // The region a quadratic or absolute-value inequality must answer.
-Res<const char*> expected_region(const PyValue& rel, bool between_when_below) {
-  QZ_TRY(bool below, value_contains(PyValue::tuple({text("<"), text("<=")}), rel));
+const char* expected_region(const PyValue& rel, bool between_when_below) {
+  bool below = algebra_ops::text_is_one_of(rel, "<", "<=");
   return below == between_when_below ? "between" : "outside";
+}
+
+// region == expected: equal texts, and never a value of another kind.
+bool region_is(const PyValue& region, const char* expected) {
+  return region.is(ValueKind::Str) && region.text() == expected;
 }
 
 // The coefficient list of an input as floats, leading zeros trimmed.
@@ -69,8 +74,7 @@ PyResult residual_abs_linear_inequality(const PyValue& inputs, const PyValue& ou
   QZ_TRY(PyValue pieces_abs, value_abs(pieces));
   QZ_TRY(PyValue e3, value_truediv(pieces_abs, m));
   QZ_TRY(bool misordered, value_lt(upper, lower));
-  QZ_TRY(const char* expected, expected_region(rel, true));
-  bool wrong_region = !value_eq(region, text(expected));
+  bool wrong_region = !region_is(region, expected_region(rel, true));
   QZ_TRY(PyValue e12, value_add(e1, e2));
   QZ_TRY(PyValue e123, value_add(e12, e3));
   QZ_TRY(double fe, value_to_f64(e123));
@@ -126,8 +130,7 @@ PyResult quadratic_inequality_residual(const PyValue& inputs, const PyValue& out
   QZ_TRY(PyValue region, item(outputs, "region"));
   QZ_TRY(PyValue rel, item(inputs, "rel"));
   QZ_TRY(bool opens_up, value_lt(I(0), a));
-  QZ_TRY(const char* expected, expected_region(rel, opens_up));
-  bool wrong_region = !value_eq(region, text(expected));
+  bool wrong_region = !region_is(region, expected_region(rel, opens_up));
   QZ_TRY(PyValue flags, value_add(PyValue::boolean(misordered), PyValue::boolean(wrong_region)));
   return value_iadd(worst, flags);
 }

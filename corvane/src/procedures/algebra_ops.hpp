@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "corvane/check_math.hpp"
@@ -32,6 +33,12 @@ inline PyResult max_of_terms(std::span<const PyValue> args) {
 inline PyResult max_of_terms(std::initializer_list<PyValue> values) {
   std::vector<PyValue> v(values);
   return max_of_terms(std::span<const PyValue>(v));
+}
+
+// x in (a, b) for two texts: membership by equality, which only a str with one of the two
+// texts meets; without building the tuple and its strs.
+inline bool text_is_one_of(const PyValue& x, std::string_view a, std::string_view b) {
+  return x.is(qz::ValueKind::Str) && (x.text() == a || x.text() == b);
 }
 
 // The values stored under several keys of a dict, in the order of the keys.

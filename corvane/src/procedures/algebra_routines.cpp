@@ -15,11 +15,6 @@ using algebra_ops::I;
 
 namespace {
 
-PyResult format_bound(std::span<const PyValue> args) {
-  if (args.size() != 1) return PyError::type("format_bound() takes one argument");
-  return value_format(args[0], ".10g");
-}
-
 // Membership by equality, as a runtime set keeps its members.
 bool holds(const ValueVec& set, const PyValue& x) {
   for (const PyValue& m : set)
@@ -47,24 +42,19 @@ PyResult sign_of(const PyValue& z) {
 
 PyResult inequality_solution_text(const PyValue& lower, const PyValue& upper, const PyValue& rel,
                                   const PyValue& between) {
-  PyValue formatter = PyValue::function(format_bound);
-  auto bound = [&](const PyValue& x) -> Res<std::string> {
-    QZ_TRY(PyValue t, value_call(formatter, std::span<const PyValue>(&x, 1)));
-    return value_str(t);
-  };
-  QZ_TRY(bool strict, value_contains(PyValue::tuple({text("<"), text(">")}), rel));
+  // Each bound as format(x, ".10g").
+  QZ_TRY(PyValue lo_text, value_format(lower, ".10g"));
+  QZ_TRY(PyValue hi_text, value_format(upper, ".10g"));
+  const std::string &lo = lo_text.text(), &hi = hi_text.text();
+  bool strict = algebra_ops::text_is_one_of(rel, "<", ">");
   std::string out;
+  out.reserve(lo.size() + hi.size() + 16);
   if (value_truth(between)) {
     const char* op = strict ? "<" : "<=";
-    QZ_TRY(std::string lo, bound(lower));
-    QZ_TRY(std::string hi, bound(upper));
-    out = lo + " " + op + " x " + op + " " + hi;
+    out.append(lo).append(" ").append(op).append(" x ").append(op).append(" ").append(hi);
   } else {
-    const char* below = strict ? "<" : "<=";
-    const char* above = strict ? ">" : ">=";
-    QZ_TRY(std::string lo, bound(lower));
-    QZ_TRY(std::string hi, bound(upper));
-    out = std::string("x ") + below + " " + lo + " or x " + above + " " + hi;
+    out.append("x ").append(strict ? "<" : "<=").append(" ").append(lo);
+    out.append(" or x ").append(strict ? ">" : ">=").append(" ").append(hi);
   }
   return value_new_str(out);
 }

@@ -1,4 +1,5 @@
 // Complex numbers: arithmetic, modulus and argument, integer powers and n-th roots.
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -346,8 +347,19 @@ PyValue round_root_part(const PyValue& modulus) {
     QZ_TRY(PyValue limit, value_mul(num(1e-12), modulus));
     QZ_TRY(bool tiny, value_lt(size, limit));
     if (tiny) return num(0.0);
-    QZ_TRY(PyValue digits, value_format(x, ".12g"));
-    QZ_TRY(PyValue rounded, value_float(digits));
+    PyValue rounded;
+    if (x.is(ValueKind::Float) && std::isfinite(x.as_float())) {
+      // float(format(x, ".12g")) without the text value: twelve correctly rounded digits
+      // read back correctly rounded give the same double.
+      char buf[32];
+      auto end = std::to_chars(buf, buf + sizeof buf, x.as_float(), std::chars_format::scientific, 11).ptr;
+      double back = 0;
+      std::from_chars(buf, end, back);
+      rounded = num(back);
+    } else {
+      QZ_TRY(PyValue digits, value_format(x, ".12g"));
+      QZ_TRY(rounded, value_float(digits));
+    }
     return value_add(rounded, num(0.0));
   });
 }

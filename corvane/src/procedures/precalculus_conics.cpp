@@ -1,5 +1,6 @@
 // Conic sections in standard form: parabola, ellipse and hyperbola.
 #include <cmath>
+#include <string_view>
 
 #include "procedures/precalculus_common.hpp"
 
@@ -18,7 +19,7 @@ Res<bool> not_both_positive(const PyValue& A, const PyValue& B) {
 
 void add_foci(DictEntries& out, const ValueVec& f) {
   const char* names[] = {"f1x", "f1y", "f2x", "f2y"};
-  for (size_t i = 0; i < 4; ++i) out.emplace_back(text(names[i]), f[i]);
+  for (size_t i = 0; i < 4; ++i) out.emplace_back(key_str(names[i]), f[i]);
 }
 
 // The two foci at distance c from (h, k) along the x-axis (horizontal) or the y-axis.
@@ -77,9 +78,12 @@ PyResult eccentricity_term(const PyValue& result) {
   return rel_diff(ea, c);
 }
 
+// v == word: equal texts, and never a value of another kind.
+bool is_word(const PyValue& v, std::string_view word) { return v.is(ValueKind::Str) && v.text() == word; }
+
 Res<bool> is_horizontal(const PyValue& inputs) {
   QZ_TRY(PyValue orientation, item(inputs, "orientation"));
-  return value_eq(orientation, text("horizontal"));
+  return is_word(orientation, "horizontal");
 }
 
 }  // namespace
@@ -94,7 +98,7 @@ PyResult proc_parabola_focus_directrix(std::span<const PyValue> args) {
   if (!known) return refuse("orientation is vertical or horizontal");
   QZ_TRY(PyValue p, value_truediv(m, PyValue::integer(4)));
   PyValue focus_x, focus_y, directrix;
-  if (value_eq(orientation, text("vertical"))) {
+  if (is_word(orientation, "vertical")) {
     focus_x = h;
     QZ_TRY(focus_y, value_add(k, p));
     QZ_TRY(directrix, value_sub(k, p));
@@ -133,7 +137,7 @@ PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& ou
     QZ_TRY(PyValue tt, value_mul(t, t));
     QZ_TRY(PyValue along, value_truediv(tt, m));
     PyValue X, Y, D;
-    if (value_eq(orientation, text("vertical"))) {
+    if (is_word(orientation, "vertical")) {
       QZ_TRY(X, value_add(h, t));
       QZ_TRY(Y, value_add(k, along));
       QZ_TRY(PyValue directrix, item(outputs, "directrix"));
@@ -170,9 +174,9 @@ PyResult proc_ellipse_parameters(std::span<const PyValue> args) {
   QZ_TRY(ValueVec f, foci(wide, h, k, c));
   QZ_TRY(PyValue eccentricity, value_truediv(c, a));
   QZ_TRY(bool wide_again, value_lt(B, A));
-  DictEntries out{{text("a"), a}, {text("b"), b}, {text("c"), c}, {text("eccentricity"), eccentricity}};
+  DictEntries out{{key_str("a"), a}, {key_str("b"), b}, {key_str("c"), c}, {key_str("eccentricity"), eccentricity}};
   add_foci(out, f);
-  out.emplace_back(text("orientation"), text(wide_again ? "horizontal" : "vertical"));
+  out.emplace_back(key_str("orientation"), key_str(wide_again ? "horizontal" : "vertical"));
   return PyValue::dict(std::move(out));
 }
 
@@ -231,20 +235,20 @@ PyResult proc_hyperbola_parameters(std::span<const PyValue> args) {
   QZ_TRY(PyValue b, math_call("sqrt", B));
   QZ_TRY(PyValue sum, value_add(A, B));
   QZ_TRY(PyValue c, math_call("sqrt", sum));
-  const bool horizontal = value_eq(orientation, text("horizontal"));
+  const bool horizontal = is_word(orientation, "horizontal");
   QZ_TRY(ValueVec f, foci(horizontal, h, k, c));
   QZ_TRY(PyValue eccentricity, value_truediv(c, a));
   PyValue slope;
-  if (value_eq(orientation, text("horizontal"))) {
+  if (is_word(orientation, "horizontal")) {
     QZ_TRY(slope, value_truediv(b, a));
   } else {
     QZ_TRY(slope, value_truediv(a, b));
   }
-  DictEntries out{{text("a"), a},
-                  {text("b"), b},
-                  {text("c"), c},
-                  {text("eccentricity"), eccentricity},
-                  {text("asymptote_slope"), slope}};
+  DictEntries out{{key_str("a"), a},
+                  {key_str("b"), b},
+                  {key_str("c"), c},
+                  {key_str("eccentricity"), eccentricity},
+                  {key_str("asymptote_slope"), slope}};
   add_foci(out, f);
   return PyValue::dict(std::move(out));
 }

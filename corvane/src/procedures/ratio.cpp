@@ -3,6 +3,7 @@
 // Every step goes through the runtime's operators in the order written, so the
 // floats (and the work count) are those of the reference arithmetic.
 #include <string>
+#include <string_view>
 
 #include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
@@ -100,19 +101,25 @@ PyResult proportion_positions() {
 }
 
 PyResult position_index(const PyValue& position) {
+  // positions.index(position): a str equal to one of the four texts, found without the call.
+  if (position.is(ValueKind::Str)) {
+    static constexpr std::string_view kPlaces[] = {"first numerator", "first denominator", "second numerator",
+                                                   "second denominator"};
+    for (int64_t i = 0; i < 4; ++i)
+      if (position.text() == kPlaces[i]) return pyint(i);
+  }
   QZ_TRY(PyValue positions, proportion_positions());
   return call_method(positions, "index", std::span<const PyValue>(&position, 1));
 }
 
-// [n1, d1, n2, d2] with None in the unknown's place and p, q, r in the others.
+// [n1, d1, n2, d2] with None in the unknown's place and p, q, r in the others:
+// known[:i] + [None] + known[i:].
 PyResult proportion_slots(const PyValue& p, const PyValue& q, const PyValue& r, const PyValue& position) {
-  PyValue known = PyValue::list({p, q, r});
   QZ_TRY(PyValue i, position_index(position));
   QZ_TRY(int64_t at, value_to_i64(i));
-  QZ_TRY(PyValue head, value_slice(known, std::nullopt, at));
-  QZ_TRY(PyValue with_gap, value_add(head, PyValue::list({PyValue::none()})));
-  QZ_TRY(PyValue tail, value_slice(known, at, std::nullopt));
-  return value_add(with_gap, tail);
+  ValueVec slots{p, q, r};
+  slots.insert(slots.begin() + at, PyValue::none());
+  return PyValue::list(std::move(slots));
 }
 
 PyResult product_over(const PyValue& x, const PyValue& y, const PyValue& divisor) {
@@ -144,7 +151,7 @@ PyResult proc_proportion_solve(std::span<const PyValue> args) {
     if (value_eq(n1, zero)) return refuse(kNonzeroRatioMessage);
     QZ_TRY(x, product_over(n2, d1, n1));
   }
-  QZ_TRY(bool unknown_is_denominator, value_contains(PyValue::tuple({pyint(1), pyint(3)}), i));
+  const bool unknown_is_denominator = i.as_int() == 1 || i.as_int() == 3;  // i in (1, 3)
   if (unknown_is_denominator && value_eq(x, zero)) return refuse("no solution (the unknown denominator would be 0)");
   return dict_of({{"x", x}});
 }
@@ -155,11 +162,14 @@ PyResult check_proportion_solve(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue r, item(in, "r"));
   QZ_TRY(PyValue position, item(in, "position"));
   QZ_TRY(PyValue slots, proportion_slots(p, q, r, position));
-  PyValue none = PyValue::none();
-  QZ_TRY(PyValue k, call_method(slots, "index", std::span<const PyValue>(&none, 1)));
   QZ_TRY(PyValue x, item(out, "x"));
-  QZ_CHECK(value_setitem(slots, k, x));
-  const ValueVec s = slots.items();
+  // slots[slots.index(None)] = x: the one None is the unknown's place.
+  ValueVec s = slots.items();
+  for (PyValue& slot : s)
+    if (slot.is_none()) {
+      slot = x;
+      break;
+    }
   const PyValue &n1 = s[0], &d1 = s[1], &n2 = s[2], &d2 = s[3];
   QZ_TRY(PyValue left, value_mul(n1, d2));
   QZ_TRY(PyValue right, value_mul(n2, d1));

@@ -1,5 +1,8 @@
 // The unit circle: exact values, values from one ratio, equations over a turn.
+#include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "corvane/precalculus.hpp"
 #include "procedures/trigonometry.hpp"
@@ -130,7 +133,51 @@ PyResult match_group(const PyValue& match, int64_t group) {
 }
 
 // An exact text read back as a number; None for "undefined".
+// The groups of "(?:sqrt\((\d)\)|(\d))(?:/(\d))?" fully matched against an ASCII body: the
+// digit under the root, the plain digit and the denominator, 0 where a group did not take
+// part. Nothing for any other body, which is left to the regular expression.
+std::optional<std::array<int, 3>> ascii_exact_form(std::string_view body) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::array<int, 3> groups{0, 0, 0};
+  size_t at;
+  if (body.size() >= 7 && body.substr(0, 5) == "sqrt(" && digit(body[5]) && body[6] == ')') {
+    groups[0] = body[5] - '0' + 1;
+    at = 7;
+  } else if (!body.empty() && digit(body[0])) {
+    groups[1] = body[0] - '0' + 1;
+    at = 1;
+  } else {
+    return std::nullopt;
+  }
+  if (at == body.size()) return groups;
+  if (body.size() == at + 2 && body[at] == '/' && digit(body[at + 1])) {
+    groups[2] = body[at + 1] - '0' + 1;
+    return groups;
+  }
+  return std::nullopt;
+}
+
 PyResult read_exact_form(const PyValue& form) {
+  if (form.is(ValueKind::Str)) {
+    std::string_view t = form.text();
+    if (t == "undefined") return PyValue::none();
+    // str.startswith("-") and str.lstrip("-"), then the match, for the texts the procedure writes.
+    const bool negative = !t.empty() && t.front() == '-';
+    size_t skip = t.find_first_not_of('-');
+    std::string_view body = skip == std::string_view::npos ? std::string_view() : t.substr(skip);
+    if (auto g = ascii_exact_form(body)) {
+      PyValue sign = pyint(negative ? -1 : 1);
+      PyValue numerator;
+      if ((*g)[0] != 0) {
+        QZ_TRY(numerator, math_call("sqrt", pyint((*g)[0] - 1)));
+      } else {
+        numerator = pyint((*g)[1] - 1);
+      }
+      PyValue denominator = pyint((*g)[2] != 0 ? (*g)[2] - 1 : 1);
+      QZ_TRY(PyValue ratio, value_truediv(numerator, denominator));
+      return value_mul(sign, ratio);
+    }
+  }
   if (value_eq(form, text("undefined"))) return PyValue::none();
   PyValue minus = text("-");
   QZ_TRY(PyValue negative, call_method(form, "startswith", std::span<const PyValue>(&minus, 1)));

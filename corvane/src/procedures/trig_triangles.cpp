@@ -5,7 +5,9 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "procedures/trigonometry.hpp"
 #include "qz/runtime/format.hpp"
@@ -150,7 +152,6 @@ PyResult proc_law_of_sines_ssa(std::span<const PyValue> args) {
   QZ_TRY(PyValue upper, value_add(pyint(1), num(1e-12)));
   QZ_TRY(bool too_short, value_lt(upper, s));
   if (too_short) return refuse("no triangle exists: side a is shorter than the height b*sin(A)");
-  PyValue solutions = PyValue::list();
   QZ_TRY(PyValue lower, value_sub(pyint(1), num(1e-12)));
   QZ_TRY(bool right, value_le(lower, s));
   PyValue B1;
@@ -165,6 +166,12 @@ PyResult proc_law_of_sines_ssa(std::span<const PyValue> args) {
     QZ_TRY(PyValue obtuse, value_sub(num(180.0), B1));
     candidates.push_back(obtuse);
   }
+  // The triangles in order; numbered from 1 into the keys B1, C1, c1, B2, ... as
+  // enumerate() and dict.update() would number and add them.
+  struct Triangle {
+    PyValue B, C, c;
+  };
+  std::vector<Triangle> solutions;
   for (const PyValue& B : candidates) {
     QZ_TRY(PyValue C, third_angle(A, B));
     QZ_TRY(bool keep, value_lt(num(1e-9), C));
@@ -173,42 +180,41 @@ PyResult proc_law_of_sines_ssa(std::span<const PyValue> args) {
     QZ_TRY(PyValue ac, value_mul(a, sC));
     QZ_TRY(PyValue sA2, sin_degrees(A));
     QZ_TRY(PyValue c, value_truediv(ac, sA2));
-    PyValue triangle = PyValue::tuple({B, C, c});
-    QZ_CHECK(call_method(solutions, "append", std::span<const PyValue>(&triangle, 1)));
+    solutions.push_back({B, C, c});
   }
-  if (!value_truth(solutions)) return refuse("no triangle exists with these measurements");
-  QZ_TRY(PyValue count, value_len(solutions));
-  QZ_TRY(PyValue count_f, value_float(count));
-  PyValue result = dict_of({{"count", count_f}});
-  QZ_TRY(PyValue numbered, value_enumerate(solutions, 1));
-  for (const PyValue& entry : numbered.items()) {
-    const PyValue& i = entry.items()[0];
-    const ValueVec& t = entry.items()[1].items();
-    QZ_TRY(PyValue kB, indexed_key("B", i));
-    QZ_TRY(PyValue kC, indexed_key("C", i));
-    QZ_TRY(PyValue kc, indexed_key("c", i));
-    PyValue part = PyValue::dict({{kB, t[0]}, {kC, t[1]}, {kc, t[2]}});
-    QZ_CHECK(call_method(result, "update", std::span<const PyValue>(&part, 1)));
+  if (solutions.empty()) return refuse("no triangle exists with these measurements");
+  static const char* const kKeys[2][3] = {{"B1", "C1", "c1"}, {"B2", "C2", "c2"}};
+  DictEntries entries;
+  entries.reserve(1 + 3 * solutions.size());
+  entries.emplace_back(key_str("count"), num(static_cast<double>(solutions.size())));
+  for (size_t i = 0; i < solutions.size(); ++i) {
+    entries.emplace_back(key_str(kKeys[i][0]), solutions[i].B);
+    entries.emplace_back(key_str(kKeys[i][1]), solutions[i].C);
+    entries.emplace_back(key_str(kKeys[i][2]), solutions[i].c);
   }
-  return result;
+  return PyValue::dict(std::move(entries));
 }
+
+// key in out, for a str key, without building it: the harness hands the check a dict.
+bool holds_key(const PyValue& out, std::string_view key) {
+  for (const auto& [name, v] : out.entries())
+    if (name.is(ValueKind::Str) && name.text() == key) return true;
+  return false;
+}
+
+// "B1", "B2", ...: the key of a number below ten.
+std::string numbered(char name, int64_t i) { return std::string{name, static_cast<char>('0' + i)}; }
 
 // 1.0 unless the outputs hold exactly the keys B1 .. Bn of a count n of 1 or 2.
 Res<bool> ssa_shape_ok(const PyValue& out, const PyValue& n) {
   QZ_TRY(PyValue count, item(out, "count"));
   if (!value_eq(n, count)) return false;
-  QZ_TRY(bool allowed, value_contains(PyValue::tuple({pyint(1), pyint(2)}), n));
-  if (!allowed) return false;
+  // n in (1, 2), n being the int of the count
+  if (!value_eq(n, pyint(1)) && !value_eq(n, pyint(2))) return false;
   const int64_t last = n.as_int();
-  for (int64_t i = 1; i <= last; ++i) {
-    QZ_TRY(PyValue key, indexed_key("B", pyint(i)));
-    QZ_TRY(bool present, value_contains(out, key));
-    if (!present) return false;
-  }
-  QZ_TRY(PyValue next, value_add(n, pyint(1)));
-  QZ_TRY(PyValue key, indexed_key("B", next));
-  QZ_TRY(bool surplus, value_contains(out, key));
-  return !surplus;
+  for (int64_t i = 1; i <= last; ++i)
+    if (!holds_key(out, numbered('B', i))) return false;
+  return !holds_key(out, numbered('B', last + 1));
 }
 
 // The number of positive roots c of c^2 + p c + q = 0 (the law of cosines in c),
@@ -274,12 +280,9 @@ PyResult check_law_of_sines_ssa(const PyValue& in, const PyValue& out) {
   if (!shape_ok) return num(1.0);
   PyValue total = num(0.0);
   for (int64_t i = 1; i <= n.as_int(); ++i) {
-    QZ_TRY(PyValue kB, indexed_key("B", pyint(i)));
-    QZ_TRY(PyValue kC, indexed_key("C", pyint(i)));
-    QZ_TRY(PyValue kc, indexed_key("c", pyint(i)));
-    QZ_TRY(PyValue B, value_getitem(out, kB));
-    QZ_TRY(PyValue C, value_getitem(out, kC));
-    QZ_TRY(PyValue c, value_getitem(out, kc));
+    QZ_TRY(PyValue B, item(out, numbered('B', i).c_str()));
+    QZ_TRY(PyValue C, item(out, numbered('C', i).c_str()));
+    QZ_TRY(PyValue c, item(out, numbered('c', i).c_str()));
     QZ_TRY(PyValue cosA, cos_degrees(A));
     QZ_TRY(PyValue t1, angle_sum_term(A, B, C));
     QZ_TRY(CosineGap g, cosine_gap(a, b, c, cosA));

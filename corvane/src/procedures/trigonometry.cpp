@@ -2,9 +2,12 @@
 // routines and its rows.
 #include "procedures/trigonometry.hpp"
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "qz/runtime/format.hpp"
 #include "qz/runtime/math.hpp"
@@ -36,11 +39,6 @@ PyResult sin_degrees(const PyValue& x) {
 const PyValue& trig_function_names() {
   thread_local const PyValue names = PyValue::list({text("sin"), text("cos"), text("tan")});
   return names;
-}
-
-PyResult indexed_key(const char* name, const PyValue& i) {
-  QZ_TRY(PyValue digits, value_format(i, ""));
-  return value_add(text(name), digits);
 }
 
 namespace {
@@ -83,13 +81,47 @@ PyResult proc_deg_to_rad(std::span<const PyValue> args) {
   return dict_of({{"radians", radians}, {"pi_multiple", pi_multiple}, {"exact", exact}});
 }
 
-// int(group) when the group matched a non-empty text, else the fallback.
-PyResult group_int_or(const PyValue& match, int64_t group, int64_t fallback) {
-  PyValue g = pyint(group);
-  QZ_TRY(PyValue t, call_method(match, "group", std::span<const PyValue>(&g, 1)));
-  if (!value_truth(t)) return pyint(fallback);
-  return value_int(t);
+// int(group) when the group holds text, else the fallback.
+PyResult int_or(const PyValue& group, int64_t fallback) {
+  if (!value_truth(group)) return pyint(fallback);
+  return value_int(group);
 }
+
+// match.group(i)
+PyResult match_group(const PyValue& match, int64_t i) {
+  PyValue g = pyint(i);
+  return call_method(match, "group", std::span<const PyValue>(&g, 1));
+}
+
+// "(-?)(\d*)pi(?:/(\d+))?|0" fully matched against an ASCII text, where \d is an ASCII
+// digit: the three groups (empty where they took no part), or nothing when it does not match.
+std::optional<std::array<std::string_view, 3>> ascii_pi_multiple(std::string_view t) {
+  auto digits_end = [&](size_t i) {
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i;
+  };
+  if (t == "0") return std::array<std::string_view, 3>{};
+  size_t i = t.starts_with('-') ? 1 : 0;
+  size_t num_end = digits_end(i);
+  if (t.substr(num_end, 2) != "pi") return std::nullopt;
+  std::array<std::string_view, 3> groups{t.substr(0, i), t.substr(i, num_end - i), {}};
+  size_t after = num_end + 2;
+  if (after == t.size()) return groups;
+  if (t[after] != '/') return std::nullopt;
+  size_t den_end = digits_end(after + 1);
+  if (den_end == after + 1 || den_end != t.size()) return std::nullopt;
+  groups[2] = t.substr(after + 1);
+  return groups;
+}
+
+bool is_ascii(std::string_view t) {
+  for (char c : t)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A group's text, None when it is empty (a group that took no part reads as None).
+PyValue text_or_none(std::string_view t) { return t.empty() ? PyValue::none() : PyValue::str(std::string(t)); }
 
 PyResult check_deg_to_rad(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue deg, item(in, "deg"));
@@ -107,19 +139,31 @@ PyResult check_deg_to_rad(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue err, value_add(e1, e2));
   QZ_TRY(PyValue exact, item(out, "exact"));
   if (!value_truth(exact)) return err;
-  PyValue subject = exact;
-  QZ_TRY(PyValue m, re_call("fullmatch", text("(-?)(\\d*)pi(?:/(\\d+))?|0"), std::span<const PyValue>(&subject, 1)));
-  if (m.is_none()) return value_add(num(1.0), err);
+  // The groups of the exact text: read directly for the ASCII texts the procedure writes,
+  // else by the regular expression.
+  PyValue minus, numerator_digits, denominator_digits;
+  if (exact.is(ValueKind::Str) && is_ascii(exact.text())) {
+    auto groups = ascii_pi_multiple(exact.text());
+    if (!groups) return value_add(num(1.0), err);
+    minus = text_or_none((*groups)[0]);
+    numerator_digits = text_or_none((*groups)[1]);
+    denominator_digits = text_or_none((*groups)[2]);
+  } else {
+    PyValue subject = exact;
+    QZ_TRY(PyValue m, re_call("fullmatch", text("(-?)(\\d*)pi(?:/(\\d+))?|0"), std::span<const PyValue>(&subject, 1)));
+    if (m.is_none()) return value_add(num(1.0), err);
+    QZ_TRY(minus, match_group(m, 1));
+    QZ_TRY(numerator_digits, match_group(m, 2));
+    QZ_TRY(denominator_digits, match_group(m, 3));
+  }
   PyValue v;
   if (value_eq(exact, text("0"))) {
     PyValue zero = pyint(0);
     QZ_TRY(v, value_fraction(std::span<const PyValue>(&zero, 1)));
   } else {
-    PyValue g1 = pyint(1);
-    QZ_TRY(PyValue minus, call_method(m, "group", std::span<const PyValue>(&g1, 1)));
     PyValue sign = pyint(value_truth(minus) ? -1 : 1);
-    QZ_TRY(PyValue numerator, group_int_or(m, 2, 1));
-    QZ_TRY(PyValue denominator, group_int_or(m, 3, 1));
+    QZ_TRY(PyValue numerator, int_or(numerator_digits, 1));
+    QZ_TRY(PyValue denominator, int_or(denominator_digits, 1));
     QZ_TRY(PyValue signed_num, value_mul(sign, numerator));
     PyValue parts[] = {signed_num, denominator};
     QZ_TRY(v, value_fraction(parts));

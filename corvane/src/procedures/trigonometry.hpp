@@ -20,8 +20,6 @@ qz::Res<bool> strictly_between(const PyValue& lo, const PyValue& x, const PyValu
 PyResult sin_degrees(const PyValue& x);
 // This thread's list ["sin", "cos", "tan"].
 const PyValue& trig_function_names();
-// name + format(i, ""): "B1", "c2", ...
-PyResult indexed_key(const char* name, const PyValue& i);
 
 // Each file's capabilities.
 void add_angle_rows(std::vector<NativeRow>& rows);     // conversion, right triangles
