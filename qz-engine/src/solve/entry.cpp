@@ -80,11 +80,12 @@ bool condition_holds(const Condition& c, const SlotEnv& env) {
   if (CValue r; eval_formula(c.diff, env, r)) {
     if (!(std::fabs(r.im) > 1e-12 * std::fmax(1.0, std::fabs(r.re)))) d = r.re;
   }
-  if (c.op == ">") return d > 0;
-  if (c.op == "<") return d < 0;
-  if (c.op == ">=") return d >= 0;
-  if (c.op == "<=") return d <= 0;
-  if (c.op == "!=") return std::fabs(d) > 1e-12;
+  // Compared in place: a comparison with a C string would measure it and call memcmp.
+  if (same_text(c.op, ">"sv)) return d > 0;
+  if (same_text(c.op, "<"sv)) return d < 0;
+  if (same_text(c.op, ">="sv)) return d >= 0;
+  if (same_text(c.op, "<="sv)) return d <= 0;
+  if (same_text(c.op, "!="sv)) return std::fabs(d) > 1e-12;
   return false;
 }
 
