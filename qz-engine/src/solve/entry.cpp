@@ -89,7 +89,8 @@ bool condition_holds(const Condition& c, const SlotEnv& env) {
   return false;
 }
 
-double cmod(CValue z) { return std::hypot(z.re, z.im); }
+// hypot(x, 0) is exactly |x| (NaN for NaN): real values skip the library call.
+double cmod(CValue z) { return z.im == 0 ? std::fabs(z.re) : std::hypot(z.re, z.im); }
 
 // Largest relative discrepancy between the two sides of the equations, evaluated on env:
 // the inputs in SI units (si) with the computed outputs.
@@ -102,7 +103,7 @@ double equation_residual(const Procedure& proc, const SlotEnv& si, const SlotEnv
     double term = kInf;
     if (l_ok && r_ok) {
       double scale = cmod(l) + cmod(r);
-      double diff = std::hypot(l.re - r.re, l.im - r.im);
+      double diff = cmod({l.re - r.re, l.im - r.im});
       term = diff / (std::isnan(scale) ? 1.0 : std::fmax(1.0, scale));
       if (term > 1e-9) {
         // Two sides that cancel large terms (p - 2h = 2w with h = 1e8) differ by the
