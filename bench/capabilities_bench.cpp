@@ -4,7 +4,8 @@
 //
 // solve/<key> is the whole solve entry; dispatch/<key> is the native dispatcher alone
 // (procedure and check on inputs coerced beforehand), the part CPython is timed on;
-// example/<key> is the whole solve entry for every capability of the model.
+// example/<key> is the whole solve entry for every capability of the model, closed/<key>
+// the same for each closed-form capability (answered from its formulas, not natively).
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -199,6 +200,9 @@ const bool registered = [] {
   // Every capability of the model at its worked example, for comparing builds.
   for (const qz::Procedure& p : corvane::native_table().procedures)
     benchmark::RegisterBenchmark((std::string("example/") + p.key).c_str(), BM_Solve, p.key.c_str());
+  // The closed forms again under a name of their own, to time them as a group.
+  for (const qz::Procedure& p : corvane::native_table().procedures)
+    if (!p.native) benchmark::RegisterBenchmark((std::string("closed/") + p.key).c_str(), BM_Solve, p.key.c_str());
   return true;
 }();
 

@@ -13,6 +13,7 @@
 #include "qz/runtime/utf8.hpp"
 #include "text.hpp"
 #include "formula_given.hpp"
+#include "formula_slots.hpp"
 
 namespace qz {
 
@@ -74,33 +75,35 @@ std::optional<double> read_plain_number(const InputValue& v) {
   return read_float_literal(compact);
 }
 
-bool condition_holds(const Condition& c, const SymbolValues& env) {
+bool condition_holds(const Condition& c, const SlotEnv& env) {
   double d = kNaN;
-  if (auto r = eval_expr(c.diff, env)) {
-    if (!(std::fabs(r->im) > 1e-12 * std::fmax(1.0, std::fabs(r->re)))) d = r->re;
+  if (CValue r; eval_formula(c.diff, env, r)) {
+    if (!(std::fabs(r.im) > 1e-12 * std::fmax(1.0, std::fabs(r.re)))) d = r.re;
   }
-  if (c.op == ">") return d > 0;
-  if (c.op == "<") return d < 0;
-  if (c.op == ">=") return d >= 0;
-  if (c.op == "<=") return d <= 0;
-  if (c.op == "!=") return std::fabs(d) > 1e-12;
+  // Compared in place: a comparison with a C string would measure it and call memcmp.
+  if (same_text(c.op, ">"sv)) return d > 0;
+  if (same_text(c.op, "<"sv)) return d < 0;
+  if (same_text(c.op, ">="sv)) return d >= 0;
+  if (same_text(c.op, "<="sv)) return d <= 0;
+  if (same_text(c.op, "!="sv)) return std::fabs(d) > 1e-12;
   return false;
 }
 
-double cmod(CValue z) { return std::hypot(z.re, z.im); }
+// hypot(x, 0) is exactly |x| (NaN for NaN): real values skip the library call.
+double cmod(CValue z) { return z.im == 0 ? std::fabs(z.re) : std::hypot(z.re, z.im); }
 
-// Largest relative discrepancy between the two sides of the equations.
-double equation_residual(const Procedure& proc, const SymbolValues& si, const std::vector<ValueEntry>& values) {
-  SymbolValues env = si;
-  for (const ValueEntry& e : values) env[e.symbol] = json_finite(e.value).value_or(kNaN);
+// Largest relative discrepancy between the two sides of the equations, evaluated on env:
+// the inputs in SI units (si) with the computed outputs.
+double equation_residual(const Procedure& proc, const SlotEnv& si, const SlotEnv& env) {
   double residual = 0;
   for (const Equation& q : proc.equations) {
-    auto l = eval_expr(q.lhs, env);
-    auto r = eval_expr(q.rhs, env);
+    CValue l, r;
+    bool l_ok = eval_formula(q.lhs, env, l);
+    bool r_ok = eval_formula(q.rhs, env, r);
     double term = kInf;
-    if (l && r) {
-      double scale = cmod(*l) + cmod(*r);
-      double diff = std::hypot(l->re - r->re, l->im - r->im);
+    if (l_ok && r_ok) {
+      double scale = cmod(l) + cmod(r);
+      double diff = cmod({l.re - r.re, l.im - r.im});
       term = diff / (std::isnan(scale) ? 1.0 : std::fmax(1.0, scale));
       if (term > 1e-9) {
         // Two sides that cancel large terms (p - 2h = 2w with h = 1e8) differ by the
@@ -109,8 +112,9 @@ double equation_residual(const Procedure& proc, const SymbolValues& si, const st
         // measures. The inputs are exact; only the computed outputs carry rounding.
         // An unbounded size says nothing and is not used. (Only asked when the sides'
         // own size is not enough: the size is never the smaller scale.)
-        auto bl = eval_with_error(q.lhs, env, &si);
-        auto br = eval_with_error(q.rhs, env, &si);
+        SymbolValues env_map = env.to_map(), si_map = si.to_map();
+        auto bl = eval_with_error(q.lhs, env_map, &si_map);
+        auto br = eval_with_error(q.rhs, env_map, &si_map);
         if (bl && br) {
           double size = (bl->err + br->err) / kUnitRoundoff;
           if (std::isfinite(size) && size > scale) term = diff / std::fmax(1.0, size);
@@ -134,11 +138,6 @@ struct ReadState {
     for (const auto& [s, x] : numbers)
       if (same_text(s, symbol)) return &x;
     return nullptr;
-  }
-  SymbolValues symbol_values() const {
-    SymbolValues env;
-    for (const auto& [s, x] : numbers) env.emplace(s, x);
-    return env;
   }
 };
 
@@ -262,38 +261,51 @@ void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const A
   fill_verified(out, proc, std::move(values), checked->residual, std::move(si), pack);
 }
 
-Outcome solve_formulas(const Pack& pack, const Procedure& proc, const SymbolValues& env, const SiList& si) {
+// Fills o with the outputs' closed forms on env (the inputs in SI units), checked
+// against the equations.
+void solve_formulas(Outcome& o, const Pack& pack, const Procedure& proc, const SlotEnv& env, SiList si) {
   std::vector<ValueEntry> values;
+  values.reserve(proc.outputs.size());
+  SlotEnv with_outputs = env;  // an output of an input's name replaces it
   for (const OutputSpec& out : proc.outputs) {
-    if (!out.expr) return internal_error_outcome();
-    auto r = eval_expr(*out.expr, env);
-    if (!r) return internal_error_outcome();
+    CValue r;
+    if (!out.expr || !eval_formula(*out.expr, env, r)) {
+      o = internal_error_outcome();
+      return;
+    }
     // Finite inputs whose result (or a step to it) leaves the double range: out of range.
-    if (!std::isfinite(r->re) || !std::isfinite(r->im))
-      return invalid_input_outcome(
+    if (!std::isfinite(r.re) || !std::isfinite(r.im)) {
+      o = invalid_input_outcome(
           proc, si,
           fill("with these inputs, {} cannot be computed within the range of numbers this program can "
                "represent (about 1.8e308)",
                {out.symbol}));
-    if (std::fabs(r->im) > 1e-12 * std::fmax(1.0, std::fabs(r->re)))
-      return invalid_input_outcome(proc, si, out.symbol + " has no real value for these inputs");
-    int cls = std::fpclassify(r->re);
+      return;
+    }
+    if (std::fabs(r.im) > 1e-12 * std::fmax(1.0, std::fabs(r.re))) {
+      o = invalid_input_outcome(proc, si, out.symbol + " has no real value for these inputs");
+      return;
+    }
+    int cls = std::fpclassify(r.re);
     if (cls == FP_ZERO || cls == FP_SUBNORMAL) {
       auto m = log10_magnitude(*out.expr, env);
       if (m && std::isfinite(*m) && *m < -307) {
         char exp_text[32];
         std::snprintf(exp_text, sizeof exp_text, "%.0f", std::floor(*m));
-        return invalid_input_outcome(
+        o = invalid_input_outcome(
             proc, si,
             fill("with these inputs, {} comes out at about 1e{}, smaller than the smallest number this program can "
                  "represent (about 1e-308): it is effectively zero",
                  {out.symbol, exp_text}));
+        return;
       }
     }
-    values.push_back({out.symbol, Json::number(r->re + 0.0), kind_unit(pack, out.kind)});
+    double value = r.re + 0.0;
+    values.push_back({out.symbol, Json::number(value), kind_unit(pack, out.kind)});
+    with_outputs.set(proc, out.symbol, value);
   }
-  double residual = equation_residual(proc, env, values);
-  return verify_answer(proc, std::move(values), residual, si, pack);
+  double residual = equation_residual(proc, env, with_outputs);
+  fill_verified(o, proc, std::move(values), residual, std::move(si), pack);
 }
 
 void write_string_list(Json& obj, const char* key, const std::vector<std::string>& items) {
@@ -541,8 +553,11 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
     }
   }
   // The symbol table is only needed by the conditions and the formulas.
-  std::optional<SymbolValues> env;
-  if (!proc->conditions.empty() || !proc->native) env = st.symbol_values();
+  std::optional<SlotEnv> env;
+  if (!proc->conditions.empty() || !proc->native) {
+    env.emplace(*proc);
+    for (const auto& [symbol, x] : st.numbers) env->set(*proc, symbol, x);
+  }
   for (const Condition& c : proc->conditions) {
     if (!condition_holds(c, *env)) {
       out = invalid_input_outcome(*proc, st.numbers, fill("the condition {} does not hold for these inputs", {c.text}));
@@ -553,7 +568,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
     solve_native(out, pack, *proc, st.args, std::move(st.numbers));
     return;
   }
-  out = solve_formulas(pack, *proc, *env, st.numbers);
+  solve_formulas(out, pack, *proc, *env, std::move(st.numbers));
 }
 
 }  // namespace qz

@@ -3,6 +3,7 @@
 #include "qz/solve/formula.hpp"
 
 #include "formula_given.hpp"
+#include "formula_slots.hpp"
 
 #include <cmath>
 #include <limits>
@@ -135,51 +136,174 @@ double series_at_branch_point(double t) {
   return -1 + t - t2 / 3 + 0.1527777777777778 * t2 * t - 0.07962962962962963 * t2 * t2;
 }
 
-Res<CValue> apply_func(ExprFunc f, CValue z) {
+// Records a failure's text when the caller wants it; the formula road of a procedure
+// never shows one, so it does not pay for building it.
+bool failed(std::string* why, std::string_view text, std::string_view name = {}) {
+  if (why != nullptr) {
+    why->assign(text);
+    why->append(name);
+  }
+  return false;
+}
+
+bool apply_func(ExprFunc f, CValue z, CValue& out, std::string* why) {
   double x = z.re, y = z.im;
   switch (f) {
-    case ExprFunc::Sin: return expr_sin(z);
-    case ExprFunc::Cos: return expr_cos(z);
+    case ExprFunc::Sin: out = expr_sin(z); return true;
+    case ExprFunc::Cos: out = expr_cos(z); return true;
     case ExprFunc::Tan: {
       CValue s = expr_sin(z), c = expr_cos(z);
       double den = c.re * c.re + c.im * c.im;
-      return CValue{(s.re * c.re + s.im * c.im) / den, (s.im * c.re - s.re * c.im) / den};
+      out = CValue{(s.re * c.re + s.im * c.im) / den, (s.im * c.re - s.re * c.im) / den};
+      return true;
     }
     case ExprFunc::Asin: {
-      if (y == 0 && std::fabs(x) <= 1) return CValue{std::asin(x), 0};
+      if (y == 0 && std::fabs(x) <= 1) {
+        out = CValue{std::asin(x), 0};
+        return true;
+      }
       CValue l = asin_log(z);
-      return CValue{l.im, -l.re};
+      out = CValue{l.im, -l.re};
+      return true;
     }
     case ExprFunc::Acos: {
-      if (y == 0 && std::fabs(x) <= 1) return CValue{std::acos(x), 0};
+      if (y == 0 && std::fabs(x) <= 1) {
+        out = CValue{std::acos(x), 0};
+        return true;
+      }
       CValue l = asin_log(z);
-      return CValue{kHalfPi - l.im, l.re};
+      out = CValue{kHalfPi - l.im, l.re};
+      return true;
     }
     case ExprFunc::Atan:
-      if (y == 0) return CValue{std::atan(x), 0};
-      return fail("complex atan");
-    case ExprFunc::Exp: return expr_exp(z);
+      if (y != 0) return failed(why, "complex atan");
+      out = CValue{std::atan(x), 0};
+      return true;
+    case ExprFunc::Exp: out = expr_exp(z); return true;
     case ExprFunc::Expm1: {
-      if (y == 0) return CValue{std::expm1(x), 0};
+      if (y == 0) {
+        out = CValue{std::expm1(x), 0};
+        return true;
+      }
       CValue e = expr_exp(z);
-      return CValue{e.re - 1, e.im};
+      out = CValue{e.re - 1, e.im};
+      return true;
     }
-    case ExprFunc::Log: return expr_log(z);
+    case ExprFunc::Log: out = expr_log(z); return true;
     case ExprFunc::Log1p:
-      if (x > -1 && y == 0) return CValue{std::log1p(x), 0};
-      return expr_log({1 + x, y});
-    case ExprFunc::Abs: return CValue{std::hypot(x, y), 0};
-    case ExprFunc::Sinh: return CValue{std::sinh(x), 0};
-    case ExprFunc::Cosh: return CValue{std::cosh(x), 0};
-    case ExprFunc::Tanh: return CValue{std::tanh(x), 0};
+      out = x > -1 && y == 0 ? CValue{std::log1p(x), 0} : expr_log({1 + x, y});
+      return true;
+    case ExprFunc::Abs: out = CValue{std::hypot(x, y), 0}; return true;
+    case ExprFunc::Sinh: out = CValue{std::sinh(x), 0}; return true;
+    case ExprFunc::Cosh: out = CValue{std::cosh(x), 0}; return true;
+    case ExprFunc::Tanh: out = CValue{std::tanh(x), 0}; return true;
     case ExprFunc::LambertW:
     case ExprFunc::LambertWm1: {
-      if (std::fabs(y) > std::fmax(std::fabs(x), 1.0) * 1e-12) return fail("LambertW of a complex number");
-      QZ_TRY(double w, expr_lambert_w(x, f == ExprFunc::LambertW ? 0 : -1));
-      return CValue{w, 0};
+      if (std::fabs(y) > std::fmax(std::fabs(x), 1.0) * 1e-12) return failed(why, "LambertW of a complex number");
+      Res<double> w = expr_lambert_w(x, f == ExprFunc::LambertW ? 0 : -1);
+      if (!w) return failed(why, w.error().message);
+      out = CValue{*w, 0};
+      return true;
     }
   }
-  return fail("unknown function");
+  return failed(why, "unknown function");
+}
+
+// Symbols looked up by name in a hash map.
+struct MapLookup {
+  const SymbolValues& values;
+  const double* find(const ExprTree& sym) const {
+    auto it = values.find(sym.name);
+    return it == values.end() ? nullptr : &it->second;
+  }
+};
+
+template <class Env>
+bool eval_node(const ExprTree& t, const Env& env, CValue& out, std::string* why);
+
+// Most operands are numbers and symbols: read them in place rather than through a call.
+template <class Env>
+inline bool eval_kid(const ExprTree& k, const Env& env, CValue& out, std::string* why) {
+  if (k.tag == ExprTag::Num) {
+    out = CValue{k.a, 0};
+    return true;
+  }
+  if (k.tag == ExprTag::Sym) {
+    if (const double* v = env.find(k)) {
+      out = CValue{*v, 0};
+      return true;
+    }
+  }
+  return eval_node(k, env, out, why);
+}
+
+// The evaluator, for either way of looking up symbols.
+template <class Env>
+bool eval_node(const ExprTree& t, const Env& env, CValue& out, std::string* why) {
+  switch (t.tag) {
+    case ExprTag::Num: out = CValue{t.a, 0}; return true;
+    case ExprTag::Rational: out = CValue{t.a / t.b, 0}; return true;
+    case ExprTag::Complex: out = CValue{t.a, t.b}; return true;
+    case ExprTag::Sym: {
+      const double* v = env.find(t);
+      if (v == nullptr) return failed(why, "no value for ", t.name);
+      out = CValue{*v, 0};
+      return true;
+    }
+    case ExprTag::Sum: {
+      CValue acc{0, 0};
+      for (const ExprTree& k : t.kids) {
+        CValue z;
+        if (!eval_kid(k, env, z, why)) return false;
+        acc.re += z.re;
+        acc.im += z.im;
+      }
+      out = acc;
+      return true;
+    }
+    case ExprTag::Product: {
+      CValue acc{1, 0};
+      for (const ExprTree& k : t.kids) {
+        CValue z;
+        if (!eval_kid(k, env, z, why)) return false;
+        acc = mul(acc, z);
+      }
+      out = acc;
+      return true;
+    }
+    case ExprTag::Pow: {
+      const ExprTree& ex = t.kids[1];
+      CValue base;
+      if (ex.tag == ExprTag::Rational && ex.b == 3 && (ex.a == 1 || ex.a == -1)) {
+        if (!eval_kid(t.kids[0], env, base, why)) return false;
+        if (base.im == 0 && base.re >= 0) {
+          double r = std::cbrt(base.re);
+          out = CValue{ex.a == 1 ? r : 1 / r, 0};
+          return true;
+        }
+        out = expr_pow(base, {ex.a / 3, 0});
+        return true;
+      }
+      CValue e;
+      if (!eval_kid(t.kids[0], env, base, why) || !eval_kid(ex, env, e, why)) return false;
+      out = expr_pow(base, e);
+      return true;
+    }
+    case ExprTag::Func: {
+      if (t.kids.empty()) return failed(why, "a function needs an argument");
+      const ExprTree& arg = t.kids[0];
+      if (t.func == ExprFunc::Log && arg.tag == ExprTag::Pow) {
+        CValue b, e;
+        if (!eval_kid(arg.kids[0], env, b, why) || !eval_kid(arg.kids[1], env, e, why)) return false;
+        out = b.im == 0 && b.re > 0 && e.im == 0 ? CValue{e.re * std::log(b.re), 0} : expr_log(expr_pow(b, e));
+        return true;
+      }
+      CValue z;
+      if (!eval_kid(arg, env, z, why)) return false;
+      return apply_func(t.func, z, out, why);
+    }
+  }
+  return failed(why, "unknown expression node");
 }
 
 PyError no_argument() { return fail("a function needs an argument"); }
@@ -319,89 +443,42 @@ Res<double> expr_lambert_w(double x, int branch) {
 }
 
 Res<CValue> eval_expr(const ExprTree& t, const SymbolValues& values) {
-  switch (t.tag) {
-    case ExprTag::Num: return CValue{t.a, 0};
-    case ExprTag::Rational: return CValue{t.a / t.b, 0};
-    case ExprTag::Complex: return CValue{t.a, t.b};
-    case ExprTag::Sym: {
-      auto it = values.find(t.name);
-      if (it == values.end()) return fail("no value for " + t.name);
-      return CValue{it->second, 0};
-    }
-    case ExprTag::Sum: {
-      CValue acc{0, 0};
-      for (const ExprTree& k : t.kids) {
-        QZ_TRY(CValue z, eval_expr(k, values));
-        acc.re += z.re;
-        acc.im += z.im;
-      }
-      return acc;
-    }
-    case ExprTag::Product: {
-      CValue acc{1, 0};
-      for (const ExprTree& k : t.kids) {
-        QZ_TRY(CValue z, eval_expr(k, values));
-        acc = mul(acc, z);
-      }
-      return acc;
-    }
-    case ExprTag::Pow: {
-      const ExprTree& ex = t.kids[1];
-      if (ex.tag == ExprTag::Rational && ex.b == 3 && (ex.a == 1 || ex.a == -1)) {
-        QZ_TRY(CValue base, eval_expr(t.kids[0], values));
-        if (base.im == 0 && base.re >= 0) {
-          double r = std::cbrt(base.re);
-          return CValue{ex.a == 1 ? r : 1 / r, 0};
-        }
-        return expr_pow(base, {ex.a / 3, 0});
-      }
-      QZ_TRY(CValue base, eval_expr(t.kids[0], values));
-      QZ_TRY(CValue e, eval_expr(ex, values));
-      return expr_pow(base, e);
-    }
-    case ExprTag::Func: {
-      if (t.kids.empty()) return no_argument();
-      const ExprTree& arg = t.kids[0];
-      if (t.func == ExprFunc::Log && arg.tag == ExprTag::Pow) {
-        QZ_TRY(CValue b, eval_expr(arg.kids[0], values));
-        QZ_TRY(CValue e, eval_expr(arg.kids[1], values));
-        if (b.im == 0 && b.re > 0 && e.im == 0) return CValue{e.re * std::log(b.re), 0};
-        return expr_log(expr_pow(b, e));
-      }
-      QZ_TRY(CValue z, eval_expr(arg, values));
-      return apply_func(t.func, z);
-    }
-  }
-  return fail("unknown expression node");
+  std::string why;
+  CValue z;
+  if (!eval_node(t, MapLookup{values}, z, &why)) return fail(std::move(why));
+  return z;
 }
+
+bool eval_formula(const ExprTree& t, const SlotEnv& env, CValue& out) { return eval_node(t, env, out, nullptr); }
 
 namespace {
 
-std::optional<double> direct_magnitude(const ExprTree& t, const SymbolValues& values) {
-  auto r = eval_expr(t, values);
-  if (!r || !std::isfinite(r->re) || !std::isfinite(r->im)) return std::nullopt;
-  double m = modulus(*r);
+template <class Env>
+std::optional<double> direct_magnitude(const ExprTree& t, const Env& values) {
+  CValue r;
+  if (!eval_node(t, values, r, nullptr) || !std::isfinite(r.re) || !std::isfinite(r.im)) return std::nullopt;
+  double m = modulus(r);
   if (!(m > 0)) return std::nullopt;
   return std::log10(m);
 }
 
 // A real, finite value with an exactly zero imaginary part.
-std::optional<double> real_value(const ExprTree& t, const SymbolValues& values) {
-  auto r = eval_expr(t, values);
-  if (!r || r->im != 0 || !std::isfinite(r->re)) return std::nullopt;
-  return r->re;
+template <class Env>
+std::optional<double> real_value(const ExprTree& t, const Env& values) {
+  CValue r;
+  if (!eval_node(t, values, r, nullptr) || r.im != 0 || !std::isfinite(r.re)) return std::nullopt;
+  return r.re;
 }
 
-}  // namespace
-
-std::optional<double> log10_magnitude(const ExprTree& t, const SymbolValues& values) {
+template <class Env>
+std::optional<double> magnitude(const ExprTree& t, const Env& values) {
   switch (t.tag) {
     case ExprTag::Sum: {
       if (auto d = direct_magnitude(t, values)) return d;
       if (t.kids.empty()) return std::nullopt;
       std::vector<double> mags;
       for (const ExprTree& k : t.kids) {
-        auto m = log10_magnitude(k, values);
+        auto m = magnitude(k, values);
         if (!m) return std::nullopt;
         mags.push_back(*m);
       }
@@ -419,7 +496,7 @@ std::optional<double> log10_magnitude(const ExprTree& t, const SymbolValues& val
     case ExprTag::Product: {
       double acc = -0.0;
       for (const ExprTree& k : t.kids) {
-        auto m = log10_magnitude(k, values);
+        auto m = magnitude(k, values);
         if (!m) return std::nullopt;
         acc += *m;
       }
@@ -428,7 +505,7 @@ std::optional<double> log10_magnitude(const ExprTree& t, const SymbolValues& val
     case ExprTag::Pow: {
       auto e = real_value(t.kids[1], values);
       if (!e) return std::nullopt;
-      auto m = log10_magnitude(t.kids[0], values);
+      auto m = magnitude(t.kids[0], values);
       if (!m) return std::nullopt;
       return *e * *m;
     }
@@ -443,6 +520,14 @@ std::optional<double> log10_magnitude(const ExprTree& t, const SymbolValues& val
     default: return direct_magnitude(t, values);
   }
 }
+
+}  // namespace
+
+std::optional<double> log10_magnitude(const ExprTree& t, const SymbolValues& values) {
+  return magnitude(t, MapLookup{values});
+}
+
+std::optional<double> log10_magnitude(const ExprTree& t, const SlotEnv& env) { return magnitude(t, env); }
 
 Res<Bounded> eval_with_error(const ExprTree& t, const SymbolValues& values) { return eval_with_error(t, values, nullptr); }
 
@@ -590,7 +675,7 @@ bool well_conditioned(const ExprTree& t, const SymbolValues& values) {
 
 std::optional<int> expr_sign(const ExprTree& t, const SymbolValues& values) {
   auto own = [&]() -> std::optional<int> {
-    auto v = real_value(t, values);
+    auto v = real_value(t, MapLookup{values});
     if (!v || *v == 0) return std::nullopt;
     return *v > 0 ? 1 : -1;
   };
@@ -618,7 +703,7 @@ std::optional<int> expr_sign(const ExprTree& t, const SymbolValues& values) {
       auto s = expr_sign(t.kids[0], values);
       if (!s) return std::nullopt;
       if (*s == 1) return 1;
-      auto x = real_value(t.kids[1], values);
+      auto x = real_value(t.kids[1], MapLookup{values});
       if (!x || *x != std::trunc(*x)) return std::nullopt;
       return std::fmod(*x, 2.0) == 0 ? 1 : -1;
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "formula_slots.hpp"
 #include "text.hpp"
 #include "qz/solve/entry.hpp"
 #include "qz/runtime/float_text.hpp"
@@ -259,6 +260,7 @@ Res<Procedure> read_procedure(const Json& raw) {
   p.keywords = texts_of(r, "keywords");
   p.templates = texts_of(r, "templates");
   p.questions = texts_of(r, "questions");
+  bind_formula_slots(p);
   return p;
 }
 

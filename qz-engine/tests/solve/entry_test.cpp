@@ -278,6 +278,45 @@ TEST(Solve, EquationsVerify) {
   EXPECT_EQ(far.outcome, "INTERNAL_ERROR");
 }
 
+// Formulas look their symbols up by place in the procedure's table; a place that no longer
+// fits the procedure (a record changed after loading) must still find the symbol by name.
+TEST(Solve, FormulaSymbolsByPlace) {
+  Pack moved = *load_pack(kPackage);
+  for (Procedure& p : moved.procedures)  // a and d trade places, the trees keep theirs
+    if (p.key == "arithmetic_sequence") std::swap(p.inputs[0], p.inputs[1]);
+  const std::string request = R"({"a": 1, "d": 2, "n": 3})";
+  EXPECT_EQ(run(moved, "arithmetic_sequence", request).value, 5);  // 1 + (3 - 1) * 2
+  EXPECT_EQ(outcome_to_text(run(moved, "arithmetic_sequence", request)),
+            outcome_to_text(run("arithmetic_sequence", request)));
+
+  // An output named like an input takes its place in the equations: x + 1 = 3 holds for x = 2
+  // only when the equation sees the output.
+  auto same_name = load_pack(R"({"kinds": {}, "relations": [], "procedures": [{"key": "f", "name": "F", "primary": "x",
+      "inputs": [{"symbol": "x", "kind": "number", "meaning": "x"}],
+      "outputs": [{"symbol": "x", "kind": "number", "meaning": "x", "expr": {"+": [{"s": "x"}, {"n": 1}]}}],
+      "equations": [{"lhs": {"s": "x"}, "rhs": {"n": 3}}]}]})");
+  ASSERT_TRUE(same_name) << same_name.error().message;
+  EXPECT_EQ(run(*same_name, "f", R"({"x": 2})").outcome, "SOLVED");
+  EXPECT_EQ(run(*same_name, "f", R"({"x": 5})").outcome, "INTERNAL_ERROR");
+
+  // More symbols than the table keeps in place: 13 inputs summed, each counted once.
+  std::string inputs, terms, request13;
+  for (int i = 0; i < 13; ++i) {
+    std::string name = "v" + std::to_string(i);
+    inputs += std::string(i ? "," : "") + R"({"symbol": ")" + name + R"(", "kind": "number", "meaning": "v"})";
+    terms += std::string(i ? "," : "") + R"({"s": ")" + name + R"("})";
+    request13 += std::string(i ? "," : "") + "\"" + name + "\": " + std::to_string(1 << i);
+  }
+  auto wide = load_pack(R"({"kinds": {}, "relations": [], "procedures": [{"key": "w", "name": "W", "primary": "s", "inputs": [)" +
+                        inputs + R"(], "outputs": [{"symbol": "s", "kind": "number", "meaning": "s", "expr": {"+": [)" +
+                        terms + R"(]}}], "equations": [{"lhs": {"s": "s"}, "rhs": {"+": [)" + terms + "]}}]}]}");
+  ASSERT_TRUE(wide) << wide.error().message;
+  Outcome sum = run(*wide, "w", "{" + request13 + "}");
+  EXPECT_EQ(sum.outcome, "SOLVED");
+  EXPECT_EQ(sum.value, 8191);  // 2^13 - 1
+  EXPECT_EQ(run(*wide, "w", R"({"v0": 1})").outcome, "NEEDS_INPUT");
+}
+
 TEST(Solve, ChoiceInputsOfAFormulaProcedureAreCoerced) {
   Outcome o = run("formula", R"({"x": 2, "which": " plain "})");
   EXPECT_EQ(o.outcome, "SOLVED");

@@ -25,6 +25,7 @@ struct ExprTree {
   double a = 0.0;  // Num value, Rational numerator, Complex real part
   double b = 0.0;  // Rational denominator, Complex imaginary part
   std::string name;               // Sym
+  int32_t slot = -1;              // Sym: its place in its procedure's symbol table, a hint (-1: none)
   ExprFunc func = ExprFunc::Sin;  // Func
   std::vector<ExprTree> kids;     // Sum terms, Product factors, Pow {base, exponent}, Func arguments
 
