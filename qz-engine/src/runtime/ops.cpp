@@ -42,38 +42,109 @@ std::optional<BigPair> bigint_operands(const PyValue& a, const PyValue& b) {
   return BigPair(to_mpz(a), to_mpz(b));
 }
 
-// The big-integer step of + - * without copying the operands.
-PyResult bigint_arith(const PyValue& a, const PyValue& b, char op) {
+// An integer operand as sign and magnitude limbs, read in place (a big int) or from one
+// word kept by the caller (a bool or int; n = 0 for zero).
+struct Limbs {
+  const mp_limb_t* d;
+  mp_size_t n;
+  bool negative;
+};
+
+Limbs limbs_of(const PyValue& v, mp_limb_t& word) {
+  if (v.is(ValueKind::BigInt)) {
+    mpz_srcptr z = v.bigint().get_mpz_t();
+    mp_size_t size = z->_mp_size;
+    return {z->_mp_d, size < 0 ? -size : size, size < 0};
+  }
+  int64_t i = v.int_like();
+  word = i < 0 ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i);
+  return {&word, i != 0 ? 1 : 0, i < 0};
+}
+
+// The value of n limbs written into obj (which it takes over), normalised: an int when the
+// result fits 64 bits, else the big int holding its limbs in place. Made as the result itself:
+// a value copied into it from a just-written temporary stalls on the copy's wide load.
+PyResult seal_limbs(BigIntObj* obj, mp_size_t n, bool negative) {
+  while (n > 0 && obj->limbs[n - 1] == 0) --n;
+  if (n <= 1) {
+    uint64_t m = n == 0 ? 0 : obj->limbs[0];
+    if (m <= (negative ? uint64_t{1} << 63 : uint64_t{INT64_MAX})) {
+      delete obj;
+      return PyValue::integer(static_cast<int64_t>(negative ? 0 - m : m));
+    }
+  }
+  obj->seal(n, negative);
+  return PyValue::from_obj(ValueKind::BigInt, obj);
+}
+
+// x + y (y's sign flipped for x - y) in a payload's own limbs; max(x.n, y.n) < kInlineLimbs.
+PyResult inline_sum(Limbs x, Limbs y, bool subtract) {
+  if (subtract) y.negative = !y.negative;
+  if (x.n < y.n) std::swap(x, y);
+  auto* obj = new BigIntObj();
+  mp_limb_t* r = obj->limbs;
+  if (y.n == 0) {
+    std::copy(x.d, x.d + x.n, r);
+    return seal_limbs(obj, x.n, x.negative);
+  }
+  if (x.negative == y.negative) {
+    r[x.n] = mpn_add(r, x.d, x.n, y.d, y.n);
+    return seal_limbs(obj, x.n + 1, x.negative);
+  }
+  // Opposite signs: the smaller magnitude from the larger, which gives the sign.
+  if (x.n == y.n && mpn_cmp(x.d, y.d, x.n) < 0) std::swap(x, y);
+  mpn_sub(r, x.d, x.n, y.d, y.n);
+  return seal_limbs(obj, x.n, x.negative);
+}
+
+// x * y in a payload's own limbs; x.n + y.n <= kInlineLimbs.
+PyResult inline_product(Limbs x, Limbs y) {
+  if (x.n < y.n) std::swap(x, y);
+  if (y.n == 0) return PyValue::integer(0);
+  auto* obj = new BigIntObj();
+  if (y.n == 1)
+    obj->limbs[x.n] = mpn_mul_1(obj->limbs, x.d, x.n, y.d[0]);
+  else
+    mpn_mul(obj->limbs, x.d, x.n, y.d, y.n);
+  return seal_limbs(obj, x.n + y.n, x.negative != y.negative);
+}
+
+// + - * of integers too large for the payload's own limbs, in GMP's.
+[[gnu::noinline]] PyResult wide_integer_arith(const PyValue& a, const PyValue& b, char op) {
   mpz_class ta, tb;
-  const mpz_class& x = a.is(ValueKind::BigInt) ? a.bigint() : (ta = static_cast<long>(a.int_like()));
-  const mpz_class& y = b.is(ValueKind::BigInt) ? b.bigint() : (tb = static_cast<long>(b.int_like()));
+  const mpz_class& u = a.is(ValueKind::BigInt) ? a.bigint() : (ta = static_cast<long>(a.int_like()));
+  const mpz_class& v = b.is(ValueKind::BigInt) ? b.bigint() : (tb = static_cast<long>(b.int_like()));
   mpz_class r;
   switch (op) {
-    case '+': mpz_add(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t()); return value_from_bigint(std::move(r));
-    case '-': mpz_sub(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t()); return value_from_bigint(std::move(r));
+    case '+': mpz_add(r.get_mpz_t(), u.get_mpz_t(), v.get_mpz_t()); return value_from_bigint(std::move(r));
+    case '-': mpz_sub(r.get_mpz_t(), u.get_mpz_t(), v.get_mpz_t()); return value_from_bigint(std::move(r));
     default:
       // A product of m-bit and n-bit numbers has at least m + n - 1 bits: refuse before computing.
-      if (x != 0 && y != 0 && mpz_sizeinbase(x.get_mpz_t(), 2) + mpz_sizeinbase(y.get_mpz_t(), 2) - 1 > kMaxIntBits)
+      if (u != 0 && v != 0 && mpz_sizeinbase(u.get_mpz_t(), 2) + mpz_sizeinbase(v.get_mpz_t(), 2) - 1 > kMaxIntBits)
         return PyError::unsupported("an integer beyond 64 bits");
-      mpz_mul(r.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
+      mpz_mul(r.get_mpz_t(), u.get_mpz_t(), v.get_mpz_t());
       if (mpz_sizeinbase(r.get_mpz_t(), 2) > kMaxIntBits && r != 0) return PyError::unsupported("an integer beyond 64 bits");
       return value_from_bigint(std::move(r));
   }
 }
 
-// Two big ints added or subtracted: the result is computed in the payload that keeps it,
-// past the other kinds' rules, none of which takes two big ints.
-PyValue bigint_sum(const PyValue& a, const PyValue& b, bool subtract) {
-  auto* obj = new BigIntObj(mpz_class());
-  mpz_ptr r = obj->z.get_mpz_t();
-  if (subtract)
-    mpz_sub(r, a.bigint().get_mpz_t(), b.bigint().get_mpz_t());
-  else
-    mpz_add(r, a.bigint().get_mpz_t(), b.bigint().get_mpz_t());
-  if (!mpz_fits_slong_p(r)) return PyValue::from_obj(ValueKind::BigInt, obj);
-  long small = mpz_get_si(r);
-  delete obj;
-  return PyValue::integer(small);
+// + - * of two integers (bool, int or big int).
+PyResult integer_arith(const PyValue& a, const PyValue& b, char op) {
+  if (a.is_int_like() && b.is_int_like()) {
+    int64_t r = 0;
+    bool wide = op == '+'   ? __builtin_add_overflow(a.int_like(), b.int_like(), &r)
+                : op == '-' ? __builtin_sub_overflow(a.int_like(), b.int_like(), &r)
+                            : __builtin_mul_overflow(a.int_like(), b.int_like(), &r);
+    if (!wide) return PyValue::integer(r);
+  }
+  mp_limb_t wa, wb;
+  Limbs x = limbs_of(a, wa), y = limbs_of(b, wb);
+  if (op == '*') {
+    if (x.n + y.n <= BigIntObj::kInlineLimbs) return inline_product(x, y);
+  } else if (std::max(x.n, y.n) < BigIntObj::kInlineLimbs) {
+    return inline_sum(x, y, op == '-');
+  }
+  return wide_integer_arith(a, b, op);
 }
 
 std::optional<ComplexPair> complex_operands(const PyValue& a, const PyValue& b) {
@@ -202,22 +273,8 @@ PyResult arith(const PyValue& a, const PyValue& b, Arith op) {
   if (op == Arith::Sub) {
     if (auto r = value_set_op(a, b)) return std::move(*r);
   }
-  if (a.is_int_like() && b.is_int_like()) {
-    int64_t x = a.int_like(), y = b.int_like(), r = 0;
-    switch (op) {
-      case Arith::Add:
-        if (!__builtin_add_overflow(x, y, &r)) return PyValue::integer(r);
-        return value_from_bigint(to_mpz(a) + to_mpz(b));
-      case Arith::Sub:
-        if (!__builtin_sub_overflow(x, y, &r)) return PyValue::integer(r);
-        return int_sub_wide(x, y);
-      case Arith::Mul:
-        if (!__builtin_mul_overflow(x, y, &r)) return PyValue::integer(r);
-        return value_from_bigint(to_mpz(a) * to_mpz(b));
-    }
-  }
-  if (a.is_integer() && b.is_integer() && (a.is(ValueKind::BigInt) || b.is(ValueKind::BigInt)))
-    return bigint_arith(a, b, op == Arith::Add ? '+' : op == Arith::Sub ? '-' : '*');
+  if (a.is_integer() && b.is_integer())
+    return integer_arith(a, b, op == Arith::Add ? '+' : op == Arith::Sub ? '-' : '*');
   if (auto c = complex_operands(a, b)) {
     auto [x, y] = *c;
     switch (op) {
@@ -375,7 +432,7 @@ PyResult value_add(const PyValue& a, const PyValue& b) {
     int64_t r;
     if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
   }
-  if (a.is(ValueKind::BigInt) && b.is(ValueKind::BigInt)) return bigint_sum(a, b, false);
+  if (a.is_integer() && b.is_integer()) return integer_arith(a, b, '+');
   if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
     return PyValue::flt(small_to_double(a) + small_to_double(b));
   return arith(a, b, Arith::Add);
@@ -387,7 +444,7 @@ PyResult value_sub(const PyValue& a, const PyValue& b) {
     int64_t r;
     if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
   }
-  if (a.is(ValueKind::BigInt) && b.is(ValueKind::BigInt)) return bigint_sum(a, b, true);
+  if (a.is_integer() && b.is_integer()) return integer_arith(a, b, '-');
   if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
     return PyValue::flt(small_to_double(a) - small_to_double(b));
   return arith(a, b, Arith::Sub);
@@ -399,6 +456,7 @@ PyResult value_mul(const PyValue& a, const PyValue& b) {
     int64_t r;
     if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &r)) return PyValue::integer(r);
   }
+  if (a.is_integer() && b.is_integer()) return integer_arith(a, b, '*');
   if (small_number(a) && small_number(b) && !(a.is_int_like() && b.is_int_like()))
     return PyValue::flt(small_to_double(a) * small_to_double(b));
   return arith(a, b, Arith::Mul);

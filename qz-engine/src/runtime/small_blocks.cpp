@@ -82,15 +82,18 @@ inline void* take(size_t n) {
   return std::malloc(n == 0 ? 1 : n);
 }
 
+// Once per thread, out of line: the hot path of give() then needs no stack frame.
+[[gnu::noinline]] void register_drain() {
+  cache.registered = true;
+  (void)&drain;  // constructs the drain of this thread
+}
+
 // p came from take(n), or is at least a malloc block of n bytes.
 inline void give(void* p, size_t n) {
   if (kCache && n <= kLargest && !cache.closed) [[likely]] {
     size_t c = class_of(n);
     if (cache.count[c] < kKeep) [[likely]] {
-      if (!cache.registered) {
-        cache.registered = true;
-        (void)&drain;  // constructs the drain of this thread
-      }
+      if (!cache.registered) [[unlikely]] register_drain();
       auto* b = static_cast<FreeBlock*>(p);
       b->next = cache.head[c];
       cache.head[c] = b;

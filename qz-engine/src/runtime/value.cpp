@@ -89,8 +89,14 @@ PyValue value_new_fraction(mpq_class q) { return PyValue::fraction(std::move(q))
 size_t utf8_char_count(std::string_view s) { return utf8_count(s); }
 
 PyValue value_from_bigint(const mpz_class& z) {
-  if (mpz_fits_slong_p(z.get_mpz_t())) return PyValue::integer(mpz_get_si(z.get_mpz_t()));
-  return PyValue::from_obj(ValueKind::BigInt, new BigIntObj(z));
+  mpz_srcptr p = z.get_mpz_t();
+  if (mpz_fits_slong_p(p)) return PyValue::integer(mpz_get_si(p));
+  size_t n = mpz_size(p);
+  if (n > BigIntObj::kInlineLimbs) return PyValue::from_obj(ValueKind::BigInt, new BigIntObj(z));
+  auto* obj = new BigIntObj();
+  mpn_copyi(obj->limbs, mpz_limbs_read(p), static_cast<mp_size_t>(n));
+  obj->seal(static_cast<mp_size_t>(n), mpz_sgn(p) < 0);
+  return PyValue::from_obj(ValueKind::BigInt, obj);
 }
 
 PyValue value_from_bigint(mpz_class&& z) {

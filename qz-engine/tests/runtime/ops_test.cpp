@@ -281,6 +281,111 @@ TEST(Arithmetic, IntSubWide) {
   EXPECT_TRUE(gives(int_sub_wide(-1, INT64_MIN), I(INT64_MAX)));
 }
 
+// ---- big ints around the payload's own limbs (12 limbs of 64 bits) ----
+
+// A sum of terms "2^n" and decimal integers, each signed: "2^768-2^385+1".
+mpz_class powers(std::string_view text) {
+  mpz_class sum;
+  size_t i = 0;
+  while (i < text.size()) {
+    bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+') ++i;
+    size_t end = text.find_first_of("+-", i);
+    std::string term(text.substr(i, end == std::string_view::npos ? text.size() - i : end - i));
+    mpz_class t = term.rfind("2^", 0) == 0 ? pow2z(std::stoul(term.substr(2))) : mpz_class(term);
+    sum += negative ? mpz_class(-t) : t;
+    i += term.size();
+  }
+  return sum;
+}
+PyValue Z(std::string_view text) { return value_from_bigint(powers(text)); }
+
+TEST(Arithmetic, BigIntsAcrossThePayloadLimbLimit) {
+  check_cases({
+      // Carries into the twelfth limb stay in the payload; into the thirteenth they leave it.
+      {Z("2^704-1"), "+", I(1), Z("2^704")},
+      {Z("2^768-1"), "+", I(1), Z("2^768")},
+      {Z("-2^768+1"), "-", I(1), Z("-2^768")},
+      {Z("2^768"), "-", I(1), Z("2^768-1")},
+      {Z("2^704-1"), "-", Z("-2^704+1"), Z("2^705-2")},
+      {Z("-2^704+1"), "-", Z("2^704-1"), Z("-2^705+2")},
+      // Cancellation, and the sign taken from the larger magnitude.
+      {Z("2^704"), "-", Z("2^704"), I(0)},
+      {Z("2^128-1"), "-", Z("2^128-2"), I(1)},
+      {Z("2^128"), "-", Z("2^128+5"), I(-5)},
+      {Z("-2^128-5"), "+", Z("2^128"), I(-5)},
+      {Z("-2^64"), "+", Z("2^64-1"), I(-1)},
+      // Narrowing to an int exactly at the ends of its range.
+      {Z("2^64-1"), "-", Z("2^63"), I(INT64_MAX)},
+      {Z("2^63"), "+", I(-1), I(INT64_MAX)},
+      {Z("-2^63-1"), "+", I(1), I(INT64_MIN)},
+      {Z("-2^64"), "+", Z("2^63"), I(INT64_MIN)},
+      {Z("2^64"), "+", I(INT64_MIN), Z("2^63")},
+      {I(INT64_MIN), "-", I(1), Z("-2^63-1")},
+      {B(true), "+", Z("2^64-1"), Z("2^64")},
+      // Products: 6 by 6 limbs fill the payload, 6 by 7 leave it; a one-limb factor.
+      {Z("2^384-1"), "*", Z("2^384-1"), Z("2^768-2^385+1")},
+      {Z("2^384-1"), "*", Z("2^448-1"), Z("2^832-2^448-2^384+1")},
+      {Z("2^704-1"), "*", Z("2^63"), Z("2^767-2^63")},
+      {Z("2^768-1"), "*", I(-1), Z("-2^768+1")},
+      {Z("-2^383"), "*", Z("-2^384"), Z("2^767")},
+      {Z("-2^64"), "*", Z("2^64"), Z("-2^128")},
+      {Z("2^64+1"), "*", Z("-2^64+1"), Z("-2^128+1")},
+      {I(INT64_MIN), "*", I(INT64_MIN), Z("2^126")},
+      {I(INT64_MAX), "*", I(-INT64_MAX), Z("-2^126+2^64-1")},
+      {Z("2^700"), "*", I(0), I(0)},
+      {B(false), "*", Z("-2^700"), I(0)},
+  });
+}
+
+// Every sign and limb count from 0 to 14 limbs against GMP's own integer arithmetic; the
+// results are also read back through repr, floor division and comparison.
+TEST(Arithmetic, BigIntSumsAndProductsAgreeWithGmpAtEverySize) {
+  std::vector<mpz_class> operands = {0, 1, -1, INT64_MAX, INT64_MIN};
+  for (unsigned limbs = 1; limbs <= 14; ++limbs) {
+    mpz_class ones = pow2z(64 * limbs) - 1, low = pow2z(64 * (limbs - 1)), mixed;
+    for (unsigned i = 0; i < limbs; ++i) mixed = (mixed << 64) + static_cast<unsigned long>(0x9e3779b97f4a7c15ULL * (i + limbs));
+    for (const mpz_class& m : {ones, low, mixed}) {
+      operands.push_back(m);
+      operands.push_back(-m);
+    }
+  }
+  for (const mpz_class& x : operands) {
+    for (const mpz_class& y : operands) {
+      PyValue a = value_from_bigint(x), b = value_from_bigint(y);
+      const std::pair<PyResult, mpz_class> results[] = {
+          {value_add(a, b), x + y}, {value_sub(a, b), x - y}, {value_mul(a, b), x * y}};
+      for (const auto& [got, want] : results) {
+        SCOPED_TRACE(x.get_str(16) + ", " + y.get_str(16) + " -> " + want.get_str(16));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->kind(), mpz_fits_slong_p(want.get_mpz_t()) ? ValueKind::Int : ValueKind::BigInt);
+        EXPECT_EQ(value_repr(*got), want.get_str());
+        PyResult third = value_floordiv(*got, I(3));
+        ASSERT_TRUE(third);
+        mpz_class q;
+        mpz_fdiv_q_ui(q.get_mpz_t(), want.get_mpz_t(), 3);
+        EXPECT_EQ(value_repr(*third), q.get_str());
+        EXPECT_TRUE(value_eq(*got, value_from_bigint(want)));
+      }
+    }
+  }
+}
+
+// A result keeps its limbs after its operands are gone, and its copies share them safely.
+TEST(Arithmetic, BigIntResultsOutliveTheirOperands) {
+  PyValue sum, copy;
+  {
+    PyValue a = Z("2^300+7"), b = Z("2^200");
+    sum = *value_add(a, b);
+    copy = sum;
+  }
+  PyValue again = *value_sub(sum, Z("2^200"));
+  EXPECT_TRUE(gives(sum, Z("2^300+2^200+7")));
+  EXPECT_TRUE(gives(copy, Z("2^300+2^200+7")));
+  EXPECT_TRUE(gives(again, Z("2^300+7")));
+  EXPECT_EQ(mpz_class(sum.bigint()), powers("2^300+2^200+7"));
+}
+
 // ---- work budget ----
 
 TEST(Arithmetic, EachOperatorChargesOneStepFirst) {

@@ -44,10 +44,31 @@ struct Obj {
   static void operator delete(void* p, size_t n) noexcept;
 };
 
+// A big int of up to kInlineLimbs limbs keeps them in its payload: `z` is then a read-only
+// view of `limbs` (as mpz_roinit_n makes one), and making or dropping the value takes one
+// small block and no GMP allocation. Larger ones own GMP's heap limbs. `z` is never written
+// once the value exists. The view is set through the mpz fields that gmp.h exposes (part of
+// libgmp's ABI): the documented calls (mpz_roinit_n, mpz_limbs_read) took about 50 of an
+// addition's 330 instructions.
 struct BigIntObj final : Obj {
+  static constexpr int kInlineLimbs = 12;  // the payload fills a 128-byte block
   mpz_class z;
+  mp_limb_t limbs[kInlineLimbs];
   explicit BigIntObj(mpz_class v) : z(std::move(v)) {}
+  BigIntObj() {}  // limbs left unset (not zeroed): the caller writes them, then seal()
+  // n limbs of magnitude written, the highest nonzero, and the sign. z held no limbs yet.
+  void seal(mp_size_t n, bool negative) {
+    __mpz_struct* p = z.get_mpz_t();
+    p->_mp_alloc = 0;  // read-only: nothing to free or grow
+    p->_mp_size = static_cast<int>(negative ? -n : n);
+    p->_mp_d = limbs;
+  }
+  // z's clear frees nothing for a view: its alloc is 0, as after mpz_init.
 };
+static_assert(GMP_NUMB_BITS == 64 && sizeof(mp_limb_t) == 8, "limbs are 64-bit words");
+// From 6.2 on, mpz_init takes no memory and mpz_clear frees only what was allocated
+// (an alloc of 0 means none).
+static_assert(__GNU_MP_RELEASE >= 60200, "BigIntObj needs GMP 6.2");
 struct FractionObj final : Obj {
   mpq_class q;
   FractionObj() = default;  // 0, to be set in place
