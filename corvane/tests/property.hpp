@@ -206,6 +206,12 @@ inline int run_property(const Property& p, uint64_t seed) {
 
 // ---- the properties ----
 
+// Runs each property on its own seed, counting up from the first: a failure names its key.
+inline void run_properties(const std::vector<Property>& properties, uint64_t first_seed) {
+  uint64_t seed = first_seed;
+  for (const Property& p : properties) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+}
+
 // Conditions written "x != 0" hold beyond 1e-12, as the records state them.
 inline bool zero12(double x) { return std::fabs(x) <= 1e-12; }
 

@@ -1019,34 +1019,27 @@ TEST(CapabilityPropertiesA, WrongAnswersBesideLargeTermsStillFail) {
 }
 
 TEST(CapabilityPropertiesA, ClosedFormsAgreeWithTheMathematics) {
-  uint64_t seed = 7001;
-  for (const Property& p : closed_form_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(closed_form_properties(), 7001);
 }
 
 TEST(CapabilityPropertiesA, AlgebraAgreesWithTheMathematics) {
-  uint64_t seed = 7101;
-  for (const Property& p : {abs_linear_inequality(), linear_system_3x3(), factor_quadratic_integer()})
-    EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties({abs_linear_inequality(), linear_system_3x3(), factor_quadratic_integer()}, 7101);
 }
 
 TEST(CapabilityPropertiesA, FunctionsAgreeWithTheMathematics) {
-  uint64_t seed = 7201;
-  for (const Property& p : function_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(function_properties(), 7201);
 }
 
 TEST(CapabilityPropertiesA, CountingAndExponentialsAgreeWithTheMathematics) {
-  uint64_t seed = 7301;
-  for (const Property& p : counting_exponential_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(counting_exponential_properties(), 7301);
 }
 
 TEST(CapabilityPropertiesA, TrigonometryAgreesWithTheMathematics) {
-  uint64_t seed = 7401;
-  for (const Property& p : trigonometry_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(trigonometry_properties(), 7401);
 }
 
 TEST(CapabilityPropertiesA, PrecalculusAgreesWithTheMathematics) {
-  uint64_t seed = 7501;
-  for (const Property& p : precalculus_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(precalculus_properties(), 7501);
 }
 
 }  // namespace

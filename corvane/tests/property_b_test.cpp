@@ -1136,23 +1136,19 @@ TEST(CapabilityFaultsB, QuadraticInequalityWritesZeroWithoutASign) {
 }
 
 TEST(CapabilityPropertiesB, ClosedFormsAgreeWithTheMathematics) {
-  uint64_t seed = 5000;
-  for (const Property& p : closed_form_properties_b()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(closed_form_properties_b(), 5000);
 }
 
 TEST(CapabilityPropertiesB, ArithmeticAgreesWithTheMathematics) {
-  uint64_t seed = 5100;
-  for (const Property& p : arithmetic_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(arithmetic_properties(), 5100);
 }
 
 TEST(CapabilityPropertiesB, AlgebraAgreesWithTheMathematics) {
-  uint64_t seed = 5200;
-  for (const Property& p : algebra_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(algebra_properties(), 5200);
 }
 
 TEST(CapabilityPropertiesB, TrigonometryAgreesWithTheMathematics) {
-  uint64_t seed = 5300;
-  for (const Property& p : trig_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(trig_properties(), 5300);
 }
 
 }  // namespace

@@ -564,18 +564,15 @@ TEST(CapabilityProperties, NonFiniteInputsAreRefusedByName) {
 }
 
 TEST(CapabilityProperties, NativeCapabilitiesAgreeWithTheMathematics) {
-  uint64_t seed = 1000;
-  for (const Property& p : native_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(native_properties(), 1000);
 }
 
 TEST(CapabilityProperties, ClosedFormsAgreeWithTheMathematics) {
-  uint64_t seed = 1;
-  for (const Property& p : closed_form_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(closed_form_properties(), 1);
 }
 
 TEST(CapabilityProperties, PolynomialRootsWithTheirMultiplicities) {
-  uint64_t seed = 100;
-  for (const Property& p : polynomial_properties()) EXPECT_EQ(run_property(p, seed++), 0) << p.key;
+  run_properties(polynomial_properties(), 100);
 }
 
 }  // namespace
