@@ -536,7 +536,7 @@ def read_worked_example(record):
     """The inputs of a record's worked example "solve('key', name=value, ...)", coerced to the
     kinds in which the dispatcher passes them."""
     call = ast.parse(record["structured_example"], mode="eval").body
-    types = {spec["symbol"]: spec.get("type") for spec in record["inputs"]}
+    types = {inp["symbol"]: inp.get("type") for inp in record["inputs"]}
     given = {}
     for keyword in call.keywords:
         value = ast.literal_eval(keyword.value)
