@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -113,7 +114,58 @@ NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
   return dispatch_row(*it->second, args);
 }
 
+namespace {
+
+// The row's float road when every input is given as a number, an int or a text; nothing
+// when it declines.
+std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap& args) {
+  const size_t n = row.inputs.size();
+  if (row.road == nullptr || n > RoadInputs::kMax || args.size() != n) return std::nullopt;
+  RoadInputs in;
+  for (size_t i = 0; i < n; ++i) {
+    auto a = args.find(row.inputs[i].symbol);
+    if (a == args.end()) return std::nullopt;
+    const ArgValue& v = a->second;
+    in.integer[i] = false;
+    in.x[i] = std::numeric_limits<double>::quiet_NaN();
+    switch (v.type()) {
+      case ArgValue::Type::Number: in.x[i] = v.as_number(); break;
+      case ArgValue::Type::Integer: {
+        // Beyond 2^53 an int has no double of its own value.
+        int64_t k = v.as_integer();
+        if (k > (int64_t{1} << 53) || k < -(int64_t{1} << 53)) return std::nullopt;
+        in.x[i] = static_cast<double>(k);
+        in.integer[i] = true;
+        break;
+      }
+      case ArgValue::Type::Text: in.text[i] = v.as_text(); break;
+      default: return std::nullopt;
+    }
+  }
+  FloatAnswer answer;
+  if (!row.road(in, answer) || !(answer.residual <= 1e-9)) return std::nullopt;
+  NativeOutcome::Checked checked;
+  checked.entries.reserve(answer.n);
+  for (size_t i = 0; i < answer.n; ++i) {
+    FloatAnswer::Out& o = answer.out[i];
+    switch (o.kind) {
+      case FloatAnswer::Kind::Text: checked.entries.emplace_back(o.symbol, Json::string(std::move(o.text))); break;
+      case FloatAnswer::Kind::Int: checked.entries.emplace_back(o.symbol, Json::number(static_cast<int64_t>(o.x))); break;
+      case FloatAnswer::Kind::Float:
+        if (!std::isfinite(o.x)) return std::nullopt;
+        // As the runtime writes a float: no negative zero in an answer.
+        checked.entries.emplace_back(o.symbol, Json::number(o.x + 0.0));
+        break;
+    }
+  }
+  checked.residual = answer.residual;
+  return NativeOutcome{std::move(checked)};
+}
+
+}  // namespace
+
 NativeOutcome dispatch_row(const NativeRow& row, const ArgMap& args) {
+  if (auto fast = take_float_road(row, args)) return std::move(*fast);
   // The arguments in call order; a procedure takes a handful, kept on the stack.
   constexpr size_t kOnStack = 8;
   PyValue on_stack[kOnStack];

@@ -83,4 +83,30 @@ inline qz::Json parsed_json(const char* text) {
   return std::holds_alternative<qz::Json>(j) ? std::get<qz::Json>(std::move(j)) : qz::Json();
 }
 
+// The request of a worked example written as solve('key', a=1, b='text', ...).
+inline qz::Json worked_request(const std::string& example) {
+  qz::Json inputs = qz::Json::object();
+  size_t open = example.find("('");
+  size_t close = example.find('\'', open + 2);
+  std::string key = example.substr(open + 2, close - open - 2);
+  size_t i = close + 1;
+  while (i < example.size()) {
+    size_t comma = example.find(", ", i);
+    if (comma == std::string::npos) break;
+    size_t eq = example.find('=', comma);
+    std::string name = example.substr(comma + 2, eq - comma - 2);
+    i = eq + 1;
+    if (example[i] == '\'') {
+      size_t end = example.find('\'', i + 1);
+      inputs.set(name, qz::Json::string(example.substr(i + 1, end - i - 1)));
+      i = end + 1;
+    } else {
+      size_t end = example.find_first_of(",)", i);
+      inputs.set(name, qz::Json::number_text(example.substr(i, end - i)));
+      i = end;
+    }
+  }
+  return qz::Json::object({{"key", qz::Json::string(key)}, {"inputs", inputs}});
+}
+
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "../../qz-engine/tests/figures/xml.hpp"
+#include "case_helpers.hpp"
 #include "corvane/lib.hpp"
 #include "qz/figures/entry.hpp"
 #include "qz/runtime/value.hpp"
@@ -15,32 +16,6 @@ namespace corvane {
 namespace {
 
 using qz::Json;
-
-// The request of a worked example written as solve('key', a=1, b='text', ...).
-Json worked_request(const std::string& example) {
-  Json inputs = Json::object();
-  size_t open = example.find("('");
-  size_t close = example.find('\'', open + 2);
-  std::string key = example.substr(open + 2, close - open - 2);
-  size_t i = close + 1;
-  while (i < example.size()) {
-    size_t comma = example.find(", ", i);
-    if (comma == std::string::npos) break;
-    size_t eq = example.find('=', comma);
-    std::string name = example.substr(comma + 2, eq - comma - 2);
-    i = eq + 1;
-    if (example[i] == '\'') {
-      size_t end = example.find('\'', i + 1);
-      inputs.set(name, Json::string(example.substr(i + 1, end - i - 1)));
-      i = end + 1;
-    } else {
-      size_t end = example.find_first_of(",)", i);
-      inputs.set(name, Json::number_text(example.substr(i, end - i)));
-      i = end;
-    }
-  }
-  return Json::object({{"key", Json::string(key)}, {"inputs", inputs}});
-}
 
 std::vector<qz::Figure> figures_of(const Json& request) {
   std::string out = qz::render_figures(native_table(), request.dump());

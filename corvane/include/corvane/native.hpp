@@ -2,8 +2,10 @@
 // (procedure, check body, inputs in call order) and the helpers they share.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -26,11 +28,48 @@ struct InputSlot {
   PyValue (*make_default)() = nullptr;  // null: required
 };
 
+// What a float road is given, in call order: a number input in x, an int input in x with
+// integer set (the runtime computes on it as an int), a text input (a choice) in text.
+struct RoadInputs {
+  static constexpr size_t kMax = 8;
+  double x[kMax];
+  bool integer[kMax];
+  std::string_view text[kMax];
+};
+
+// What a float road gives: the outputs in the order the procedure's result has them,
+// and the check's residual.
+struct FloatAnswer {
+  static constexpr size_t kMax = 12;
+  enum class Kind : uint8_t { Float, Int, Text };
+  struct Out {
+    const char* symbol;
+    double x;
+    Kind kind;
+    std::string text;
+  };
+  Out out[kMax];
+  size_t n = 0;
+  double residual = 0.0;
+  void put(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Float, {}}; }
+  // The runtime's int: x is whole and within 2^53.
+  void put_int(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Int, {}}; }
+  void put_text(const char* symbol, std::string text) { out[n++] = {symbol, 0.0, Kind::Text, std::move(text)}; }
+};
+
+// A float road: the procedure and its check on plain doubles. The runtime's boxed values
+// cost more than the arithmetic of the light capabilities, so these compute the same
+// operations in the same order on doubles. It returns false to leave the request to the
+// runtime road: a refusal, an error, a failed check, or any step it does not reproduce
+// bit for bit.
+using FloatRoad = bool (*)(const RoadInputs& in, FloatAnswer& answer);
+
 struct NativeRow {
   const char* key;
   std::vector<InputSlot> inputs;
   ProcFn proc;
   CheckBody check;
+  FloatRoad road = nullptr;
 };
 
 // Defaults of optional inputs.

@@ -7,6 +7,7 @@
 #include "corvane/check_math.hpp"
 #include "corvane/expression.hpp"
 #include "corvane/native.hpp"
+#include "float_road.hpp"
 #include "qz/runtime/math.hpp"
 #include "qz/runtime/methods.hpp"
 
@@ -47,6 +48,18 @@ PyResult check_what_percent(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue pw, value_mul(p, w));
   QZ_TRY(PyValue pw_again, value_mul(p, w));
   return scaled_gap(pw, q, pw_again);
+}
+
+bool road_what_percent(const RoadInputs& in, FloatAnswer& a) {
+  const double part = in.x[0], whole = in.x[1];
+  double percent;
+  if (!road::finite(in.x, 2) || !road::div(100.0 * part, whole, percent)) return false;
+  a.put("percent", percent);
+  const double q = 100.0 * part, pw = percent * whole;
+  double gap;
+  if (!road::div(std::fabs(pw - q), road::max_with_one({std::fabs(q), std::fabs(pw)}), gap)) return false;
+  a.residual = gap;
+  return true;
 }
 
 PyResult proc_percent_of_what(std::span<const PyValue> args) {
@@ -453,7 +466,7 @@ PyResult check_fraction_arithmetic(const PyValue& in, const PyValue& out) {
 }  // namespace
 
 void add_arithmetic_rows(std::vector<NativeRow>& rows) {
-  rows.push_back({"what_percent", {{"part"}, {"whole"}}, proc_what_percent, check_what_percent});
+  rows.push_back({"what_percent", {{"part"}, {"whole"}}, proc_what_percent, check_what_percent, road_what_percent});
   rows.push_back({"percent_of_what", {{"part"}, {"p"}}, proc_percent_of_what, check_percent_of_what});
   rows.push_back({"percent_of_number", {{"p"}, {"x"}}, proc_percent_of_number, check_percent_of_number});
   rows.push_back({"percent_change", {{"old"}, {"new"}}, proc_percent_change, check_percent_change});

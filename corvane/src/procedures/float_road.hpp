@@ -1,0 +1,35 @@
+// Helpers of the float roads: the runtime's float operations on plain doubles, each
+// declining (false) where the runtime would raise, so a road that uses them gives the
+// runtime road's values bit for bit or nothing.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "corvane/native.hpp"
+
+namespace corvane::road {
+
+// Every input finite: the procedures refuse any other.
+inline bool finite(const double* x, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (!std::isfinite(x[i])) return false;
+  return true;
+}
+
+// a / b as the runtime divides floats; false for a zero divisor (it raises).
+inline bool div(double a, double b, double& q) {
+  if (b == 0.0) return false;
+  q = a / b;
+  return true;
+}
+
+// max(1.0, scales...) of the checks; NaN never reaches it (the road has declined).
+inline double max_with_one(std::initializer_list<double> scales) {
+  double m = 1.0;
+  for (double s : scales) m = std::max(m, s);
+  return m;
+}
+
+}  // namespace corvane::road

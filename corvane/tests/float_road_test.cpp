@@ -1,0 +1,185 @@
+// The float roads against the runtime road they stand in for: on the worked example and
+// on thousands of drawn inputs (ordinary, edge, huge, tiny, zero, signs), every answer a
+// road gives must be the runtime road's answer bit for bit: the same outputs in the same
+// order with the same texts, and the same residual.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include "case_helpers.hpp"
+#include "corvane/lib.hpp"
+#include "qz/solve/coerce.hpp"
+#include "property.hpp"
+
+namespace corvane {
+namespace {
+
+using qz::ArgMap;
+using qz::ArgValue;
+using qz::NativeOutcome;
+
+std::string outcome_text(const NativeOutcome& o) {
+  if (const auto* c = std::get_if<NativeOutcome::Checked>(&o.v)) {
+    std::string s = "checked";
+    for (const auto& [symbol, value] : c->entries) s += " " + symbol + "=" + value.dump();
+    uint64_t bits = 0;
+    std::memcpy(&bits, &c->residual, sizeof bits);
+    // Every NaN is the same failed check.
+    return s + " residual=" + (std::isnan(c->residual) ? "nan" : std::to_string(bits));
+  }
+  if (const auto* r = std::get_if<NativeOutcome::Refused>(&o.v)) return "refused " + r->message;
+  return "no answer";
+}
+
+std::string describe(const NativeRow& row, const ArgMap& args) {
+  std::string s = row.key;
+  for (const auto& [symbol, v] : args) {
+    s += " " + symbol + "=";
+    switch (v.type()) {
+      case ArgValue::Type::Number: s += qz::Json::number(v.as_number()).dump(); break;
+      case ArgValue::Type::Integer: s += std::to_string(v.as_integer()); break;
+      case ArgValue::Type::Text: s += "'" + v.as_text() + "'"; break;
+      default: s += "?";
+    }
+  }
+  return s;
+}
+
+const qz::InputSpec& spec_of(const qz::Procedure& p, const char* symbol) {
+  for (const qz::InputSpec& in : p.inputs)
+    if (in.symbol == symbol) return in;
+  throw std::logic_error(std::string("no input ") + symbol);
+}
+
+// The worked example's inputs in the row's call order, coerced as the solve entry
+// coerces them (numbers as numbers, ints and choices by their input's type).
+ArgMap example_args(const NativeRow& row, const qz::Procedure& p) {
+  qz::Json request = worked_request(p.structured_example);
+  const qz::Json* inputs = request.find("inputs");
+  ArgMap args;
+  for (const InputSlot& slot : row.inputs) {
+    const qz::Json* v = inputs->find(slot.symbol);
+    if (v == nullptr) continue;
+    const qz::InputSpec& spec = spec_of(p, slot.symbol);
+    if (spec.type.empty() || spec.type == "number") {
+      args.emplace(slot.symbol, ArgValue::number(v->as_double()));
+    } else if (auto c = qz::coerce_input(spec, qz::json_to_input(*v))) {
+      args.emplace(slot.symbol, std::move(*c));
+    }
+  }
+  return args;
+}
+
+// A drawn number near the example's (scaled, signs changed, rounded) or anywhere.
+double drawn(property::Rng& rng, double example) {
+  switch (rng.integer(0, 7)) {
+    case 0: return example;
+    case 1: return example * rng.uniform(-3, 3);
+    case 2: return -example;
+    case 3: return example * std::pow(10.0, static_cast<double>(rng.integer(-12, 12)));
+    case 4: return std::round(example * rng.uniform(0, 4));
+    case 5: return static_cast<double>(rng.integer(-3, 3));
+    default: return rng.number();
+  }
+}
+
+// Each input of the example kept or drawn anew: numbers as above, ints nearby or
+// anywhere, choices among the input's choices.
+ArgMap drawn_args(property::Rng& rng, const qz::Procedure& p, const ArgMap& example) {
+  ArgMap args;
+  for (const auto& [symbol, v] : example) {
+    if (rng.chance(0.3)) {
+      args.emplace(symbol, v);
+      continue;
+    }
+    switch (v.type()) {
+      case ArgValue::Type::Number: args.emplace(symbol, ArgValue::number(drawn(rng, v.as_number()))); break;
+      case ArgValue::Type::Integer: {
+        int64_t k = rng.chance(0.8) ? v.as_integer() + rng.integer(-4, 4) : rng.integer(-1000000, 1000000);
+        args.emplace(symbol, ArgValue::integer(k));
+        break;
+      }
+      case ArgValue::Type::Text: {
+        const qz::InputSpec& spec = spec_of(p, symbol.c_str());
+        args.emplace(symbol, spec.choices.empty() ? v : ArgValue::text(rng.pick(spec.choices)));
+        break;
+      }
+      default: args.emplace(symbol, v);
+    }
+  }
+  return args;
+}
+
+// Whether the road takes these inputs (as the dispatcher would give them).
+bool road_takes(const NativeRow& row, const ArgMap& args) {
+  RoadInputs in;
+  for (size_t i = 0; i < row.inputs.size(); ++i) {
+    const ArgValue& v = args.at(row.inputs[i].symbol);
+    in.integer[i] = v.type() == ArgValue::Type::Integer;
+    in.x[i] = v.type() == ArgValue::Type::Number ? v.as_number()
+              : in.integer[i]                    ? static_cast<double>(v.as_integer())
+                                                 : std::nan("");
+    if (v.type() == ArgValue::Type::Text) in.text[i] = v.as_text();
+  }
+  FloatAnswer a;
+  return row.road(in, a) && a.residual <= 1e-9;
+}
+
+TEST(FloatRoad, GivesTheRuntimeRoadsAnswerBitForBit) {
+  int roads = 0;
+  for (const NativeRow& row : native_rows()) {
+    if (row.road == nullptr) continue;
+    ++roads;
+    NativeRow runtime_only = row;
+    runtime_only.road = nullptr;
+    const qz::Procedure* p = qz::find_procedure(native_table(), row.key);
+    ASSERT_NE(p, nullptr) << row.key;
+    ArgMap example = example_args(row, *p);
+    ASSERT_EQ(example.size(), row.inputs.size()) << row.key << ": the worked example gives every input";
+
+    // The road must take the worked example, or it stands in for nothing.
+    EXPECT_TRUE(road_takes(row, example)) << row.key << " declines its own worked example";
+
+    property::Rng rng(0x5eed0000u + static_cast<uint64_t>(roads));
+    int taken = 0;
+    for (int draw = 0; draw < 3000; ++draw) {
+      ArgMap args = draw == 0 ? example : drawn_args(rng, *p, example);
+      taken += road_takes(row, args) ? 1 : 0;
+      std::string fast = outcome_text(dispatch_row(row, args));
+      std::string slow = outcome_text(dispatch_row(runtime_only, args));
+      ASSERT_EQ(fast, slow) << describe(row, args);
+    }
+    // Most draws are ordinary requests: a road that declines nearly all of them is broken.
+    EXPECT_GT(taken, 300) << row.key;
+  }
+  EXPECT_GT(roads, 0);
+}
+
+
+// The dispatcher takes a row's road when it accepts: a road one unit in the last place off
+// shows in the answer.
+bool off_by_one_ulp(const RoadInputs& in, FloatAnswer& a) {
+  a.put("percent", std::nextafter(100.0 * in.x[0] / in.x[1], 1e300));
+  a.residual = 0.0;
+  return true;
+}
+
+TEST(FloatRoad, TheDispatcherTakesARoadThatAccepts) {
+  const NativeRow* what_percent = nullptr;
+  for (const NativeRow& row : native_rows())
+    if (std::strcmp(row.key, "what_percent") == 0) what_percent = &row;
+  ASSERT_NE(what_percent, nullptr);
+  NativeRow wrong = *what_percent;
+  wrong.road = off_by_one_ulp;
+  NativeRow runtime_only = *what_percent;
+  runtime_only.road = nullptr;
+  ArgMap args{{"part", ArgValue::number(1.0)}, {"whole", ArgValue::number(3.0)}};
+  EXPECT_NE(outcome_text(dispatch_row(wrong, args)), outcome_text(dispatch_row(runtime_only, args)));
+}
+
+}  // namespace
+}  // namespace corvane
