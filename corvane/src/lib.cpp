@@ -114,20 +114,34 @@ NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
   return dispatch_row(*it->second, args);
 }
 
-namespace {
-
-// The row's float road when every input is given as a number, an int or a text; nothing
-// when it declines.
 std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap& args) {
   const size_t n = row.inputs.size();
-  if (row.road == nullptr || n > RoadInputs::kMax || args.size() != n) return std::nullopt;
+  if (row.road == nullptr || n > RoadInputs::kMax) return std::nullopt;
   RoadInputs in;
+  size_t given = 0;
   for (size_t i = 0; i < n; ++i) {
-    auto a = args.find(row.inputs[i].symbol);
-    if (a == args.end()) return std::nullopt;
-    const ArgValue& v = a->second;
     in.integer[i] = false;
+    in.none[i] = false;
     in.x[i] = std::numeric_limits<double>::quiet_NaN();
+    auto a = args.find(row.inputs[i].symbol);
+    if (a == args.end()) {
+      if (!row.inputs[i].make_default) return std::nullopt;
+      // The defaults are constants: None, a float, an int or a text.
+      PyValue d = row.inputs[i].make_default();
+      if (d.is_none()) {
+        in.none[i] = true;
+      } else if (d.is(ValueKind::Float)) {
+        in.x[i] = d.as_float();
+      } else if (d.is(ValueKind::Int)) {
+        in.x[i] = static_cast<double>(d.as_int());
+        in.integer[i] = true;
+      } else {
+        return std::nullopt;
+      }
+      continue;
+    }
+    ++given;
+    const ArgValue& v = a->second;
     switch (v.type()) {
       case ArgValue::Type::Number: in.x[i] = v.as_number(); break;
       case ArgValue::Type::Integer: {
@@ -142,6 +156,8 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
       default: return std::nullopt;
     }
   }
+  // An input the row does not take goes to the runtime road, which says what it does with it.
+  if (given != args.size()) return std::nullopt;
   FloatAnswer answer;
   if (!row.road(in, answer) || !(answer.residual <= 1e-9)) return std::nullopt;
   NativeOutcome::Checked checked;
@@ -161,8 +177,6 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
   checked.residual = answer.residual;
   return NativeOutcome{std::move(checked)};
 }
-
-}  // namespace
 
 NativeOutcome dispatch_row(const NativeRow& row, const ArgMap& args) {
   if (auto fast = take_float_road(row, args)) return std::move(*fast);

@@ -114,21 +114,6 @@ ArgMap drawn_args(property::Rng& rng, const qz::Procedure& p, const ArgMap& exam
   return args;
 }
 
-// Whether the road takes these inputs (as the dispatcher would give them).
-bool road_takes(const NativeRow& row, const ArgMap& args) {
-  RoadInputs in;
-  for (size_t i = 0; i < row.inputs.size(); ++i) {
-    const ArgValue& v = args.at(row.inputs[i].symbol);
-    in.integer[i] = v.type() == ArgValue::Type::Integer;
-    in.x[i] = v.type() == ArgValue::Type::Number ? v.as_number()
-              : in.integer[i]                    ? static_cast<double>(v.as_integer())
-                                                 : std::nan("");
-    if (v.type() == ArgValue::Type::Text) in.text[i] = v.as_text();
-  }
-  FloatAnswer a;
-  return row.road(in, a) && a.residual <= 1e-9;
-}
-
 TEST(FloatRoad, GivesTheRuntimeRoadsAnswerBitForBit) {
   int roads = 0;
   for (const NativeRow& row : native_rows()) {
@@ -139,16 +124,15 @@ TEST(FloatRoad, GivesTheRuntimeRoadsAnswerBitForBit) {
     const qz::Procedure* p = qz::find_procedure(native_table(), row.key);
     ASSERT_NE(p, nullptr) << row.key;
     ArgMap example = example_args(row, *p);
-    ASSERT_EQ(example.size(), row.inputs.size()) << row.key << ": the worked example gives every input";
 
     // The road must take the worked example, or it stands in for nothing.
-    EXPECT_TRUE(road_takes(row, example)) << row.key << " declines its own worked example";
+    EXPECT_TRUE(take_float_road(row, example).has_value()) << row.key << " declines its own worked example";
 
     property::Rng rng(0x5eed0000u + static_cast<uint64_t>(roads));
     int taken = 0;
     for (int draw = 0; draw < 3000; ++draw) {
       ArgMap args = draw == 0 ? example : drawn_args(rng, *p, example);
-      taken += road_takes(row, args) ? 1 : 0;
+      taken += take_float_road(row, args).has_value() ? 1 : 0;
       std::string fast = outcome_text(dispatch_row(row, args));
       std::string slow = outcome_text(dispatch_row(runtime_only, args));
       ASSERT_EQ(fast, slow) << describe(row, args);

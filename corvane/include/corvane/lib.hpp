@@ -1,6 +1,7 @@
 // The native table of the built-in model and the dispatcher behind its hook.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ qz::NativeOutcome dispatch_native(const std::string& key, const qz::ArgMap& args
 
 // One row: its inputs from the map (defaults for absent optional ones), its procedure, its check.
 qz::NativeOutcome dispatch_row(const NativeRow& row, const qz::ArgMap& args);
+
+// The row's float road, when every input is given as a number, an int or a text and the
+// road accepts; nothing when it declines.
+std::optional<qz::NativeOutcome> take_float_road(const NativeRow& row, const qz::ArgMap& args);
 
 // The check harness shared by every capability.
 qz::NativeOutcome run_check(PyResult result, const qz::ArgMap& args, CheckBody body);

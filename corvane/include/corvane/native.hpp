@@ -29,11 +29,13 @@ struct InputSlot {
 };
 
 // What a float road is given, in call order: a number input in x, an int input in x with
-// integer set (the runtime computes on it as an int), a text input (a choice) in text.
+// integer set (the runtime computes on it as an int), a text input (a choice) in text;
+// an optional input not given has its default there, or none set when that is None.
 struct RoadInputs {
   static constexpr size_t kMax = 8;
   double x[kMax];
   bool integer[kMax];
+  bool none[kMax];
   std::string_view text[kMax];
 };
 
