@@ -160,6 +160,9 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
   if (given != args.size()) return std::nullopt;
   FloatAnswer answer;
   if (!row.road(in, answer) || !(answer.residual <= 1e-9)) return std::nullopt;
+  // Past the work limit the runtime road stops where it would.
+  WorkBudget& budget = work_budget();
+  if (budget.steps > budget.limit || answer.steps > budget.limit - budget.steps) return std::nullopt;
   NativeOutcome::Checked checked;
   checked.entries.reserve(answer.n);
   for (size_t i = 0; i < answer.n; ++i) {
@@ -175,6 +178,7 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
     }
   }
   checked.residual = answer.residual;
+  budget.steps += answer.steps;
   return NativeOutcome{std::move(checked)};
 }
 

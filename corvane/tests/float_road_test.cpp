@@ -133,8 +133,13 @@ TEST(FloatRoad, GivesTheRuntimeRoadsAnswerBitForBit) {
     for (int draw = 0; draw < 3000; ++draw) {
       ArgMap args = draw == 0 ? example : drawn_args(rng, *p, example);
       taken += take_float_road(row, args).has_value() ? 1 : 0;
+      // The steps each road charges are part of its answer.
+      uint64_t before = qz::work_steps();
       std::string fast = outcome_text(dispatch_row(row, args));
+      fast += " steps=" + std::to_string(qz::work_steps() - before);
+      before = qz::work_steps();
       std::string slow = outcome_text(dispatch_row(runtime_only, args));
+      slow += " steps=" + std::to_string(qz::work_steps() - before);
       ASSERT_EQ(fast, slow) << describe(row, args);
     }
     // Most draws are ordinary requests: a road that declines nearly all of them is broken.

@@ -53,6 +53,9 @@ struct FloatAnswer {
   Out out[kMax];
   size_t n = 0;
   double residual = 0.0;
+  // The work steps the runtime road charges for the same request, so that budgets and the
+  // work an answer is known to take stay the same whichever road answers.
+  uint64_t steps = 0;
   void put(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Float, {}}; }
   // The runtime's int: x is whole and within 2^53.
   void put_int(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Int, {}}; }

@@ -228,7 +228,7 @@ void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> va
   o.solved_for = proc.primary;
   o.target = proc.primary;
   if (proc.outputs.empty())
-    o.phrase.clear();
+    o.phrase = {};
   else
     o.phrase = proc.outputs.front().meaning;
   o.name = proc.name;

@@ -168,9 +168,10 @@ TEST(SearchIndex, FingerprintFollowsKeysAndNames) {
   // CPython over the documented bytes: model, version, 3 forms, then each procedure's key,
   // name and its counts of templates and inputs.
   EXPECT_EQ(f, 0x4bb52cf3f0b39200ULL);
-  p->procedures[1].name += "!";
+  const std::string name = p->procedures[1].name;
+  p->procedures[1].name = name + "!";
   EXPECT_NE(package_fingerprint(*p), f);
-  p->procedures[1].name.pop_back();
+  p->procedures[1].name = name;
   EXPECT_EQ(package_fingerprint(*p), f);
   p->procedures[1].method = "changed";  // not part of the fingerprint
   EXPECT_EQ(package_fingerprint(*p), f);

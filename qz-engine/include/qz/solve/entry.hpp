@@ -11,6 +11,7 @@
 #include "qz/solve/json.hpp"
 #include "qz/solve/inputs.hpp"
 #include "qz/solve/package.hpp"
+#include "qz/solve/shared.hpp"
 
 namespace qz {
 
@@ -29,10 +30,11 @@ struct Outcome {
   std::vector<std::pair<std::string, double>> si;
   std::vector<ValueEntry> values;
   std::optional<std::string> target;
-  std::string phrase;
-  std::vector<std::string> assumptions;
-  std::string name;
-  std::string equation;
+  // Shared with the package's record: an answer does not copy them.
+  SharedText phrase;
+  SharedTexts assumptions;
+  SharedText name;
+  SharedText equation;
 };
 
 using SiList = std::vector<std::pair<std::string, double>>;

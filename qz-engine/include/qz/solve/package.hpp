@@ -16,6 +16,7 @@
 #include "qz/solve/coerce.hpp"
 #include "qz/solve/formula.hpp"
 #include "qz/solve/json.hpp"
+#include "qz/solve/shared.hpp"
 #include "qz/runtime/result.hpp"
 #include "qz/solve/units.hpp"
 
@@ -42,7 +43,7 @@ struct InputSpec {
 struct OutputSpec {
   std::string symbol;
   std::string kind;
-  std::string meaning;
+  SharedText meaning;
   std::optional<ExprTree> expr;
 };
 
@@ -57,16 +58,17 @@ struct Equation {
   ExprTree rhs;
 };
 
+// The texts every answer shows are shared with the answers.
 struct Procedure {
   std::string key;
-  std::string name;
-  std::string method;
+  SharedText name;
+  SharedText method;
   std::string primary;
   std::vector<InputSpec> inputs;
   std::vector<OutputSpec> outputs;
   std::vector<Condition> conditions;
   std::vector<Equation> equations;
-  std::vector<std::string> assumptions;
+  SharedTexts assumptions;
   std::string structured_example;
   std::string topic;
   std::vector<std::string> keywords;
