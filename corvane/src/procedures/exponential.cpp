@@ -133,7 +133,9 @@ bool road_log_evaluate(const RoadInputs& in, FloatAnswer& a) {
   if (!road::plain(in, 2)) return false;
   const double b = in.x[0], x = in.x[1];
   if (b <= 0.0 || b == 1.0 || x <= 0.0) return false;
-  double value = b == 2.0 ? std::log2(x) / std::log2(b) : b == 10.0 ? std::log10(x) / std::log10(b) : std::log(x) / std::log(b);
+  double value = b == 2.0    ? std::log2(x) / std::log2(b)
+                 : b == 10.0 ? std::log10(x) / std::log10(b)
+                             : std::log(x) / std::log(b);
   const double r = std::nearbyint(value);
   if (std::fabs(value - r) < 1e-12 && b == std::trunc(b) && std::fabs(r) <= 60.0) {
     // Whether b^r is x as written, for a power that is a whole double below 2^53: only
