@@ -173,6 +173,7 @@ bool road_percent_change(const RoadInputs& in, FloatAnswer& a) {
   a.put_text("direction", direction);
   const double d = new_value - old_value;
   const double r1 = road_scaled_gap(percent * old_value, 100.0 * d);
+  // The direction's term is 0: the road names it as the check expects.
   a.residual = (r1 + road::rel_diff(difference, d)) + 0.0;
   return true;
 }

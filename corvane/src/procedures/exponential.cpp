@@ -356,7 +356,7 @@ bool road_doubling_time_percent(const RoadInputs& in, FloatAnswer& a) {
   const double estimate = 70.0 / r;
   a.put("doubling_time", doubling_time);
   a.put("rule_of_70_estimate", estimate);
-  const double doubling_miss = std::fabs(doubling_time * std::log1p(r / 100) - std::numbers::ln2);
+  const double doubling_miss = std::fabs(doubling_time * std::log1p(r / 100.0) - std::numbers::ln2);
   a.residual = doubling_miss + road::rel_diff(estimate, 70.0 / r);
   return true;
 }
