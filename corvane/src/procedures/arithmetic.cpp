@@ -1,6 +1,7 @@
 // Arithmetic capabilities: percentages, order of operations, rounding and
 // scientific notation, fraction arithmetic.
 #include <initializer_list>
+#include <numeric>
 #include <span>
 #include <vector>
 
@@ -80,6 +81,20 @@ PyResult check_percent_of_what(const PyValue& in, const PyValue& out) {
   return scaled_gap(v, q, v);
 }
 
+// scaled_gap on doubles: |v - q| / max(1.0, |q|, |v|).
+double road_scaled_gap(double v, double q) {
+  return std::fabs(v - q) / road::max_with_one({std::fabs(q), std::fabs(v)});
+}
+
+bool road_percent_of_what(const RoadInputs& in, FloatAnswer& a) {
+  const double part = in.x[0], p = in.x[1];
+  double whole;
+  if (!road::plain(in, 2) || !road::div(part * 100.0, p, whole)) return false;
+  a.put("whole", whole);
+  a.residual = road_scaled_gap(whole * p, 100.0 * part);
+  return true;
+}
+
 PyResult proc_percent_of_number(std::span<const PyValue> args) {
   const PyValue &p = args[0], &x = args[1];
   QZ_CHECK(require_finite_inputs({{"p", p}, {"x", x}}));
@@ -98,6 +113,16 @@ PyResult check_percent_of_number(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue av, value_abs(v));
   QZ_TRY(PyValue scale, max_with_one({av}));
   return value_truediv(gap, scale);
+}
+
+bool road_percent_of_number(const RoadInputs& in, FloatAnswer& a) {
+  const double p = in.x[0], x = in.x[1];
+  if (!road::plain(in, 2)) return false;
+  const double result = p * x / 100.0;
+  a.put("result", result);
+  const double v = p * x;
+  a.residual = std::fabs(result * 100.0 - v) / road::max_with_one({std::fabs(v)});
+  return true;
 }
 
 // "increase", "decrease" or "no change" from old to new.
@@ -135,6 +160,22 @@ PyResult check_percent_change(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue direction, item(out, "direction"));
   QZ_TRY(PyValue sum, value_add(r1, r2));
   return value_add(sum, pyint(value_eq(direction, text(expected)) ? 0 : 1));
+}
+
+bool road_percent_change(const RoadInputs& in, FloatAnswer& a) {
+  const double old_value = in.x[0], new_value = in.x[1];
+  if (!road::plain(in, 2) || old_value <= 0.0) return false;
+  const double percent = 100.0 * (new_value - old_value) / old_value;
+  const double difference = new_value - old_value;
+  const char* direction = old_value < new_value ? "increase" : new_value < old_value ? "decrease" : "no change";
+  a.put("percent_change", percent);
+  a.put("difference", difference);
+  a.put_text("direction", direction);
+  const double d = new_value - old_value;
+  const double r1 = road_scaled_gap(percent * old_value, 100.0 * d);
+  // The direction's term is 0: the road names it as the check expects.
+  a.residual = (r1 + road::rel_diff(difference, d)) + 0.0;
+  return true;
 }
 
 // ---- order of operations ----
@@ -463,20 +504,63 @@ PyResult check_fraction_arithmetic(const PyValue& in, const PyValue& out) {
   return value_add(r1, r2);
 }
 
+// Exact in int64 while every input is within 2^30: the cross products stay below 2^61.
+bool road_fraction_arithmetic(const RoadInputs& in, FloatAnswer& a) {
+  constexpr double kLimit = 0x1p30;
+  for (int i = 0; i < 4; ++i)
+    if (!in.integer[i] || !(std::fabs(in.x[i]) <= kLimit)) return false;
+  const int64_t n1 = static_cast<int64_t>(in.x[0]), d1 = static_cast<int64_t>(in.x[1]);
+  const int64_t n2 = static_cast<int64_t>(in.x[2]), d2 = static_cast<int64_t>(in.x[3]);
+  if (d1 == 0 || d2 == 0 || in.text[4].size() != 1) return false;
+  // (p, q): the result unreduced, as the check cross-multiplies it.
+  int64_t p, q;
+  switch (in.text[4][0]) {
+    case '+': p = n1 * d2 + n2 * d1, q = d1 * d2; break;
+    case '-': p = n1 * d2 - n2 * d1, q = d1 * d2; break;
+    case '*': p = n1 * n2, q = d1 * d2; break;
+    case '/':
+      if (n2 == 0) return false;
+      p = n1 * d2, q = d1 * n2;
+      break;
+    default: return false;
+  }
+  // Lowest terms with a positive denominator, as the Fraction holds it.
+  const int64_t g = std::gcd(p, q);
+  int64_t rn = p / g, rd = q / g;
+  if (rd < 0) rn = -rn, rd = -rd;
+  // A whole number beyond 2^53 is given as the exact int.
+  constexpr int64_t kExact = int64_t{1} << 53;
+  if (rn > kExact || rn < -kExact || rd > kExact) return false;
+  const double numerator = static_cast<double>(rn), denominator = static_cast<double>(rd);
+  // Both exact: one division rounds the quotient once, as the Fraction's float does.
+  const double value = numerator / denominator;
+  a.put("numerator", numerator);
+  a.put("denominator", denominator);
+  a.put("value", value);
+  const double fp = static_cast<double>(p), fq = static_cast<double>(q);
+  const double pd = fp * denominator;
+  const double r1 = std::fabs(numerator * fq - pd) / road::max_with_one({std::fabs(pd)});
+  a.residual = r1 + road::rel_diff(value, numerator / denominator);
+  return true;
+}
+
 }  // namespace
 
 void add_arithmetic_rows(std::vector<NativeRow>& rows) {
   rows.push_back({"what_percent", {{"part"}, {"whole"}}, proc_what_percent, check_what_percent, road_what_percent});
-  rows.push_back({"percent_of_what", {{"part"}, {"p"}}, proc_percent_of_what, check_percent_of_what});
-  rows.push_back({"percent_of_number", {{"p"}, {"x"}}, proc_percent_of_number, check_percent_of_number});
-  rows.push_back({"percent_change", {{"old"}, {"new"}}, proc_percent_change, check_percent_change});
+  rows.push_back({"percent_of_what", {{"part"}, {"p"}}, proc_percent_of_what, check_percent_of_what,
+                  road_percent_of_what});
+  rows.push_back({"percent_of_number", {{"p"}, {"x"}}, proc_percent_of_number, check_percent_of_number,
+                  road_percent_of_number});
+  rows.push_back({"percent_change", {{"old"}, {"new"}}, proc_percent_change, check_percent_change,
+                  road_percent_change});
   rows.push_back({"order_of_operations", {{"expression"}}, proc_order_of_operations, check_order_of_operations});
   rows.push_back({"scientific_notation", {{"x"}}, proc_scientific_notation, check_scientific_notation});
   rows.push_back({"round_significant_figures", {{"x"}, {"n"}}, proc_round_significant_figures,
                   check_round_significant_figures});
   rows.push_back({"round_decimal_places", {{"x"}, {"n"}}, proc_round_decimal_places, check_round_decimal_places});
   rows.push_back({"fraction_arithmetic", {{"a"}, {"b"}, {"c"}, {"d"}, {"op"}}, proc_fraction_arithmetic,
-                  check_fraction_arithmetic});
+                  check_fraction_arithmetic, road_fraction_arithmetic});
 }
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 
 #include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
+#include "float_road.hpp"
 #include "qz/runtime/format.hpp"
 #include "qz/runtime/math.hpp"
 
@@ -61,6 +62,15 @@ PyResult check_log_laws_combine(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue qv_size, value_abs(qv_again));
   QZ_TRY(PyValue scale, value_add(pu_size, qv_size));
   return over_max_one(miss, scale);
+}
+
+bool road_log_laws_combine(const RoadInputs& in, FloatAnswer& a) {
+  if (!road::plain(in, 4)) return false;
+  const double u = in.x[0], v = in.x[1], p = in.x[2], q = in.x[3];
+  const double pu = p * u, qv = q * v, value = pu + qv;
+  a.put("value", value);
+  a.residual = std::fabs(value - (pu + qv)) / road::max_with_one({std::fabs(pu) + std::fabs(qv)});
+  return true;
 }
 
 // The quotient of one logarithm function: base 2 and 10 use their own.
@@ -119,6 +129,31 @@ PyResult check_log_evaluate(const PyValue& in, const PyValue& out) {
   return over_max_one(miss, size);
 }
 
+bool road_log_evaluate(const RoadInputs& in, FloatAnswer& a) {
+  if (!road::plain(in, 2)) return false;
+  const double b = in.x[0], x = in.x[1];
+  if (b <= 0.0 || b == 1.0 || x <= 0.0) return false;
+  double value = b == 2.0    ? std::log2(x) / std::log2(b)
+                 : b == 10.0 ? std::log10(x) / std::log10(b)
+                             : std::log(x) / std::log(b);
+  const double r = std::nearbyint(value);
+  if (std::fabs(value - r) < 1e-12 && b == std::trunc(b) && std::fabs(r) <= 60.0) {
+    // Whether b^r is x as written, for a power that is a whole double below 2^53: only
+    // x itself is written so. A negative power's decimal is left to the runtime road.
+    if (r < 0.0) return false;
+    double power = 1.0;
+    for (double i = 0.0; i < r; ++i) {
+      power *= b;
+      if (power >= 0x1p53) return false;
+    }
+    if (x == power) value = r + 0.0;
+  }
+  a.put("value", value);
+  const double ln_x = std::log(x);
+  a.residual = std::fabs(ln_x - value * std::log(b)) / road::max_with_one({std::fabs(ln_x)});
+  return true;
+}
+
 PyResult proc_log_equation_linear_argument(std::span<const PyValue> args) {
   const PyValue &b = args[0], &c = args[1], &d = args[2], &k = args[3];
   QZ_CHECK(require_finite_inputs({{"b", b}, {"c", c}, {"d", d}, {"k", k}}));
@@ -160,6 +195,23 @@ PyResult check_log_equation_linear_argument(const PyValue& in, const PyValue& ou
   QZ_TRY(double fk, value_to_f64(size));
   double terms = (std::fabs(fcx) + std::fabs(fd)) / (farg * std::fabs(fln_b));
   return over_max_one(miss, num(std::fmax(fk, terms)));
+}
+
+bool road_log_equation_linear_argument(const RoadInputs& in, FloatAnswer& a) {
+  if (!road::plain(in, 4)) return false;
+  const double b = in.x[0], c = in.x[1], d = in.x[2], k = in.x[3];
+  if (b <= 0.0 || b == 1.0 || c == 0.0) return false;
+  const double ln_b = std::log(b);
+  double power;
+  if (700.0 < std::fabs(k * ln_b) || !road::pow_positive(b, k, power)) return false;
+  const double x = (power - d) / c;
+  a.put("x", x);
+  const double cx = c * x, arg = cx + d;
+  if (arg <= 0.0) return false;
+  const double miss = std::fabs(std::log(arg) / ln_b - k);
+  const double terms = (std::fabs(cx) + std::fabs(d)) / (arg * std::fabs(ln_b));
+  a.residual = miss / road::max_with_one({std::fmax(std::fabs(k), terms)});
+  return true;
 }
 
 // ---- exponential equations ----
@@ -208,6 +260,23 @@ PyResult check_exponential_equation_general(const PyValue& in, const PyValue& ou
   return num(fr / std::fmax(1.0, spread));
 }
 
+bool road_exponential_equation_general(const RoadInputs& in, FloatAnswer& a) {
+  if (!road::plain(in, 5)) return false;
+  const double a_ = in.x[0], b = in.x[1], c = in.x[2], d = in.x[3], k = in.x[4];
+  if (a_ == 0.0 || c == 0.0 || b <= 0.0 || b == 1.0 || k / a_ <= 0.0) return false;
+  const double x = (std::log(k / a_) / std::log(b) - d) / c;
+  a.put("x", x);
+  const double cx = c * x;
+  double power;
+  if (!road::pow_positive(b, cx + d, power)) return false;
+  const double r = std::fabs(a_ * power - k) / road::max_with_one({std::fabs(k)});
+  a.residual = r;
+  if (!(r > 1e-9) || !std::isfinite(r)) return true;
+  const double spread = rounding_scale(std::fabs(std::log(b)) * (std::fabs(cx) + std::fabs(d)));
+  if (std::isfinite(spread)) a.residual = r / std::fmax(1.0, spread);
+  return true;
+}
+
 // ---- growth and decay ----
 
 PyResult proc_continuous_growth(std::span<const PyValue> args) {
@@ -232,6 +301,16 @@ PyResult check_continuous_growth(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue growth, math_call("exp", kt));
   QZ_TRY(PyValue expected, value_mul(n0, growth));
   return rel_diff(amount, expected);
+}
+
+bool road_continuous_growth(const RoadInputs& in, FloatAnswer& a) {
+  if (!road::plain(in, 3)) return false;
+  const double n0 = in.x[0], k = in.x[1], t = in.x[2];
+  if (700.0 < std::fabs(k * t)) return false;
+  const double amount = n0 * std::exp(k * t);
+  a.put("amount", amount);
+  a.residual = road::rel_diff(amount, n0 * std::exp(k * t));
+  return true;
 }
 
 PyResult proc_doubling_time_percent(std::span<const PyValue> args) {
@@ -264,6 +343,22 @@ PyResult check_doubling_time_percent(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue expected, value_truediv(pyint(70), r));
   QZ_TRY(PyValue estimate_miss, rel_diff(estimate, expected));
   return value_add(doubling_miss, estimate_miss);
+}
+
+bool road_doubling_time_percent(const RoadInputs& in, FloatAnswer& a) {
+  const double r = in.x[0];
+  if (!road::plain(in, 1) || r <= 0.0) return false;
+  const double ln_factor = std::log1p(r / 100.0);
+  double doubling_time;
+  if (!(std::isfinite(std::numbers::ln2 / ln_factor) && std::isfinite(70 / r)) ||
+      !road::div(std::log(2.0), ln_factor, doubling_time))
+    return false;
+  const double estimate = 70.0 / r;
+  a.put("doubling_time", doubling_time);
+  a.put("rule_of_70_estimate", estimate);
+  const double doubling_miss = std::fabs(doubling_time * std::log1p(r / 100.0) - std::numbers::ln2);
+  a.residual = doubling_miss + road::rel_diff(estimate, 70.0 / r);
+  return true;
 }
 
 PyResult proc_half_life_remaining(std::span<const PyValue> args) {
@@ -302,19 +397,37 @@ PyResult check_half_life_remaining(const PyValue& in, const PyValue& out) {
   return value_add(decay_miss, tie_miss);
 }
 
+bool road_half_life_remaining(const RoadInputs& in, FloatAnswer& a) {
+  if (!road::plain(in, 3)) return false;
+  const double n0 = in.x[0], half_life = in.x[1], t = in.x[2];
+  double fraction, decay;
+  if (n0 <= 0.0 || half_life <= 0.0 || t < 0.0 || !road::pow_positive(0.5, t / half_life, fraction) ||
+      !road::pow_positive(2.0, -t / half_life, decay))
+    return false;
+  const double remaining = n0 * fraction;
+  a.put("remaining", remaining);
+  a.put("fraction", fraction);
+  a.residual = road::rel_diff(remaining, n0 * decay) + road::rel_diff(remaining, n0 * fraction);
+  return true;
+}
+
 }  // namespace
 
 void add_exponential_rows(std::vector<NativeRow>& rows) {
-  rows.push_back({"log_laws_combine", {{"u"}, {"v"}, {"p"}, {"q"}}, proc_log_laws_combine, check_log_laws_combine});
-  rows.push_back({"log_evaluate", {{"b"}, {"x"}}, proc_log_evaluate, check_log_evaluate});
+  rows.push_back({"log_laws_combine", {{"u"}, {"v"}, {"p"}, {"q"}}, proc_log_laws_combine, check_log_laws_combine,
+                  road_log_laws_combine});
+  rows.push_back({"log_evaluate", {{"b"}, {"x"}}, proc_log_evaluate, check_log_evaluate, road_log_evaluate});
   rows.push_back({"log_equation_linear_argument", {{"b"}, {"c"}, {"d"}, {"k"}}, proc_log_equation_linear_argument,
-                  check_log_equation_linear_argument});
+                  check_log_equation_linear_argument, road_log_equation_linear_argument});
   rows.push_back({"exponential_equation_general", {{"a"}, {"b"}, {"c"}, {"d"}, {"k"}},
-                  proc_exponential_equation_general, check_exponential_equation_general});
-  rows.push_back({"continuous_growth", {{"n0"}, {"k"}, {"t"}}, proc_continuous_growth, check_continuous_growth});
-  rows.push_back({"doubling_time_percent", {{"r"}}, proc_doubling_time_percent, check_doubling_time_percent});
+                  proc_exponential_equation_general, check_exponential_equation_general,
+                  road_exponential_equation_general});
+  rows.push_back({"continuous_growth", {{"n0"}, {"k"}, {"t"}}, proc_continuous_growth, check_continuous_growth,
+                  road_continuous_growth});
+  rows.push_back({"doubling_time_percent", {{"r"}}, proc_doubling_time_percent, check_doubling_time_percent,
+                  road_doubling_time_percent});
   rows.push_back({"half_life_remaining", {{"n0"}, {"half_life"}, {"t"}}, proc_half_life_remaining,
-                  check_half_life_remaining});
+                  check_half_life_remaining, road_half_life_remaining});
 }
 
 }  // namespace corvane

@@ -32,4 +32,24 @@ inline double max_with_one(std::initializer_list<double> scales) {
   return m;
 }
 
+// Number inputs arrive as floats; an int among them (which the runtime would compute on
+// exactly) is left to the runtime road, as is any non-finite one.
+inline bool plain(const RoadInputs& in, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (in.integer[i] || !std::isfinite(in.x[i])) return false;
+  return true;
+}
+
+// rel_diff of two floats: |a - b| / max(1.0, |a|, |b|).
+inline double rel_diff(double a, double b) {
+  return std::fabs(a - b) / max_with_one({std::fabs(a), std::fabs(b)});
+}
+
+// x ** y for a finite base x > 0 and a finite y, as the runtime's float power; false
+// where it raises (an infinite result is an overflow there).
+inline bool pow_positive(double x, double y, double& r) {
+  r = y == 0.0 ? 1.0 : std::pow(x, y);
+  return !std::isinf(r);
+}
+
 }  // namespace corvane::road

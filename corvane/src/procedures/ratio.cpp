@@ -2,11 +2,13 @@
 //
 // Every step goes through the runtime's operators in the order written, so the
 // floats (and the work count) are those of the reference arithmetic.
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
+#include "float_road.hpp"
 #include "qz/runtime/format.hpp"
 #include "qz/runtime/math.hpp"
 #include "qz/runtime/methods.hpp"
@@ -89,6 +91,43 @@ PyResult check_ratio_split(const PyValue& in, const PyValue& out) {
     QZ_TRY(residual, value_iadd(residual, term));
   }
   return residual;
+}
+
+// sum() of floats: from 0, compensated as the runtime sums them.
+double road_sum(const double* x, size_t n) {
+  double s = 0.0, c = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = s + x[i];
+    if (std::fabs(s) >= std::fabs(x[i]))
+      c += (s - t) + x[i];
+    else
+      c += (x[i] - t) + s;
+    s = t;
+  }
+  return std::isfinite(c) && c != 0.0 ? s + c : s;
+}
+
+bool road_ratio_split(const RoadInputs& in, FloatAnswer& a) {
+  const size_t n = in.none[3] ? 2 : 3;
+  if (!road::plain(in, 1 + n)) return false;
+  const double total = in.x[0];
+  const double* t = in.x + 1;
+  for (size_t i = 0; i < n; ++i)
+    if (t[i] <= 0.0) return false;
+  const double s = road_sum(t, n);
+  static constexpr const char* kKeys[] = {"part1", "part2", "part3"};
+  double p[3];
+  for (size_t i = 0; i < n; ++i) {
+    if (!road::div(total * t[i], s, p[i])) return false;
+    a.put(kKeys[i], p[i]);
+  }
+  double residual = road::rel_diff(road_sum(p, n), total);
+  for (size_t i = 1; i < n; ++i) {
+    const double cross_i = p[i] * t[0], cross_1 = p[0] * t[i];
+    residual += std::fabs(cross_i - cross_1) / road::max_with_one({std::fabs(cross_1), std::fabs(cross_i)});
+  }
+  a.residual = residual;
+  return true;
 }
 
 // ---- proportions ----
@@ -180,6 +219,39 @@ PyResult check_proportion_solve(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue right_size, value_abs(right_again));
   QZ_TRY(PyValue scale, max_with_one({left_size, right_size}));
   return value_truediv(miss, scale);
+}
+
+bool road_proportion_solve(const RoadInputs& in, FloatAnswer& a) {
+  if (!road::plain(in, 3)) return false;
+  static constexpr std::string_view kPlaces[] = {"first numerator", "first denominator", "second numerator",
+                                                 "second denominator"};
+  size_t at = 0;
+  while (at < 4 && in.text[3] != kPlaces[at]) ++at;
+  if (at == 4) return false;
+  // n1, d1, n2, d2 with the unknown's place filled in below.
+  double s[4] = {};
+  for (size_t i = 0, k = 0; i < 4; ++i)
+    if (i != at) s[i] = in.x[k++];
+  double &n1 = s[0], &d1 = s[1], &n2 = s[2], &d2 = s[3];
+  if ((at != 1 && d1 == 0.0) || (at != 3 && d2 == 0.0)) return false;
+  double x;
+  switch (at) {
+    case 0: x = n2 * d1 / d2; break;
+    case 1:
+      if (n2 == 0.0) return false;
+      x = n1 * d2 / n2;
+      break;
+    case 2: x = n1 * d2 / d1; break;
+    default:
+      if (n1 == 0.0) return false;
+      x = n2 * d1 / n1;
+  }
+  if ((at == 1 || at == 3) && x == 0.0) return false;
+  a.put("x", x);
+  s[at] = x;
+  const double left = n1 * d2, right = n2 * d1;
+  a.residual = std::fabs(left - right) / road::max_with_one({std::fabs(left), std::fabs(right)});
+  return true;
 }
 
 // ---- unit rates ----
@@ -276,9 +348,10 @@ PyResult check_unit_rate_compare(const PyValue& in, const PyValue& out) {
 }  // namespace
 
 void add_ratio_rows(std::vector<NativeRow>& rows) {
-  rows.push_back({"ratio_split", {{"total"}, {"a"}, {"b"}, {"c", default_none}}, proc_ratio_split, check_ratio_split});
+  rows.push_back({"ratio_split", {{"total"}, {"a"}, {"b"}, {"c", default_none}}, proc_ratio_split, check_ratio_split,
+                  road_ratio_split});
   rows.push_back({"proportion_solve", {{"p"}, {"q"}, {"r"}, {"position"}}, proc_proportion_solve,
-                  check_proportion_solve});
+                  check_proportion_solve, road_proportion_solve});
   rows.push_back({"unit_rate_compare", {{"n1"}, {"c1"}, {"n2", default_none}, {"c2", default_none}},
                   proc_unit_rate_compare, check_unit_rate_compare});
 }
