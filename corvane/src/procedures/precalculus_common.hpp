@@ -35,12 +35,15 @@ PyResult check_binomial_coefficient_term(const PyValue& inputs, const PyValue& o
 
 PyResult proc_vector_magnitude_direction(std::span<const PyValue> args);
 PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& outputs);
+bool road_vector_magnitude_direction(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_vector_dot_angle(std::span<const PyValue> args);
 PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs);
 PyResult proc_rectangular_to_polar(std::span<const PyValue> args);
 PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& outputs);
+bool road_rectangular_to_polar(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_polar_to_rectangular(std::span<const PyValue> args);
 PyResult check_polar_to_rectangular(const PyValue& inputs, const PyValue& outputs);
+bool road_polar_to_rectangular(const RoadInputs& in, FloatAnswer& answer);
 
 PyResult proc_parabola_focus_directrix(std::span<const PyValue> args);
 PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& outputs);
