@@ -47,15 +47,19 @@ bool road_polar_to_rectangular(const RoadInputs& in, FloatAnswer& answer);
 
 PyResult proc_parabola_focus_directrix(std::span<const PyValue> args);
 PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& outputs);
+bool road_parabola_focus_directrix(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_ellipse_parameters(std::span<const PyValue> args);
 PyResult check_ellipse_parameters(const PyValue& inputs, const PyValue& outputs);
+bool road_ellipse_parameters(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_hyperbola_parameters(std::span<const PyValue> args);
 PyResult check_hyperbola_parameters(const PyValue& inputs, const PyValue& outputs);
+bool road_hyperbola_parameters(const RoadInputs& in, FloatAnswer& answer);
 
 PyResult proc_complex_arithmetic(std::span<const PyValue> args);
 PyResult check_complex_arithmetic(const PyValue& inputs, const PyValue& outputs);
 PyResult proc_complex_modulus_argument(std::span<const PyValue> args);
 PyResult check_complex_modulus_argument(const PyValue& inputs, const PyValue& outputs);
+bool road_complex_modulus_argument(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_de_moivre_power(std::span<const PyValue> args);
 PyResult check_de_moivre_power(const PyValue& inputs, const PyValue& outputs);
 PyResult proc_complex_nth_roots(std::span<const PyValue> args);
