@@ -53,3 +53,53 @@ inline bool pow_positive(double x, double y, double& r) {
 }
 
 }  // namespace corvane::road
+
+#include "qz/runtime/math.hpp"
+
+namespace corvane::road {
+
+// The inputs at these places are finite floats: an int input is computed on exactly by the
+// runtime, which these roads leave to it.
+inline bool finite_floats(const RoadInputs& in, std::initializer_list<size_t> at) {
+  for (size_t i : at)
+    if (in.integer[i] || !std::isfinite(in.x[i])) return false;
+  return true;
+}
+
+// math.radians and math.degrees: one product by the runtime's constant.
+inline double radians(double degrees) { return degrees * 0.017453292519943295; }
+inline double degrees(double radians) { return radians * 57.29577951308232; }
+
+// x hidden from the compiler. The runtime calls the C library (pow, cos, ...) on values it
+// learns at run time; a call on a constant is evaluated at compile time instead, correctly
+// rounded, which the library is not always (pow(x, 2.0) would become x * x).
+inline double at_run_time(double x) {
+  volatile double v = x;
+  return v;
+}
+
+// x ** 2 of a float, through pow as the runtime takes it; false where it overflows (the
+// runtime raises).
+inline bool square(double x, double& s) {
+  s = std::pow(x, at_run_time(2.0));
+  return !std::isinf(s);
+}
+
+// x % y of floats for a nonzero y: the sign of y, as the runtime's divmod.
+inline double mod(double x, double y) {
+  double m = std::fmod(x, y);
+  if (m == 0.0) return std::copysign(0.0, y);
+  if ((y < 0.0 && m > 0.0) || (y > 0.0 && m < 0.0)) m += y;
+  return m;
+}
+
+// math.hypot
+inline double hypot(double x, double y) {
+  const double parts[] = {x, y};
+  return qz::vector_norm(parts);
+}
+
+// rel_diff of two floats: |a - b| / max(1, |a|, |b|).
+inline double rel_diff(double a, double b) { return std::fabs(a - b) / max_with_one({std::fabs(a), std::fabs(b)}); }
+
+}  // namespace corvane::road

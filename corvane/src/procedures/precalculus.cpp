@@ -13,23 +13,24 @@ using namespace qz;
 
 void add_precalculus_rows(std::vector<NativeRow>& rows) {
   rows.push_back({"vector_magnitude_direction", {{"x"}, {"y"}}, proc_vector_magnitude_direction,
-                  check_vector_magnitude_direction});
+                  check_vector_magnitude_direction, road_vector_magnitude_direction});
   rows.push_back({"vector_dot_angle", {{"u"}, {"v"}}, proc_vector_dot_angle, check_vector_dot_angle});
-  rows.push_back({"rectangular_to_polar", {{"x"}, {"y"}}, proc_rectangular_to_polar, check_rectangular_to_polar});
+  rows.push_back({"rectangular_to_polar", {{"x"}, {"y"}}, proc_rectangular_to_polar, check_rectangular_to_polar,
+                  road_rectangular_to_polar});
   rows.push_back({"polar_to_rectangular", {{"r"}, {"theta"}, {"unit"}}, proc_polar_to_rectangular,
-                  check_polar_to_rectangular});
+                  check_polar_to_rectangular, road_polar_to_rectangular});
   rows.push_back({"parabola_focus_directrix", {{"orientation"}, {"m"}, {"h", default_zero}, {"k", default_zero}},
-                  proc_parabola_focus_directrix, check_parabola_focus_directrix});
+                  proc_parabola_focus_directrix, check_parabola_focus_directrix, road_parabola_focus_directrix});
   rows.push_back({"ellipse_parameters", {{"h"}, {"k"}, {"A"}, {"B"}}, proc_ellipse_parameters,
-                  check_ellipse_parameters});
+                  check_ellipse_parameters, road_ellipse_parameters});
   rows.push_back({"hyperbola_parameters", {{"h"}, {"k"}, {"A"}, {"B"}, {"orientation"}}, proc_hyperbola_parameters,
-                  check_hyperbola_parameters});
+                  check_hyperbola_parameters, road_hyperbola_parameters});
   rows.push_back({"binomial_coefficient_term", {{"a"}, {"b"}, {"n"}, {"k"}}, proc_binomial_coefficient_term,
                   check_binomial_coefficient_term});
   rows.push_back({"complex_arithmetic", {{"a"}, {"b"}, {"c"}, {"d"}, {"op"}}, proc_complex_arithmetic,
                   check_complex_arithmetic});
   rows.push_back({"complex_modulus_argument", {{"a"}, {"b"}}, proc_complex_modulus_argument,
-                  check_complex_modulus_argument});
+                  check_complex_modulus_argument, road_complex_modulus_argument});
   rows.push_back({"de_moivre_power", {{"a"}, {"b"}, {"n"}}, proc_de_moivre_power, check_de_moivre_power});
   rows.push_back({"complex_nth_roots", {{"a"}, {"b"}, {"n"}}, proc_complex_nth_roots, check_complex_nth_roots});
 }

@@ -35,24 +35,31 @@ PyResult check_binomial_coefficient_term(const PyValue& inputs, const PyValue& o
 
 PyResult proc_vector_magnitude_direction(std::span<const PyValue> args);
 PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& outputs);
+bool road_vector_magnitude_direction(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_vector_dot_angle(std::span<const PyValue> args);
 PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs);
 PyResult proc_rectangular_to_polar(std::span<const PyValue> args);
 PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& outputs);
+bool road_rectangular_to_polar(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_polar_to_rectangular(std::span<const PyValue> args);
 PyResult check_polar_to_rectangular(const PyValue& inputs, const PyValue& outputs);
+bool road_polar_to_rectangular(const RoadInputs& in, FloatAnswer& answer);
 
 PyResult proc_parabola_focus_directrix(std::span<const PyValue> args);
 PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& outputs);
+bool road_parabola_focus_directrix(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_ellipse_parameters(std::span<const PyValue> args);
 PyResult check_ellipse_parameters(const PyValue& inputs, const PyValue& outputs);
+bool road_ellipse_parameters(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_hyperbola_parameters(std::span<const PyValue> args);
 PyResult check_hyperbola_parameters(const PyValue& inputs, const PyValue& outputs);
+bool road_hyperbola_parameters(const RoadInputs& in, FloatAnswer& answer);
 
 PyResult proc_complex_arithmetic(std::span<const PyValue> args);
 PyResult check_complex_arithmetic(const PyValue& inputs, const PyValue& outputs);
 PyResult proc_complex_modulus_argument(std::span<const PyValue> args);
 PyResult check_complex_modulus_argument(const PyValue& inputs, const PyValue& outputs);
+bool road_complex_modulus_argument(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_de_moivre_power(std::span<const PyValue> args);
 PyResult check_de_moivre_power(const PyValue& inputs, const PyValue& outputs);
 PyResult proc_complex_nth_roots(std::span<const PyValue> args);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "procedures/float_road.hpp"
 #include "procedures/precalculus_common.hpp"
 #include "qz/runtime/format.hpp"
 
@@ -206,6 +207,39 @@ PyResult check_complex_modulus_argument(const PyValue& inputs, const PyValue& ou
   QZ_TRY(PyValue degrees, item(outputs, "argument_deg"));
   QZ_TRY(PyValue t, math_call("radians", degrees));
   return call1(residual, t);
+}
+
+bool road_complex_modulus_argument(const RoadInputs& in, FloatAnswer& out) {
+  const double a = in.x[0], b = in.x[1];
+  if (!road::finite_floats(in, {0, 1}) || (a == 0 && b == 0)) return false;
+  const double r = road::hypot(a, b);
+  double deg = road::degrees(std::atan2(std::fabs(b), a));
+  if (b < 0) deg = -deg;
+  const double rad = road::radians(deg);
+  Res<std::string> r_text = format_float(r, ".10g"), deg_text = format_float(deg, ".10g");
+  if (!r_text || !deg_text) return false;
+  out.put("modulus", r);
+  out.put("argument_deg", deg);
+  out.put("argument_rad", rad);
+  out.put_text("polar", *r_text + "(cos(" + *deg_text + " deg) + i sin(" + *deg_text + " deg))");
+  // modulus_argument_residual at the radians of the answered degrees
+  const double t = road::radians(deg);
+  auto projection = [&](double f, double turn_f, double part) {
+    const double turn = r * t * turn_f;
+    double scale = std::fabs(part);
+    for (double s : {std::fabs(turn), std::numeric_limits<double>::min()})
+      if (scale < s) scale = s;
+    return std::fabs(r * f - part) / scale;
+  };
+  double s = projection(std::cos(t), std::sin(t), a) + projection(std::sin(t), std::cos(t), b);
+  const bool principal = (-180 < deg && deg <= 180) || (deg == -180 && b < 0);
+  s = s + (principal ? 0.0 : 1.0);
+  double scale = std::fabs(rad);
+  for (double v : {std::fabs(t), std::numeric_limits<double>::min()})
+    if (scale < v) scale = v;
+  s = s + std::fabs(rad - t) / scale;
+  out.residual = s + hypotenuse_gap(r, a, b);
+  return true;
 }
 
 // ---- integer powers ----

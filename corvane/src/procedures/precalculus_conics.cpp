@@ -1,7 +1,9 @@
 // Conic sections in standard form: parabola, ellipse and hyperbola.
 #include <cmath>
+#include <limits>
 #include <string_view>
 
+#include "procedures/float_road.hpp"
 #include "procedures/precalculus_common.hpp"
 
 namespace corvane {
@@ -86,6 +88,32 @@ Res<bool> is_horizontal(const PyValue& inputs) {
   return is_word(orientation, "horizontal");
 }
 
+// foci, axis_error and max_keeping_nan of the roads, on doubles.
+void foci(bool horizontal, double h, double k, double c, double f[4]) {
+  if (horizontal) {
+    f[0] = h - c, f[1] = k, f[2] = h + c, f[3] = k;
+  } else {
+    f[0] = h, f[1] = k - c, f[2] = h, f[3] = k + c;
+  }
+}
+
+double axis_error(double combined, double a, double x, double y, double d1, double d2) {
+  return std::fabs(combined - 2.0 * a) /
+         road::max_with_one({a, rounding_scale(2 * (std::fabs(x) + std::fabs(y)) + d1 + d2)});
+}
+
+double max_keeping_nan(double r, double e) {
+  if (std::isnan(r) || std::isnan(e)) return std::numeric_limits<double>::quiet_NaN();
+  return r < e ? e : r;
+}
+
+void put_foci(FloatAnswer& out, const double f[4]) {
+  out.put("f1x", f[0]);
+  out.put("f1y", f[1]);
+  out.put("f2x", f[2]);
+  out.put("f2y", f[3]);
+}
+
 }  // namespace
 
 // ---- parabola ----
@@ -156,6 +184,34 @@ PyResult check_parabola_focus_directrix(const PyValue& inputs, const PyValue& ou
   return R;
 }
 
+bool road_parabola_focus_directrix(const RoadInputs& in, FloatAnswer& out) {
+  const std::string_view orientation = in.text[0];
+  const double m = in.x[1], h = in.x[2], k = in.x[3];
+  if (!road::finite_floats(in, {1, 2, 3}) || m == 0) return false;
+  if (orientation != "vertical" && orientation != "horizontal") return false;
+  const bool vertical = orientation == "vertical";
+  const double p = m / 4.0;
+  const double focus_x = vertical ? h : h + p, focus_y = vertical ? k + p : k;
+  const double directrix = vertical ? k - p : h - p;
+  out.put("p", p);
+  out.put("focus_x", focus_x);
+  out.put("focus_y", focus_y);
+  out.put("directrix", directrix);
+  out.put("vertex_x", h);
+  out.put("vertex_y", k);
+  double R = std::fabs(4.0 * p - m) / road::max_with_one({std::fabs(m)});
+  const double vertex_size = std::fabs(h) + std::fabs(k);
+  for (double t : {0.5, 1.0, 2.0, -3.0}) {
+    const double along = t * t / m;
+    const double X = vertical ? h + t : h + along, Y = vertical ? k + along : k + t;
+    const double D = std::fabs((vertical ? Y : X) - directrix);
+    const double F = road::hypot(X - focus_x, Y - focus_y);
+    R = max_keeping_nan(R, std::fabs(F - D) / road::max_with_one({D, vertex_size}));
+  }
+  out.residual = R;
+  return true;
+}
+
 // ---- ellipse ----
 
 PyResult proc_ellipse_parameters(std::span<const PyValue> args) {
@@ -220,6 +276,36 @@ PyResult check_ellipse_parameters(const PyValue& inputs, const PyValue& outputs)
     QZ_TRY(R, value_iadd(R, E));
   }
   return R;
+}
+
+bool road_ellipse_parameters(const RoadInputs& in, FloatAnswer& out) {
+  const double h = in.x[0], k = in.x[1], A = in.x[2], B = in.x[3];
+  if (!road::finite_floats(in, {0, 1, 2, 3}) || A <= 0 || B <= 0 || A == B) return false;
+  const double larger = A < B ? B : A, smaller = B < A ? B : A;
+  const double a = std::sqrt(larger), b = std::sqrt(smaller), c = std::sqrt(std::fabs(A - B));
+  const bool wide = B < A;
+  double f[4];
+  foci(wide, h, k, c, f);
+  const double eccentricity = c / a;
+  out.put("a", a);
+  out.put("b", b);
+  out.put("c", c);
+  out.put("eccentricity", eccentricity);
+  put_foci(out, f);
+  out.put_text("orientation", wide ? "horizontal" : "vertical");
+  double cc, aa, bb;
+  if (!road::square(c, cc) || !road::square(a, aa) || !road::square(b, bb)) return false;
+  double R = std::fabs(cc - (aa - bb)) / road::max_with_one({aa}) + road::rel_diff(aa, larger);
+  R = R + road::rel_diff(bb, smaller);
+  R = R + road::rel_diff(eccentricity * a, c);
+  for (double t : {0.3, 1.7, 4.0}) {
+    const double X = h + std::sqrt(A) * std::cos(road::at_run_time(t));
+    const double Y = k + std::sqrt(B) * std::sin(road::at_run_time(t));
+    const double d1 = road::hypot(X - f[0], Y - f[1]), d2 = road::hypot(X - f[2], Y - f[3]);
+    R = R + axis_error(d1 + d2, a, X, Y, d1, d2);
+  }
+  out.residual = R;
+  return true;
 }
 
 // ---- hyperbola ----
@@ -315,6 +401,38 @@ PyResult check_hyperbola_parameters(const PyValue& inputs, const PyValue& output
     QZ_TRY(R, value_iadd(R, E));
   }
   return R;
+}
+
+bool road_hyperbola_parameters(const RoadInputs& in, FloatAnswer& out) {
+  const double h = in.x[0], k = in.x[1], A = in.x[2], B = in.x[3];
+  const std::string_view orientation = in.text[4];
+  if (!road::finite_floats(in, {0, 1, 2, 3}) || A <= 0 || B <= 0) return false;
+  if (orientation != "horizontal" && orientation != "vertical") return false;
+  const bool horizontal = orientation == "horizontal";
+  const double a = std::sqrt(A), b = std::sqrt(B), c = std::sqrt(A + B);
+  double f[4];
+  foci(horizontal, h, k, c, f);
+  const double eccentricity = c / a, slope = horizontal ? b / a : a / b;
+  out.put("a", a);
+  out.put("b", b);
+  out.put("c", c);
+  out.put("eccentricity", eccentricity);
+  out.put("asymptote_slope", slope);
+  put_foci(out, f);
+  double cc, aa, bb;
+  if (!road::square(c, cc) || !road::square(a, aa) || !road::square(b, bb)) return false;
+  double R = std::fabs((cc - A) - B) / road::max_with_one({cc}) + road::rel_diff(aa, A);
+  R = R + road::rel_diff(bb, B);
+  R = R + road::rel_diff(eccentricity * a, c);
+  R = R + road::rel_diff(slope, horizontal ? b / a : a / b);
+  for (double t : {0.4, 1.1, -2.0}) {
+    const double ch = std::cosh(road::at_run_time(t)), sh = std::sinh(road::at_run_time(t));
+    const double X = h + (horizontal ? a * ch : b * sh), Y = k + (horizontal ? b * sh : a * ch);
+    const double d1 = road::hypot(X - f[0], Y - f[1]), d2 = road::hypot(X - f[2], Y - f[3]);
+    R = R + axis_error(std::fabs(d1 - d2), a, X, Y, d1, d2);
+  }
+  out.residual = R;
+  return true;
 }
 
 }  // namespace corvane

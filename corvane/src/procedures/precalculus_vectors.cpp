@@ -2,6 +2,7 @@
 // rectangular and polar coordinates.
 #include <cmath>
 
+#include "procedures/float_road.hpp"
 #include "procedures/precalculus_common.hpp"
 
 namespace corvane {
@@ -127,6 +128,31 @@ PyValue polar_to_rectangular_snap(const PyValue& r) {
   });
 }
 
+namespace {
+
+// direction_angle_deg on doubles.
+double direction_deg(double x, double y) {
+  double d = road::degrees(std::atan2(std::fabs(y), x));
+  if (y < 0) d = 360.0 - d;
+  return road::mod(d, 360.0);
+}
+
+// residual_polar_form on doubles; false where it raises or fails its range test.
+bool polar_form_residual(double x, double y, double m, double d, double& residual) {
+  const double theta = road::radians(d);
+  if (!(0 <= d && d < 360)) return false;
+  const double mm = m * m;
+  double xx, yy;
+  if (!road::square(x, xx) || !road::square(y, yy)) return false;
+  const double e0 = std::fabs((mm - xx) - yy) / road::max_with_one({m * m});
+  const double e1 = std::fabs(m * std::cos(theta) - x) / road::max_with_one({m});
+  const double e2 = std::fabs(m * std::sin(theta) - y) / road::max_with_one({m});
+  residual = (e0 + e1) + e2;
+  return true;
+}
+
+}  // namespace
+
 // ---- magnitude and direction ----
 
 PyResult proc_vector_magnitude_direction(std::span<const PyValue> args) {
@@ -140,6 +166,15 @@ PyResult proc_vector_magnitude_direction(std::span<const PyValue> args) {
 
 PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& outputs) {
   return residual_polar_form(inputs, outputs);
+}
+
+bool road_vector_magnitude_direction(const RoadInputs& in, FloatAnswer& a) {
+  const double x = in.x[0], y = in.x[1];
+  if (!road::finite_floats(in, {0, 1}) || (x == 0 && y == 0)) return false;
+  const double magnitude = road::hypot(x, y), direction = direction_deg(x, y);
+  a.put("magnitude", magnitude);
+  a.put("direction_deg", direction);
+  return polar_form_residual(x, y, magnitude, direction, a.residual);
 }
 
 // ---- dot product and angle ----
@@ -234,6 +269,19 @@ PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& output
   return value_add(e, gap);
 }
 
+bool road_rectangular_to_polar(const RoadInputs& in, FloatAnswer& a) {
+  const double x = in.x[0], y = in.x[1];
+  if (!road::finite_floats(in, {0, 1}) || (x == 0 && y == 0)) return false;
+  const double theta_deg = direction_deg(x, y), r = road::hypot(x, y), theta_rad = road::radians(theta_deg);
+  a.put("r", r);
+  a.put("theta_deg", theta_deg);
+  a.put("theta_rad", theta_rad);
+  double e;
+  if (!polar_form_residual(x, y, r, theta_deg, e)) return false;
+  a.residual = e + std::fabs(theta_rad - road::radians(theta_deg));
+  return true;
+}
+
 namespace {
 
 // Radians of an angle in degrees reduced exactly by whole turns first: 1e22 degrees is
@@ -272,6 +320,22 @@ PyResult check_polar_to_rectangular(const PyValue& inputs, const PyValue& output
     QZ_TRY(th, reduced_radians(th));
   }
   return call1(at, th);
+}
+
+bool road_polar_to_rectangular(const RoadInputs& in, FloatAnswer& a) {
+  const double r = in.x[0];
+  const std::string_view unit = in.text[2];
+  if (!road::finite_floats(in, {0, 1}) || (unit != "degrees" && unit != "radians")) return false;
+  const double t = unit == "degrees" ? road::radians(std::fmod(in.x[1], 360.0)) : in.x[1];
+  const double c = std::cos(t), s = std::sin(t);
+  // polar_to_rectangular_snap
+  auto snap = [&](double v) { return std::fabs(v) < 1e-15 * std::fabs(r) || v == 0 ? 0.0 : v; };
+  const double x = snap(r * c), y = snap(r * s);
+  a.put("x", x);
+  a.put("y", y);
+  const double scale = road::max_with_one({std::fabs(r)});
+  a.residual = std::fabs(x - r * std::cos(t)) / scale + std::fabs(y - r * std::sin(t)) / scale;
+  return true;
 }
 
 }  // namespace corvane

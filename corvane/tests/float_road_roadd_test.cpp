@@ -1,0 +1,151 @@
+// The precalculus float roads on inputs the drawn requests of FloatRoad do not give: a
+// parabola's vertex given, ints where numbers are expected, texts outside the choices, and
+// the edges of each procedure (signed zeros, the half turn, overflowing squares, subnormal
+// parts). Whatever the road does, the dispatcher's answer must be the runtime road's.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "corvane/lib.hpp"
+#include "property.hpp"
+
+namespace corvane {
+namespace {
+
+using qz::ArgMap;
+using qz::ArgValue;
+using qz::NativeOutcome;
+
+const NativeRow& row_of(const char* key) {
+  for (const NativeRow& row : native_rows())
+    if (std::strcmp(row.key, key) == 0) return row;
+  throw std::logic_error(std::string("no row ") + key);
+}
+
+// Outputs as JSON texts and the residual's bits: two equal texts are the same answer.
+std::string answer_text(const NativeOutcome& o) {
+  if (const auto* c = std::get_if<NativeOutcome::Checked>(&o.v)) {
+    std::string s;
+    for (const auto& [symbol, value] : c->entries) s += symbol + "=" + value.dump() + " ";
+    return s + (std::isnan(c->residual) ? std::string("nan") : std::to_string(std::bit_cast<uint64_t>(c->residual)));
+  }
+  if (const auto* r = std::get_if<NativeOutcome::Refused>(&o.v)) return "refused: " + r->message;
+  return "no answer";
+}
+
+std::string args_text(const ArgMap& args) {
+  std::string s;
+  for (const auto& [symbol, v] : args) {
+    s += " " + symbol + "=";
+    if (v.type() == ArgValue::Type::Number) s += qz::Json::number(v.as_number()).dump();
+    if (v.type() == ArgValue::Type::Integer) s += std::to_string(v.as_integer()) + "i";
+    if (v.type() == ArgValue::Type::Text) s += v.as_text();
+  }
+  return s;
+}
+
+// Compares the dispatcher with and without the row's road; true when the road answered.
+bool same_as_runtime_road(const NativeRow& row, const ArgMap& args) {
+  NativeRow runtime_only = row;
+  runtime_only.road = nullptr;
+  const bool taken = take_float_road(row, args).has_value();
+  EXPECT_EQ(answer_text(dispatch_row(row, args)), answer_text(dispatch_row(runtime_only, args)))
+      << row.key << args_text(args);
+  return taken;
+}
+
+ArgValue n(double x) { return ArgValue::number(x); }
+ArgValue t(const char* s) { return ArgValue::text(s); }
+
+constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+constexpr double kHuge = 1e300;
+
+struct Case {
+  const char* key;
+  ArgMap args;
+};
+
+TEST(FloatRoadPrecalculus, EdgesGiveTheRuntimeRoadsAnswer) {
+  const std::vector<Case> cases = {
+      {"vector_magnitude_direction", {{"x", n(-0.0)}, {"y", n(-0.0)}}},
+      {"vector_magnitude_direction", {{"x", n(-3.0)}, {"y", n(-0.0)}}},
+      {"vector_magnitude_direction", {{"x", n(3.0)}, {"y", n(-kTiny)}}},
+      {"vector_magnitude_direction", {{"x", n(kHuge)}, {"y", n(1.0)}}},
+      {"vector_magnitude_direction", {{"x", n(kTiny)}, {"y", n(kTiny)}}},
+      {"vector_magnitude_direction", {{"x", ArgValue::integer(3)}, {"y", n(4.0)}}},
+      {"rectangular_to_polar", {{"x", n(-1.0)}, {"y", n(-1e-300)}}},
+      {"rectangular_to_polar", {{"x", n(1e-200)}, {"y", n(-1e-200)}}},
+      {"rectangular_to_polar", {{"x", n(-kHuge)}, {"y", n(kHuge)}}},
+      {"polar_to_rectangular", {{"r", n(0.0)}, {"theta", n(90.0)}, {"unit", t("degrees")}}},
+      {"polar_to_rectangular", {{"r", n(-2.0)}, {"theta", n(1e22)}, {"unit", t("degrees")}}},
+      {"polar_to_rectangular", {{"r", n(2.0)}, {"theta", n(-270.0)}, {"unit", t("degrees")}}},
+      {"polar_to_rectangular", {{"r", n(kHuge)}, {"theta", n(1e300)}, {"unit", t("radians")}}},
+      {"polar_to_rectangular", {{"r", n(2.0)}, {"theta", n(1.0)}, {"unit", t("gradians")}}},
+      {"polar_to_rectangular", {{"r", n(2.0)}, {"theta", n(1.0)}, {"unit", n(1.0)}}},
+      {"parabola_focus_directrix", {{"orientation", t("vertical")}, {"m", n(-0.0)}}},
+      {"parabola_focus_directrix", {{"orientation", t("sideways")}, {"m", n(4.0)}}},
+      {"parabola_focus_directrix", {{"orientation", t("horizontal")}, {"m", n(kTiny)}, {"k", n(-0.0)}}},
+      {"parabola_focus_directrix", {{"orientation", t("vertical")}, {"m", n(kHuge)}, {"h", n(1e9)}}},
+      {"parabola_focus_directrix", {{"orientation", t("vertical")}, {"m", ArgValue::integer(12)}}},
+      {"ellipse_parameters", {{"h", n(0.0)}, {"k", n(0.0)}, {"A", n(4.0)}, {"B", n(4.0)}}},
+      {"ellipse_parameters", {{"h", n(0.0)}, {"k", n(0.0)}, {"A", n(4.0)}, {"B", n(-0.0)}}},
+      {"ellipse_parameters", {{"h", n(1e12)}, {"k", n(-1e12)}, {"A", n(9.0)}, {"B", n(9.000000000000002)}}},
+      {"ellipse_parameters", {{"h", n(0.0)}, {"k", n(0.0)}, {"A", n(1e308)}, {"B", n(kTiny)}}},
+      {"ellipse_parameters", {{"h", n(0.0)}, {"k", n(0.0)}, {"A", n(kTiny)}, {"B", n(2 * kTiny)}}},
+      {"hyperbola_parameters",
+       {{"h", n(0.0)}, {"k", n(0.0)}, {"A", n(1e308)}, {"B", n(1e308)}, {"orientation", t("horizontal")}}},
+      {"hyperbola_parameters",
+       {{"h", n(-5.0)}, {"k", n(2.0)}, {"A", n(1e-300)}, {"B", n(4.0)}, {"orientation", t("vertical")}}},
+      {"hyperbola_parameters",
+       {{"h", n(0.0)}, {"k", n(0.0)}, {"A", n(4.0)}, {"B", n(9.0)}, {"orientation", t("diagonal")}}},
+      {"complex_modulus_argument", {{"a", n(-1.0)}, {"b", n(-0.0)}}},
+      {"complex_modulus_argument", {{"a", n(-1.0)}, {"b", n(-1e-300)}}},
+      {"complex_modulus_argument", {{"a", n(1.0)}, {"b", n(-kTiny)}}},
+      {"complex_modulus_argument", {{"a", n(-0.0)}, {"b", n(-2.5)}}},
+      {"complex_modulus_argument", {{"a", n(1e200)}, {"b", n(1e200)}}},
+      {"complex_modulus_argument", {{"a", n(123456.789)}, {"b", n(-0.000123)}}},
+  };
+  for (const Case& c : cases) same_as_runtime_road(row_of(c.key), c.args);
+}
+
+// A parabola with its vertex given (the worked example leaves it out), and every row with
+// ints in place of some of its numbers.
+TEST(FloatRoadPrecalculus, DrawnInputsTheWorkedExamplesLeaveOut) {
+  property::Rng rng(0x0add0001u);
+  int vertex_taken = 0;
+  for (int draw = 0; draw < 2000; ++draw) {
+    ArgMap args{{"orientation", t(rng.chance(0.5) ? "vertical" : "horizontal")}, {"m", n(rng.number())}};
+    if (rng.chance(0.8)) args.emplace("h", n(rng.number()));
+    if (rng.chance(0.8)) args.emplace("k", n(rng.number()));
+    vertex_taken += same_as_runtime_road(row_of("parabola_focus_directrix"), args) ? 1 : 0;
+  }
+  EXPECT_GT(vertex_taken, 500);
+
+  // The numbers of each row (0 placed here, drawn below) and its texts.
+  const std::vector<Case> rows = {
+      {"vector_magnitude_direction", {{"x", n(0)}, {"y", n(0)}}},
+      {"rectangular_to_polar", {{"x", n(0)}, {"y", n(0)}}},
+      {"polar_to_rectangular", {{"r", n(0)}, {"theta", n(0)}, {"unit", t("degrees")}}},
+      {"ellipse_parameters", {{"h", n(0)}, {"k", n(0)}, {"A", n(0)}, {"B", n(0)}}},
+      {"hyperbola_parameters", {{"h", n(0)}, {"k", n(0)}, {"A", n(0)}, {"B", n(0)}, {"orientation", t("vertical")}}},
+      {"complex_modulus_argument", {{"a", n(0)}, {"b", n(0)}}},
+  };
+  for (const Case& c : rows) {
+    for (int draw = 0; draw < 300; ++draw) {
+      ArgMap args = c.args;
+      for (auto& [symbol, v] : args) {
+        if (v.type() == ArgValue::Type::Text) continue;
+        v = rng.chance(0.5) ? ArgValue::integer(rng.integer(-50, 50)) : n(rng.number());
+      }
+      same_as_runtime_road(row_of(c.key), args);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane
