@@ -52,6 +52,7 @@ PyResult check_what_percent(const PyValue& in, const PyValue& out) {
 }
 
 bool road_what_percent(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 9;
   const double part = in.x[0], whole = in.x[1];
   double percent;
   if (!road::finite(in.x, 2) || !road::div(100.0 * part, whole, percent)) return false;
@@ -87,6 +88,7 @@ double road_scaled_gap(double v, double q) {
 }
 
 bool road_percent_of_what(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 8;
   const double part = in.x[0], p = in.x[1];
   double whole;
   if (!road::plain(in, 2) || !road::div(part * 100.0, p, whole)) return false;
@@ -116,6 +118,7 @@ PyResult check_percent_of_number(const PyValue& in, const PyValue& out) {
 }
 
 bool road_percent_of_number(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 7;
   const double p = in.x[0], x = in.x[1];
   if (!road::plain(in, 2)) return false;
   const double result = p * x / 100.0;
@@ -163,6 +166,7 @@ PyResult check_percent_change(const PyValue& in, const PyValue& out) {
 }
 
 bool road_percent_change(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = in.x[0] < in.x[1] ? 20 : 22;
   const double old_value = in.x[0], new_value = in.x[1];
   if (!road::plain(in, 2) || old_value <= 0.0) return false;
   const double percent = 100.0 * (new_value - old_value) / old_value;
@@ -506,6 +510,7 @@ PyResult check_fraction_arithmetic(const PyValue& in, const PyValue& out) {
 
 // Exact in int64 while every input is within 2^30: the cross products stay below 2^61.
 bool road_fraction_arithmetic(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 31;
   constexpr double kLimit = 0x1p30;
   for (int i = 0; i < 4; ++i)
     if (!in.integer[i] || !(std::fabs(in.x[i]) <= kLimit)) return false;

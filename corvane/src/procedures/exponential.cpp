@@ -65,6 +65,7 @@ PyResult check_log_laws_combine(const PyValue& in, const PyValue& out) {
 }
 
 bool road_log_laws_combine(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 12;
   if (!road::plain(in, 4)) return false;
   const double u = in.x[0], v = in.x[1], p = in.x[2], q = in.x[3];
   const double pu = p * u, qv = q * v, value = pu + qv;
@@ -137,7 +138,10 @@ bool road_log_evaluate(const RoadInputs& in, FloatAnswer& a) {
                  : b == 10.0 ? std::log10(x) / std::log10(b)
                              : std::log(x) / std::log(b);
   const double r = std::nearbyint(value);
-  if (std::fabs(value - r) < 1e-12 && b == std::trunc(b) && std::fabs(r) <= 60.0) {
+  const bool close = std::fabs(value - r) < 1e-12;
+  // |r| is compared with 60 only for a whole base close to r.
+  a.steps = close && b == std::trunc(b) ? 10 : 9;
+  if (close && b == std::trunc(b) && std::fabs(r) <= 60.0) {
     // Whether b^r is x as written, for a power that is a whole double below 2^53: only
     // x itself is written so. A negative power's decimal is left to the runtime road.
     if (r < 0.0) return false;
@@ -198,6 +202,7 @@ PyResult check_log_equation_linear_argument(const PyValue& in, const PyValue& ou
 }
 
 bool road_log_equation_linear_argument(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 12;
   if (!road::plain(in, 4)) return false;
   const double b = in.x[0], c = in.x[1], d = in.x[2], k = in.x[3];
   if (b <= 0.0 || b == 1.0 || c == 0.0) return false;
@@ -261,6 +266,7 @@ PyResult check_exponential_equation_general(const PyValue& in, const PyValue& ou
 }
 
 bool road_exponential_equation_general(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 13;
   if (!road::plain(in, 5)) return false;
   const double a_ = in.x[0], b = in.x[1], c = in.x[2], d = in.x[3], k = in.x[4];
   if (a_ == 0.0 || c == 0.0 || b <= 0.0 || b == 1.0 || k / a_ <= 0.0) return false;
@@ -304,6 +310,7 @@ PyResult check_continuous_growth(const PyValue& in, const PyValue& out) {
 }
 
 bool road_continuous_growth(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 10;
   if (!road::plain(in, 3)) return false;
   const double n0 = in.x[0], k = in.x[1], t = in.x[2];
   if (700.0 < std::fabs(k * t)) return false;
@@ -346,6 +353,7 @@ PyResult check_doubling_time_percent(const PyValue& in, const PyValue& out) {
 }
 
 bool road_doubling_time_percent(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 10;
   const double r = in.x[0];
   if (!road::plain(in, 1) || r <= 0.0) return false;
   const double ln_factor = std::log1p(r / 100.0);
@@ -398,6 +406,7 @@ PyResult check_half_life_remaining(const PyValue& in, const PyValue& out) {
 }
 
 bool road_half_life_remaining(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 17;
   if (!road::plain(in, 3)) return false;
   const double n0 = in.x[0], half_life = in.x[1], t = in.x[2];
   double fraction, decay;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "corvane/native.hpp"
+#include "qz/runtime/math.hpp"
 
 namespace corvane::road {
 
@@ -52,12 +53,6 @@ inline bool pow_positive(double x, double y, double& r) {
   return !std::isinf(r);
 }
 
-}  // namespace corvane::road
-
-#include "qz/runtime/math.hpp"
-
-namespace corvane::road {
-
 // The inputs at these places are finite floats: an int input is computed on exactly by the
 // runtime, which these roads leave to it.
 inline bool finite_floats(const RoadInputs& in, std::initializer_list<size_t> at) {
@@ -98,8 +93,5 @@ inline double hypot(double x, double y) {
   const double parts[] = {x, y};
   return qz::vector_norm(parts);
 }
-
-// rel_diff of two floats: |a - b| / max(1, |a|, |b|).
-inline double rel_diff(double a, double b) { return std::fabs(a - b) / max_with_one({std::fabs(a), std::fabs(b)}); }
 
 }  // namespace corvane::road

@@ -169,6 +169,7 @@ PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& 
 }
 
 bool road_vector_magnitude_direction(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = in.x[1] < 0 ? 20 : 19;
   const double x = in.x[0], y = in.x[1];
   if (!road::finite_floats(in, {0, 1}) || (x == 0 && y == 0)) return false;
   const double magnitude = road::hypot(x, y), direction = direction_deg(x, y);
@@ -270,6 +271,7 @@ PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& output
 }
 
 bool road_rectangular_to_polar(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = in.x[1] < 0 ? 22 : 21;
   const double x = in.x[0], y = in.x[1];
   if (!road::finite_floats(in, {0, 1}) || (x == 0 && y == 0)) return false;
   const double theta_deg = direction_deg(x, y), r = road::hypot(x, y), theta_rad = road::radians(theta_deg);
@@ -323,6 +325,7 @@ PyResult check_polar_to_rectangular(const PyValue& inputs, const PyValue& output
 }
 
 bool road_polar_to_rectangular(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 15;
   const double r = in.x[0];
   const std::string_view unit = in.text[2];
   if (!road::finite_floats(in, {0, 1}) || (unit != "degrees" && unit != "radians")) return false;

@@ -108,6 +108,7 @@ double road_sum(const double* x, size_t n) {
 }
 
 bool road_ratio_split(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 23;
   const size_t n = in.none[3] ? 2 : 3;
   if (!road::plain(in, 1 + n)) return false;
   const double total = in.x[0];
@@ -222,6 +223,7 @@ PyResult check_proportion_solve(const PyValue& in, const PyValue& out) {
 }
 
 bool road_proportion_solve(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 10;
   if (!road::plain(in, 3)) return false;
   static constexpr std::string_view kPlaces[] = {"first numerator", "first denominator", "second numerator",
                                                  "second denominator"};
