@@ -1,10 +1,12 @@
 // Capability family: inequalities, systems, equations, factoring, polynomial
 // division, rational roots and geometric series.
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "algebra_ops.hpp"
 #include "corvane/algebra.hpp"
+#include "float_road.hpp"
 #include "qz/runtime/format.hpp"
 #include "qz/runtime/math.hpp"
 
@@ -79,6 +81,73 @@ PyResult proc_quadratic_inequality(std::span<const PyValue> args) {
   bool below = algebra_ops::text_is_one_of(rel, "<", "<=");
   QZ_TRY(bool opens_up, value_lt(I(0), a));
   return inequality_answer("r1", "r2", roots.first, roots.second, rel, below == opens_up);
+}
+
+// ---- float roads of the two inequalities ----
+
+// The comparison, one of its four choices (nothing else is taken): strict, and the
+// region below the boundary.
+bool road_relation(std::string_view rel, bool& strict, bool& below) {
+  if (rel != "<" && rel != "<=" && rel != ">" && rel != ">=") return false;
+  strict = rel == "<" || rel == ">";
+  below = rel == "<" || rel == "<=";
+  return true;
+}
+
+// inequality_answer of the two boundary points, put in ascending order as ascending() does.
+bool road_inequality_answer(const char* first, const char* second, double x1, double x2, bool strict,
+                            bool between, FloatAnswer& out) {
+  const bool swap = x2 < x1;
+  const double lower = swap ? x2 : x1, upper = swap ? x1 : x2;
+  if (!std::isfinite(lower) || !std::isfinite(upper)) return false;
+  Res<std::string> lo = format_float(lower, ".10g"), hi = format_float(upper, ".10g");
+  if (!lo || !hi) return false;
+  out.put(first, lower);
+  out.put(second, upper);
+  out.put_text("region", between ? "between" : "outside");
+  out.put_text("solution", inequality_text(*lo, *hi, strict, between));
+  return true;
+}
+
+bool road_abs_linear_inequality(const RoadInputs& in, FloatAnswer& out) {
+  const double a = in.x[0], b = in.x[1], c = in.x[2];
+  bool strict, below;
+  if (!road::reals(in, 3) || !road_relation(in.text[3], strict, below) || a == 0.0 || c <= 0.0) return false;
+  if (!road_inequality_answer("lower", "upper", (-c - b) / a, (c - b) / a, strict, below, out)) return false;
+  const double lower = out.out[0].x, upper = out.out[1].x;
+  const double m = road::max_with_one({c});
+  const double lower_piece = a * lower + b, upper_piece = a * upper + b;
+  const double e = (std::fabs(std::fabs(lower_piece) - c) / m + std::fabs(std::fabs(upper_piece) - c) / m) +
+                   std::fabs(lower_piece + upper_piece) / m;
+  // Past the first scale the check widens it: the runtime road answers those.
+  if (!(e <= 1e-9)) return false;
+  out.residual = e + 0.0;  // plus the two flags, false
+  return true;
+}
+
+bool road_quadratic_inequality(const RoadInputs& in, FloatAnswer& out) {
+  const double a = in.x[0], b = in.x[1], c = in.x[2];
+  bool strict, below;
+  if (!road::reals(in, 3) || !road_relation(in.text[3], strict, below) || a == 0.0) return false;
+  const double d = b * b - 4.0 * a * c;
+  if (!(d > 0.0)) return false;
+  const double q = -(b + std::copysign(std::sqrt(d), b)) / 2.0;
+  if (q == 0.0) return false;
+  if (!road_inequality_answer("r1", "r2", q / a, c / q + 0.0, strict, below == (0.0 < a), out)) return false;
+  const double r1 = out.out[0].x, r2 = out.out[1].x;
+  double worst = 0.0;
+  for (double r : {r1, r2}) {
+    const double arr = a * r * r, br = b * r;
+    double scale = road::sum({std::fabs(arr), std::fabs(br), std::fabs(c)});
+    if (scale == 0.0) scale = 1.0;
+    const double ratio = std::fabs(road::sum({arr, br, c})) / scale;
+    if (std::isnan(ratio)) return false;
+    if (worst < ratio) worst = ratio;
+  }
+  const double ba = b / a;
+  worst = worst + std::fabs((r1 + r2) + ba) / road::max_with_one({std::fabs(ba), std::fabs(r1) + std::fabs(r2)});
+  out.residual = worst + (r2 <= r1 ? 1.0 : 0.0);  // plus the misordered flag
+  return true;
 }
 
 PyResult proc_linear_system_3x3(std::span<const PyValue> args) {
@@ -432,9 +501,9 @@ PyResult proc_infinite_geometric_series(std::span<const PyValue> args) {
 
 void add_algebra_rows(std::vector<NativeRow>& rows) {
   rows.push_back({"abs_linear_inequality", {{"a"}, {"b"}, {"c"}, {"rel"}}, proc_abs_linear_inequality,
-                  residual_abs_linear_inequality});
+                  residual_abs_linear_inequality, road_abs_linear_inequality});
   rows.push_back({"quadratic_inequality", {{"a"}, {"b"}, {"c"}, {"rel"}}, proc_quadratic_inequality,
-                  quadratic_inequality_residual});
+                  quadratic_inequality_residual, road_quadratic_inequality});
   rows.push_back({"linear_system_3x3", {{"augmented"}}, proc_linear_system_3x3, check_linear_system_3x3});
   rows.push_back({"radical_equation", {{"a"}, {"b"}, {"c"}, {"d"}}, proc_radical_equation,
                   radical_equation_residual});

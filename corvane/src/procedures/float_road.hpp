@@ -32,4 +32,23 @@ inline double max_with_one(std::initializer_list<double> scales) {
   return m;
 }
 
+// The first n inputs finite floats: an int input is an exact int in the runtime, which a
+// road on doubles does not follow.
+inline bool reals(const RoadInputs& in, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (in.integer[i] || in.none[i] || !std::isfinite(in.x[i])) return false;
+  return true;
+}
+
+// sum(xs) of floats from the start 0, compensated as the runtime's sum() adds them.
+inline double sum(std::initializer_list<double> xs) {
+  double s = 0.0, c = 0.0;
+  for (double x : xs) {
+    double t = s + x;
+    c += std::fabs(s) >= std::fabs(x) ? (s - t) + x : (x - t) + s;
+    s = t;
+  }
+  return std::isfinite(c) && c != 0.0 ? s + c : s;
+}
+
 }  // namespace corvane::road
