@@ -131,7 +131,7 @@ bool road_quadratic_inequality(const RoadInputs& in, FloatAnswer& out) {
   const double a = in.x[0], b = in.x[1], c = in.x[2];
   bool strict, below;
   if (!road::reals(in, 3) || !road_relation(in.text[3], strict, below) || a == 0.0) return false;
-  const double d = b * b - 4.0 * a * c;
+  const double d = road::discriminant(a, b, c);
   if (!(d > 0.0)) return false;
   const double q = -(b + std::copysign(std::sqrt(d), b)) / 2.0;
   if (q == 0.0) return false;
@@ -139,10 +139,7 @@ bool road_quadratic_inequality(const RoadInputs& in, FloatAnswer& out) {
   const double r1 = out.out[0].x, r2 = out.out[1].x;
   double worst = 0.0;
   for (double r : {r1, r2}) {
-    const double arr = a * r * r, br = b * r;
-    double scale = road::sum({std::fabs(arr), std::fabs(br), std::fabs(c)});
-    if (scale == 0.0) scale = 1.0;
-    const double ratio = std::fabs(road::sum({arr, br, c})) / scale;
+    const double ratio = road::quadratic_miss(a, b, c, r);
     if (std::isnan(ratio)) return false;
     if (worst < ratio) worst = ratio;
   }

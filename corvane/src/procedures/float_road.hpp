@@ -51,4 +51,16 @@ inline double sum(std::initializer_list<double> xs) {
   return std::isfinite(c) && c != 0.0 ? s + c : s;
 }
 
+// b*b - (4*a)*c
+inline double discriminant(double a, double b, double c) { return b * b - 4.0 * a * c; }
+
+// |a x^2 + b x + c| over |a x^2| + |b x| + |c| (1 where that is 0), both sums as sum() adds:
+// how far x is from a root, as the quadratics' checks measure it.
+inline double quadratic_miss(double a, double b, double c, double x) {
+  const double axx = a * x * x, bx = b * x;
+  double scale = sum({std::fabs(axx), std::fabs(bx), std::fabs(c)});
+  if (scale == 0.0) scale = 1.0;
+  return std::fabs(sum({axx, bx, c})) / scale;
+}
+
 }  // namespace corvane::road
