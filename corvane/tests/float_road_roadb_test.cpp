@@ -10,6 +10,7 @@
 
 #include "corvane/lib.hpp"
 #include "property.hpp"
+#include "qz/runtime/value.hpp"
 
 namespace corvane {
 namespace {
@@ -122,6 +123,46 @@ TEST(FloatRoadRoadb, InputsOfTheOtherKindGoToTheRuntimeRoad) {
   for (const auto& c : cases) {
     compare_roads(c.key, 1, [&c](property::Rng&) { return c.args; });
     EXPECT_FALSE(take_float_road(row_named(c.key), c.args).has_value()) << c.key;
+  }
+}
+
+// With the work budget nearly spent the runtime road stops at the limit, in the procedure
+// (no answer) or in the check (a NaN residual): the roads give way to it there.
+TEST(FloatRoadRoadb, ANearlySpentWorkBudgetGivesTheRuntimeRoadsOutcome) {
+  const struct {
+    const char* key;
+    ArgMap args;
+  } cases[] = {
+      {"abs_linear_inequality", {{"a", n(2)}, {"b", n(3)}, {"c", n(7)}, {"rel", ArgValue::text(">=")}}},
+      {"quadratic_inequality", {{"a", n(1)}, {"b", n(-5)}, {"c", n(6)}, {"rel", ArgValue::text("<")}}},
+      {"factor_quadratic_integer",
+       {{"a", ArgValue::integer(6)}, {"b", ArgValue::integer(5)}, {"c", ArgValue::integer(-6)}}},
+      {"partial_fractions_linear", {{"p", n(5)}, {"q", n(1)}, {"r1", n(1)}, {"r2", n(-2)}}},
+      {"infinite_geometric_series", {{"a", n(6)}, {"r", n(0.25)}}},
+      {"line_intercepts", {{"a", n(2)}, {"b", n(3)}, {"c", n(12)}}},
+      {"inverse_linear_function", {{"a", n(3)}, {"b", n(-6)}, {"y", n(9)}}},
+      {"graph_transformation_point", {{"x0", n(2)}, {"y0", n(5)}, {"A", n(3)}, {"B", n(2)}, {"h", n(1)}, {"k", n(4)}}},
+      {"distance_point_to_line", {{"x0", n(1)}, {"y0", n(2)}, {"a", n(3)}, {"b", n(4)}, {"c", n(-5)}}},
+      {"quadratic_roots", {{"a", n(1)}, {"b", n(-5)}, {"c", n(6)}}},
+      {"quadratic_discriminant", {{"a", n(2)}, {"b", n(1)}, {"c", n(-3)}}},
+  };
+  for (const auto& c : cases) {
+    const NativeRow& row = row_named(c.key);
+    NativeRow runtime_only = row;
+    runtime_only.road = nullptr;
+    for (uint64_t left = 0; left <= 300; ++left) {
+      std::string fast, slow;
+      {
+        qz::WorkLimitGuard guard(qz::work_steps() + left);
+        fast = answer_text(dispatch_row(row, c.args));
+      }
+      {
+        qz::WorkLimitGuard guard(qz::work_steps() + left);
+        slow = answer_text(dispatch_row(runtime_only, c.args));
+      }
+      qz::work_interrupted() = false;
+      ASSERT_EQ(fast, slow) << c.key << " with " << left << " steps left";
+    }
   }
 }
 

@@ -114,7 +114,9 @@ bool road_inequality_answer(const char* first, const char* second, double x1, do
 bool road_abs_linear_inequality(const RoadInputs& in, FloatAnswer& out) {
   const double a = in.x[0], b = in.x[1], c = in.x[2];
   bool strict, below;
-  if (!road::reals(in, 3) || !road_relation(in.text[3], strict, below) || a == 0.0 || c <= 0.0) return false;
+  if (!road::budget_left() || !road::reals(in, 3) || !road_relation(in.text[3], strict, below) || a == 0.0 ||
+      c <= 0.0)
+    return false;
   if (!road_inequality_answer("lower", "upper", (-c - b) / a, (c - b) / a, strict, below, out)) return false;
   const double lower = out.out[0].x, upper = out.out[1].x;
   const double m = road::max_with_one({c});
@@ -130,7 +132,8 @@ bool road_abs_linear_inequality(const RoadInputs& in, FloatAnswer& out) {
 bool road_quadratic_inequality(const RoadInputs& in, FloatAnswer& out) {
   const double a = in.x[0], b = in.x[1], c = in.x[2];
   bool strict, below;
-  if (!road::reals(in, 3) || !road_relation(in.text[3], strict, below) || a == 0.0) return false;
+  if (!road::budget_left() || !road::reals(in, 3) || !road_relation(in.text[3], strict, below) || a == 0.0)
+    return false;
   const double d = road::discriminant(a, b, c);
   if (!(d > 0.0)) return false;
   const double q = -(b + std::copysign(std::sqrt(d), b)) / 2.0;
@@ -391,6 +394,7 @@ PyResult proc_factor_quadratic_integer(std::span<const PyValue> args) {
 // Below 2^30 the coefficients' b^2 - 4ac and every step after it are exact in int64, as
 // the runtime's ints are.
 bool road_factor_quadratic_integer(const RoadInputs& in, FloatAnswer& out) {
+  if (!road::budget_left()) return false;
   for (size_t i = 0; i < 3; ++i)
     if (!in.integer[i] || !(std::fabs(in.x[i]) < 0x1p30)) return false;
   const int64_t a = static_cast<int64_t>(in.x[0]), b = static_cast<int64_t>(in.x[1]),
@@ -457,7 +461,8 @@ PyResult proc_partial_fractions_linear(std::span<const PyValue> args) {
 bool road_partial_fractions_linear(const RoadInputs& in, FloatAnswer& out) {
   const double p = in.x[0], q = in.x[1], r1 = in.x[2], r2 = in.x[3];
   double A, B;
-  if (!road::reals(in, 4) || r1 == r2 || !road::div(p * r1 + q, r1 - r2, A) || !road::div(p * r2 + q, r2 - r1, B))
+  if (!road::budget_left() || !road::reals(in, 4) || r1 == r2 || !road::div(p * r1 + q, r1 - r2, A) ||
+      !road::div(p * r2 + q, r2 - r1, B))
     return false;
   out.put("A", A);
   out.put("B", B);
@@ -564,7 +569,7 @@ PyResult proc_infinite_geometric_series(std::span<const PyValue> args) {
 bool road_infinite_geometric_series(const RoadInputs& in, FloatAnswer& out) {
   const double a = in.x[0], r = in.x[1];
   double sum;
-  if (!road::reals(in, 2) || !(std::fabs(r) < 1.0) || !road::div(a, 1.0 - r, sum)) return false;
+  if (!road::budget_left() || !road::reals(in, 2) || !(std::fabs(r) < 1.0) || !road::div(a, 1.0 - r, sum)) return false;
   out.put("sum", sum);
   out.residual = std::fabs(sum * (1.0 - r) - a) / road::max_with_one({std::fabs(a)});
   return true;

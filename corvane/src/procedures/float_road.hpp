@@ -63,4 +63,11 @@ inline double quadratic_miss(double a, double b, double c, double x) {
   return std::fabs(sum({axx, bx, c})) / scale;
 }
 
+// A light capability's runtime road takes a few dozen work steps; with fewer than this left
+// in the budget it may stop at the limit (no answer), so a road leaves the request to it.
+inline bool budget_left() {
+  const uint64_t steps = qz::work_steps(), limit = qz::work_limit();
+  return steps < limit && limit - steps >= 256;
+}
+
 }  // namespace corvane::road

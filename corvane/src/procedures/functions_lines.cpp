@@ -51,7 +51,7 @@ PyResult check_line_intercepts(const PyValue& in, const PyValue& out) {
 
 bool road_line_intercepts(const RoadInputs& in, FloatAnswer& out) {
   const double a = in.x[0], b = in.x[1], c = in.x[2];
-  if (!road::reals(in, 3) || a == 0.0 || b == 0.0) return false;
+  if (!road::budget_left() || !road::reals(in, 3) || a == 0.0 || b == 0.0) return false;
   const double xi = c / a, yi = c / b, slope = -a / b;
   out.put("x_intercept", xi);
   out.put("y_intercept", yi);
@@ -109,7 +109,7 @@ PyResult check_inverse_linear_function(const PyValue& in, const PyValue& out) {
 bool road_inverse_linear_function(const RoadInputs& in, FloatAnswer& out) {
   const double a = in.x[0], b = in.x[1], y = in.x[2];
   const bool has_y = !in.none[2];
-  if (!road::reals(in, has_y ? 3 : 2) || a == 0.0) return false;
+  if (!road::budget_left() || !road::reals(in, has_y ? 3 : 2) || a == 0.0) return false;
   const double s = 1.0 / a, i = -b / a;
   out.put("inv_slope", s);
   out.put("inv_intercept", i);
@@ -165,7 +165,7 @@ PyResult check_graph_transformation_point(const PyValue& in, const PyValue& out)
 
 bool road_graph_transformation_point(const RoadInputs& in, FloatAnswer& out) {
   const double x0 = in.x[0], y0 = in.x[1], A = in.x[2], B = in.x[3], h = in.x[4], k = in.x[5];
-  if (!road::reals(in, 6) || A == 0.0 || B == 0.0) return false;
+  if (!road::budget_left() || !road::reals(in, 6) || A == 0.0 || B == 0.0) return false;
   const double x_new = x0 / B + h, y_new = A * y0 + k;
   out.put("x_new", x_new);
   out.put("y_new", y_new);
@@ -244,7 +244,7 @@ double road_hypot(double x, double y) {
 
 bool road_distance_point_to_line(const RoadInputs& in, FloatAnswer& out) {
   const double x0 = in.x[0], y0 = in.x[1], a = in.x[2], b = in.x[3], c = in.x[4];
-  if (!road::reals(in, 5) || (a == 0.0 && b == 0.0)) return false;
+  if (!road::budget_left() || !road::reals(in, 5) || (a == 0.0 && b == 0.0)) return false;
   const double n = road_hypot(a, b), s = (a * x0 + b * y0) + c;
   double d, t;
   if (!road::div(std::fabs(s), n, d) || !road::div(-s, n * n, t)) return false;

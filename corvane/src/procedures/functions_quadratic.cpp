@@ -84,7 +84,7 @@ PyResult proc_quadratic_roots(std::span<const PyValue> args) {
 
 bool road_quadratic_roots(const RoadInputs& in, FloatAnswer& out) {
   const double a = in.x[0], b = in.x[1], c = in.x[2];
-  if (!road::reals(in, 3) || a == 0.0) return false;
+  if (!road::budget_left() || !road::reals(in, 3) || a == 0.0) return false;
   const double disc = road::discriminant(a, b, c);
   double x1, x2;
   if (disc > 0.0) {
@@ -155,7 +155,7 @@ PyResult proc_quadratic_discriminant(std::span<const PyValue> args) {
 
 bool road_quadratic_discriminant(const RoadInputs& in, FloatAnswer& out) {
   const double a = in.x[0], b = in.x[1], c = in.x[2];
-  if (!road::reals(in, 3) || a == 0.0) return false;
+  if (!road::budget_left() || !road::reals(in, 3) || a == 0.0) return false;
   const double disc = road::discriminant(a, b, c);
   out.put("discriminant", disc);
   out.put_text("nature", disc > 0.0    ? "two distinct real roots"
