@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "corvane/native.hpp"
 
@@ -13,6 +15,8 @@ namespace corvane {
 // "-5 < x < 2" between them, "x <= -1 or x >= 1.5" outside them.
 PyResult inequality_solution_text(const PyValue& lower, const PyValue& upper, const PyValue& rel,
                                   const PyValue& between);
+// The same from the bounds' texts, for a strict or non-strict comparison.
+std::string inequality_text(std::string_view lo, std::string_view hi, bool strict, bool between);
 // A new list of the coefficients without their leading zeros (one entry is always kept).
 PyResult trim_coefficients(const PyValue& coefficients);
 // The polynomial's value at x by Horner's rule from the exact zero.

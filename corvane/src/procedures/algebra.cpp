@@ -1,10 +1,14 @@
 // Capability family: inequalities, systems, equations, factoring, polynomial
 // division, rational roots and geometric series.
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
 #include <string>
 
 #include "algebra_ops.hpp"
 #include "corvane/algebra.hpp"
+#include "float_road.hpp"
 #include "qz/runtime/format.hpp"
 #include "qz/runtime/math.hpp"
 
@@ -79,6 +83,75 @@ PyResult proc_quadratic_inequality(std::span<const PyValue> args) {
   bool below = algebra_ops::text_is_one_of(rel, "<", "<=");
   QZ_TRY(bool opens_up, value_lt(I(0), a));
   return inequality_answer("r1", "r2", roots.first, roots.second, rel, below == opens_up);
+}
+
+// ---- float roads of the two inequalities ----
+
+// The comparison, one of its four choices (nothing else is taken): strict, and the
+// region below the boundary.
+bool road_relation(std::string_view rel, bool& strict, bool& below) {
+  if (rel != "<" && rel != "<=" && rel != ">" && rel != ">=") return false;
+  strict = rel == "<" || rel == ">";
+  below = rel == "<" || rel == "<=";
+  return true;
+}
+
+// inequality_answer of the two boundary points, put in ascending order as ascending() does.
+bool road_inequality_answer(const char* first, const char* second, double x1, double x2, bool strict,
+                            bool between, FloatAnswer& out) {
+  const bool swap = x2 < x1;
+  const double lower = swap ? x2 : x1, upper = swap ? x1 : x2;
+  if (!std::isfinite(lower) || !std::isfinite(upper)) return false;
+  Res<std::string> lo = format_float(lower, ".10g"), hi = format_float(upper, ".10g");
+  if (!lo || !hi) return false;
+  out.put(first, lower);
+  out.put(second, upper);
+  out.put_text("region", between ? "between" : "outside");
+  out.put_text("solution", inequality_text(*lo, *hi, strict, between));
+  return true;
+}
+
+bool road_abs_linear_inequality(const RoadInputs& in, FloatAnswer& out) {
+  out.steps = 26;
+  const double a = in.x[0], b = in.x[1], c = in.x[2];
+  bool strict, below;
+  if (!road::reals(in, 3) || !road_relation(in.text[3], strict, below) || a == 0.0 ||
+      c <= 0.0)
+    return false;
+  if (!road_inequality_answer("lower", "upper", (-c - b) / a, (c - b) / a, strict, below, out)) return false;
+  const double lower = out.out[0].x, upper = out.out[1].x;
+  const double m = road::max_with_one({c});
+  const double lower_piece = a * lower + b, upper_piece = a * upper + b;
+  const double e = (std::fabs(std::fabs(lower_piece) - c) / m + std::fabs(std::fabs(upper_piece) - c) / m) +
+                   std::fabs(lower_piece + upper_piece) / m;
+  // Past the first scale the check widens it: the runtime road answers those.
+  if (!(e <= 1e-9)) return false;
+  out.residual = e + 0.0;  // plus the two flags, false
+  return true;
+}
+
+bool road_quadratic_inequality(const RoadInputs& in, FloatAnswer& out) {
+  out.steps = 35;
+  const double a = in.x[0], b = in.x[1], c = in.x[2];
+  bool strict, below;
+  if (!road::reals(in, 3) || !road_relation(in.text[3], strict, below) || a == 0.0)
+    return false;
+  const double d = road::discriminant(a, b, c);
+  if (!(d > 0.0)) return false;
+  const double q = -(b + std::copysign(std::sqrt(d), b)) / 2.0;
+  if (q == 0.0) return false;
+  if (!road_inequality_answer("r1", "r2", q / a, c / q + 0.0, strict, below == (0.0 < a), out)) return false;
+  const double r1 = out.out[0].x, r2 = out.out[1].x;
+  double worst = 0.0;
+  for (double r : {r1, r2}) {
+    const double ratio = road::quadratic_miss(a, b, c, r);
+    if (std::isnan(ratio)) return false;
+    if (worst < ratio) worst = ratio;
+  }
+  const double ba = b / a;
+  worst = worst + std::fabs((r1 + r2) + ba) / road::max_with_one({std::fabs(ba), std::fabs(r1) + std::fabs(r2)});
+  out.residual = worst + (r2 <= r1 ? 1.0 : 0.0);  // plus the misordered flag
+  return true;
 }
 
 PyResult proc_linear_system_3x3(std::span<const PyValue> args) {
@@ -320,6 +393,57 @@ PyResult proc_factor_quadratic_integer(std::span<const PyValue> args) {
   return dict_of({{"g", gf}, {"p", pf}, {"q", qf}, {"r", rf}, {"s", sf}, {"factored", factored}});
 }
 
+// Below 2^30 the coefficients' b^2 - 4ac and every step after it are exact in int64, as
+// the runtime's ints are.
+bool road_factor_quadratic_integer(const RoadInputs& in, FloatAnswer& out) {
+  out.steps = 36;
+  for (size_t i = 0; i < 3; ++i)
+    if (!in.integer[i] || !(std::fabs(in.x[i]) < 0x1p30)) return false;
+  const int64_t a = static_cast<int64_t>(in.x[0]), b = static_cast<int64_t>(in.x[1]),
+                c = static_cast<int64_t>(in.x[2]);
+  if (a == 0) return false;
+  const int64_t g = std::gcd(std::gcd(a, b), c) * (a > 0 ? 1 : -1);
+  const int64_t A = a / g, B = b / g, C = c / g;
+  const int64_t D = B * B - 4 * A * C;
+  if (D < 0) return false;
+  int64_t sq = static_cast<int64_t>(std::sqrt(static_cast<double>(D)));
+  while (sq * sq > D) --sq;
+  while ((sq + 1) * (sq + 1) <= D) ++sq;
+  if (sq * sq != D) return false;
+  // The roots as Fractions over 2A > 0: lowest terms, the denominator positive.
+  const int64_t k1 = std::gcd(-B - sq, 2 * A), k2 = std::gcd(-B + sq, 2 * A);
+  const int64_t p = 2 * A / k1, q = -((-B - sq) / k1), r = 2 * A / k2, s = -((-B + sq) / k2);
+  auto factor_text = [](int64_t k, int64_t m) {
+    std::string t = k == 1 ? "x" : std::to_string(k) + "x";
+    if (m > 0) t += " + " + std::to_string(m);
+    if (m < 0) t += " - " + std::to_string(-m);
+    return t;
+  };
+  const std::string prefix = g == 1 ? "" : g == -1 ? "-" : std::to_string(g);
+  const double G = static_cast<double>(g), P = static_cast<double>(p), Q = static_cast<double>(q),
+               R = static_cast<double>(r), S = static_cast<double>(s);
+  out.put("g", G);
+  out.put("p", P);
+  out.put("q", Q);
+  out.put("r", R);
+  out.put("s", S);
+  out.put_text("factored", prefix + "(" + factor_text(p, q) + ")(" + factor_text(r, s) + ")");
+  // The check: primitive factors with positive leading terms, the smaller root first...
+  if (p <= 0 || r <= 0 || std::gcd(p, q) != 1 || std::gcd(r, s) != 1 || -s * p < -q * r) {
+    out.residual = 1.0;
+    return true;
+  }
+  // ... that multiply back to the coefficients.
+  const double back[] = {G * P * R, G * (P * S + Q * R), G * Q * S};
+  double worst = 0.0;
+  for (size_t i = 0; i < 3; ++i) {
+    const double e = std::fabs(back[i] - in.x[i]) / road::max_with_one({std::fabs(in.x[i])});
+    if (i == 0 || worst < e) worst = e;
+  }
+  out.residual = worst;
+  return true;
+}
+
 PyResult proc_partial_fractions_linear(std::span<const PyValue> args) {
   const PyValue &p = args[0], &q = args[1], &r1 = args[2], &r2 = args[3];
   QZ_CHECK(require_finite_inputs({{"p", p}, {"q", q}, {"r1", r1}, {"r2", r2}}));
@@ -334,6 +458,23 @@ PyResult proc_partial_fractions_linear(std::span<const PyValue> args) {
   QZ_TRY(PyValue A, numerator_over(r1, r2));
   QZ_TRY(PyValue B, numerator_over(r2, r1));
   return dict_of({{"A", A}, {"B", B}});
+}
+
+bool road_partial_fractions_linear(const RoadInputs& in, FloatAnswer& out) {
+  out.steps = 25;
+  const double p = in.x[0], q = in.x[1], r1 = in.x[2], r2 = in.x[3];
+  double A, B;
+  if (!road::reals(in, 4) || r1 == r2 || !road::div(p * r1 + q, r1 - r2, A) ||
+      !road::div(p * r2 + q, r2 - r1, B))
+    return false;
+  out.put("A", A);
+  out.put("B", B);
+  const double t1 = std::fabs((A + B) - p) / road::max_with_one({std::fabs(p), std::fabs(A), std::fabs(B)});
+  const double constant = -A * r2 - B * r1;
+  const double t2 =
+      std::fabs(constant - q) / road::max_with_one({std::fabs(q), std::fabs(A * r2), std::fabs(B * r1)});
+  out.residual = t1 + t2;
+  return true;
 }
 
 // The coefficients as exact fractions, leading zeros trimmed.
@@ -428,29 +569,39 @@ PyResult proc_infinite_geometric_series(std::span<const PyValue> args) {
   return dict_of({{"sum", sum}});
 }
 
+bool road_infinite_geometric_series(const RoadInputs& in, FloatAnswer& out) {
+  out.steps = 8;
+  const double a = in.x[0], r = in.x[1];
+  double sum;
+  if (!road::reals(in, 2) || !(std::fabs(r) < 1.0) || !road::div(a, 1.0 - r, sum)) return false;
+  out.put("sum", sum);
+  out.residual = std::fabs(sum * (1.0 - r) - a) / road::max_with_one({std::fabs(a)});
+  return true;
+}
+
 }  // namespace
 
 void add_algebra_rows(std::vector<NativeRow>& rows) {
   rows.push_back({"abs_linear_inequality", {{"a"}, {"b"}, {"c"}, {"rel"}}, proc_abs_linear_inequality,
-                  residual_abs_linear_inequality});
+                  residual_abs_linear_inequality, road_abs_linear_inequality});
   rows.push_back({"quadratic_inequality", {{"a"}, {"b"}, {"c"}, {"rel"}}, proc_quadratic_inequality,
-                  quadratic_inequality_residual});
+                  quadratic_inequality_residual, road_quadratic_inequality});
   rows.push_back({"linear_system_3x3", {{"augmented"}}, proc_linear_system_3x3, check_linear_system_3x3});
   rows.push_back({"radical_equation", {{"a"}, {"b"}, {"c"}, {"d"}}, proc_radical_equation,
                   radical_equation_residual});
   rows.push_back({"rational_equation", {{"a"}, {"b"}, {"c"}, {"d"}}, proc_rational_equation,
                   check_rational_equation});
   rows.push_back({"factor_quadratic_integer", {{"a"}, {"b"}, {"c"}}, proc_factor_quadratic_integer,
-                  residual_factor_quadratic_integer});
+                  residual_factor_quadratic_integer, road_factor_quadratic_integer});
   rows.push_back({"partial_fractions_linear", {{"p"}, {"q"}, {"r1"}, {"r2"}}, proc_partial_fractions_linear,
-                  check_partial_fractions_linear});
+                  check_partial_fractions_linear, road_partial_fractions_linear});
   rows.push_back({"polynomial_long_division", {{"dividend"}, {"divisor"}}, proc_polynomial_long_division,
                   long_division_residual});
   rows.push_back({"synthetic_division", {{"coefficients"}, {"r"}}, proc_synthetic_division,
                   synthetic_division_residual});
   rows.push_back({"rational_roots", {{"coefficients"}}, proc_rational_roots, rational_roots_residual});
   rows.push_back({"infinite_geometric_series", {{"a"}, {"r"}}, proc_infinite_geometric_series,
-                  check_infinite_geometric_series});
+                  check_infinite_geometric_series, road_infinite_geometric_series});
 }
 
 }  // namespace corvane

@@ -40,23 +40,26 @@ PyResult sign_of(const PyValue& z) {
 
 }  // namespace
 
-PyResult inequality_solution_text(const PyValue& lower, const PyValue& upper, const PyValue& rel,
-                                  const PyValue& between) {
-  // Each bound as format(x, ".10g").
-  QZ_TRY(PyValue lo_text, value_format(lower, ".10g"));
-  QZ_TRY(PyValue hi_text, value_format(upper, ".10g"));
-  const std::string &lo = lo_text.text(), &hi = hi_text.text();
-  bool strict = algebra_ops::text_is_one_of(rel, "<", ">");
+std::string inequality_text(std::string_view lo, std::string_view hi, bool strict, bool between) {
   std::string out;
   out.reserve(lo.size() + hi.size() + 16);
-  if (value_truth(between)) {
+  if (between) {
     const char* op = strict ? "<" : "<=";
     out.append(lo).append(" ").append(op).append(" x ").append(op).append(" ").append(hi);
   } else {
     out.append("x ").append(strict ? "<" : "<=").append(" ").append(lo);
     out.append(" or x ").append(strict ? ">" : ">=").append(" ").append(hi);
   }
-  return value_new_str(out);
+  return out;
+}
+
+PyResult inequality_solution_text(const PyValue& lower, const PyValue& upper, const PyValue& rel,
+                                  const PyValue& between) {
+  // Each bound as format(x, ".10g").
+  QZ_TRY(PyValue lo_text, value_format(lower, ".10g"));
+  QZ_TRY(PyValue hi_text, value_format(upper, ".10g"));
+  bool strict = algebra_ops::text_is_one_of(rel, "<", ">");
+  return value_new_str(inequality_text(lo_text.text(), hi_text.text(), strict, value_truth(between)));
 }
 
 PyResult trim_coefficients(const PyValue& coefficients) {

@@ -94,4 +94,35 @@ inline double hypot(double x, double y) {
   return qz::vector_norm(parts);
 }
 
+// The first n inputs finite floats: an int input is an exact int in the runtime, which a
+// road on doubles does not follow.
+inline bool reals(const RoadInputs& in, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (in.integer[i] || in.none[i] || !std::isfinite(in.x[i])) return false;
+  return true;
+}
+
+// sum(xs) of floats from the start 0, compensated as the runtime's sum() adds them.
+inline double sum(std::initializer_list<double> xs) {
+  double s = 0.0, c = 0.0;
+  for (double x : xs) {
+    double t = s + x;
+    c += std::fabs(s) >= std::fabs(x) ? (s - t) + x : (x - t) + s;
+    s = t;
+  }
+  return std::isfinite(c) && c != 0.0 ? s + c : s;
+}
+
+// b*b - (4*a)*c
+inline double discriminant(double a, double b, double c) { return b * b - 4.0 * a * c; }
+
+// |a x^2 + b x + c| over |a x^2| + |b x| + |c| (1 where that is 0), both sums as sum() adds:
+// how far x is from a root, as the quadratics' checks measure it.
+inline double quadratic_miss(double a, double b, double c, double x) {
+  const double axx = a * x * x, bx = b * x;
+  double scale = sum({std::fabs(axx), std::fabs(bx), std::fabs(c)});
+  if (scale == 0.0) scale = 1.0;
+  return std::fabs(sum({axx, bx, c})) / scale;
+}
+
 }  // namespace corvane::road

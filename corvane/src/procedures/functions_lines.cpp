@@ -2,6 +2,7 @@
 // the image of a point under a graph transformation, the distance to a line.
 #include <cmath>
 
+#include "float_road.hpp"
 #include "procedures/functions.hpp"
 #include "qz/runtime/math.hpp"
 
@@ -48,6 +49,20 @@ PyResult check_line_intercepts(const PyValue& in, const PyValue& out) {
   return value_add(t1, t2);
 }
 
+bool road_line_intercepts(const RoadInputs& in, FloatAnswer& out) {
+  out.steps = 15;
+  const double a = in.x[0], b = in.x[1], c = in.x[2];
+  if (!road::reals(in, 3) || a == 0.0 || b == 0.0) return false;
+  const double xi = c / a, yi = c / b, slope = -a / b;
+  out.put("x_intercept", xi);
+  out.put("y_intercept", yi);
+  out.put("slope", slope);
+  const double e12 = std::fabs(a * xi - c) + std::fabs(b * yi - c);
+  out.residual = e12 / road::max_with_one({std::fabs(c)}) +
+                 std::fabs(slope * b + a) / road::max_with_one({std::fabs(a)});
+  return true;
+}
+
 // ---- inverse of f(x) = a x + b ----
 
 PyResult proc_inverse_linear_function(std::span<const PyValue> args) {
@@ -92,6 +107,24 @@ PyResult check_inverse_linear_function(const PyValue& in, const PyValue& out) {
   return r;
 }
 
+bool road_inverse_linear_function(const RoadInputs& in, FloatAnswer& out) {
+  const double a = in.x[0], b = in.x[1], y = in.x[2];
+  const bool has_y = !in.none[2];
+  out.steps = has_y ? 18 : 9;
+  if (!road::reals(in, has_y ? 3 : 2) || a == 0.0) return false;
+  const double s = 1.0 / a, i = -b / a;
+  out.put("inv_slope", s);
+  out.put("inv_intercept", i);
+  double r = std::fabs(a * s - 1.0) + std::fabs(a * i + b) / road::max_with_one({std::fabs(b)});
+  if (has_y) {
+    const double value = (y - b) / a;
+    out.put("value", value);
+    r = r + std::fabs((a * value + b) - y) / road::max_with_one({std::fabs(y), std::fabs(b)});
+  }
+  out.residual = r;
+  return true;
+}
+
 // ---- image of (x0, y0) on y = A f(B (x - h)) + k ----
 
 PyResult proc_graph_transformation_point(std::span<const PyValue> args) {
@@ -130,6 +163,21 @@ PyResult check_graph_transformation_point(const PyValue& in, const PyValue& out)
   QZ_TRY(PyValue height, mul_add(A, y0, k));
   QZ_TRY(PyValue e_y, rel_diff(y_new, height));
   return value_add(e_x, e_y);
+}
+
+bool road_graph_transformation_point(const RoadInputs& in, FloatAnswer& out) {
+  out.steps = 16;
+  const double x0 = in.x[0], y0 = in.x[1], A = in.x[2], B = in.x[3], h = in.x[4], k = in.x[5];
+  if (!road::reals(in, 6) || A == 0.0 || B == 0.0) return false;
+  const double x_new = x0 / B + h, y_new = A * y0 + k;
+  out.put("x_new", x_new);
+  out.put("y_new", y_new);
+  const double e_x = std::fabs(B * (x_new - h) - x0) / road::max_with_one({std::fabs(x0)});
+  // Past its first scale the check widens it: the runtime road answers those.
+  if (!(e_x <= 1e-9)) return false;
+  const double height = A * y0 + k;
+  out.residual = e_x + std::fabs(y_new - height) / road::max_with_one({std::fabs(y_new), std::fabs(height)});
+  return true;
 }
 
 // ---- distance from (x0, y0) to a x + b y + c = 0 ----
@@ -192,22 +240,51 @@ PyResult distance_to_line_residual(const PyValue& in, const PyValue& out) {
   return value_add(e1, e2);
 }
 
+double road_hypot(double x, double y) {
+  const double parts[2] = {x, y};
+  return vector_norm(parts);
+}
+
+bool road_distance_point_to_line(const RoadInputs& in, FloatAnswer& out) {
+  out.steps = 33;
+  const double x0 = in.x[0], y0 = in.x[1], a = in.x[2], b = in.x[3], c = in.x[4];
+  if (!road::reals(in, 5) || (a == 0.0 && b == 0.0)) return false;
+  const double n = road_hypot(a, b), s = (a * x0 + b * y0) + c;
+  double d, t;
+  if (!road::div(std::fabs(s), n, d) || !road::div(-s, n * n, t)) return false;
+  out.put("distance", d);
+  // The check's foot of the perpendicular.
+  const double fx = x0 + a * t, fy = y0 + b * t;
+  const double terms = (std::fabs(a * x0) + std::fabs(b * y0) + std::fabs(c)) / n;
+  const double e1 = std::fabs(d - road_hypot(fx - x0, fy - y0)) / road::max_with_one({d, terms});
+  const double foot_terms = std::fabs(a) * (std::fabs(x0) + std::fabs(a * t)) +
+                            std::fabs(b) * (std::fabs(y0) + std::fabs(b * t)) + std::fabs(c);
+  const double e2 = std::fabs((a * fx + b * fy) + c) /
+                    road::max_with_one({std::fabs(c), std::fabs(a * fx), std::fabs(b * fy), foot_terms});
+  out.residual = e1 + e2;
+  return true;
+}
+
 }  // namespace
 
 void add_line_rows(std::vector<NativeRow>& rows) {
-  rows.push_back({"line_intercepts", {{"a"}, {"b"}, {"c"}}, proc_line_intercepts, check_line_intercepts});
+  rows.push_back({"line_intercepts", {{"a"}, {"b"}, {"c"}}, proc_line_intercepts, check_line_intercepts,
+                  road_line_intercepts});
   rows.push_back({"inverse_linear_function",
                   {{"a"}, {"b"}, {"y", default_none}},
                   proc_inverse_linear_function,
-                  check_inverse_linear_function});
+                  check_inverse_linear_function,
+                  road_inverse_linear_function});
   rows.push_back({"graph_transformation_point",
                   {{"x0"}, {"y0"}, {"A", default_one}, {"B", default_one}, {"h", default_zero}, {"k", default_zero}},
                   proc_graph_transformation_point,
-                  check_graph_transformation_point});
+                  check_graph_transformation_point,
+                  road_graph_transformation_point});
   rows.push_back({"distance_point_to_line",
                   {{"x0"}, {"y0"}, {"a"}, {"b"}, {"c"}},
                   proc_distance_point_to_line,
-                  distance_to_line_residual});
+                  distance_to_line_residual,
+                  road_distance_point_to_line});
 }
 
 }  // namespace corvane::fn

@@ -1,6 +1,7 @@
 // Quadratic equations: both roots, real or complex, and the discriminant.
 #include <cmath>
 
+#include "float_road.hpp"
 #include "procedures/functions.hpp"
 #include "qz/runtime/format.hpp"
 #include "qz/runtime/math.hpp"
@@ -81,6 +82,38 @@ PyResult proc_quadratic_roots(std::span<const PyValue> args) {
   return dict_of({{"x1", x1}, {"x2", x2}, {"discriminant", disc}});
 }
 
+bool road_quadratic_roots(const RoadInputs& in, FloatAnswer& out) {
+  const double a = in.x[0], b = in.x[1], c = in.x[2];
+  if (!road::reals(in, 3) || a == 0.0) return false;
+  const double disc = road::discriminant(a, b, c);
+  out.steps = disc > 0.0 ? 19 : 17;
+  double x1, x2;
+  if (disc > 0.0) {
+    const double q = -(b + std::copysign(std::sqrt(disc), b)) / 2.0;
+    const double r1 = q / a;
+    double r2;
+    if (!road::div(c, q, r2)) return false;
+    // sorted() puts r2 first only when it is less.
+    x1 = r2 < r1 ? r2 : r1;
+    x2 = r2 < r1 ? r1 : r2;
+  } else if (disc == 0.0) {
+    x1 = x2 = -b / (2.0 * a);
+  } else {
+    return false;  // a complex pair
+  }
+  out.put("x1", x1);
+  out.put("x2", x2);
+  out.put("discriminant", disc);
+  double worst = 0.0;
+  for (double x : {x1, x2}) {
+    const double ratio = road::quadratic_miss(a, b, c, x);
+    if (std::isnan(ratio)) return false;
+    if (worst < ratio) worst = ratio;
+  }
+  out.residual = worst;
+  return true;
+}
+
 // max over both roots of |a x^2 + b x + c| / (|a x^2| + |b x| + |c|).
 PyResult check_quadratic_roots(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue a, item(in, "a"));
@@ -121,6 +154,20 @@ PyResult proc_quadratic_discriminant(std::span<const PyValue> args) {
   return dict_of({{"discriminant", disc}, {"nature", text(nature)}});
 }
 
+bool road_quadratic_discriminant(const RoadInputs& in, FloatAnswer& out) {
+  out.steps = 16;
+  const double a = in.x[0], b = in.x[1], c = in.x[2];
+  if (!road::reals(in, 3) || a == 0.0) return false;
+  const double disc = road::discriminant(a, b, c);
+  out.put("discriminant", disc);
+  out.put_text("nature", disc > 0.0    ? "two distinct real roots"
+                         : disc == 0.0 ? "one repeated real root"
+                                       : "two complex conjugate roots");
+  const double error = std::fabs(disc - road::discriminant(a, b, c));
+  out.residual = error / road::max_with_one({b * b + std::fabs(4.0 * a * c)});
+  return true;
+}
+
 // |d - (b*b - (4*a)*c)| / max(1.0, b*b + |(4*a)*c|)
 PyResult check_quadratic_discriminant(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue a, item(in, "a"));
@@ -140,9 +187,10 @@ PyResult check_quadratic_discriminant(const PyValue& in, const PyValue& out) {
 }  // namespace
 
 void add_quadratic_rows(std::vector<NativeRow>& rows) {
-  rows.push_back({"quadratic_roots", {{"a"}, {"b"}, {"c"}}, proc_quadratic_roots, check_quadratic_roots});
+  rows.push_back({"quadratic_roots", {{"a"}, {"b"}, {"c"}}, proc_quadratic_roots, check_quadratic_roots,
+                  road_quadratic_roots});
   rows.push_back({"quadratic_discriminant", {{"a"}, {"b"}, {"c"}}, proc_quadratic_discriminant,
-                  check_quadratic_discriminant});
+                  check_quadratic_discriminant, road_quadratic_discriminant});
 }
 
 }  // namespace corvane::fn
