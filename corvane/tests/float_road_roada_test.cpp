@@ -13,51 +13,18 @@
 
 #include "corvane/lib.hpp"
 #include "property.hpp"
+#include "road_compare.hpp"
 
 namespace corvane {
 namespace {
 
 using qz::ArgMap;
 using qz::ArgValue;
-using qz::NativeOutcome;
-
-const NativeRow& row_of(const char* key) {
-  for (const NativeRow& row : native_rows())
-    if (std::strcmp(row.key, key) == 0) return row;
-  throw std::logic_error(std::string("no row ") + key);
-}
-
-bool same_bits(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// Equal outcomes: the same outputs in the same order, the same residual bits (any NaN
-// being the same failed check), or the same refusal.
-::testing::AssertionResult same_outcome(const NativeOutcome& fast, const NativeOutcome& slow) {
-  if (fast.v.index() != slow.v.index()) return ::testing::AssertionFailure() << "different kinds of outcome";
-  if (const auto* f = std::get_if<NativeOutcome::Checked>(&fast.v)) {
-    const auto& s = std::get<NativeOutcome::Checked>(slow.v);
-    if (f->entries.size() != s.entries.size()) return ::testing::AssertionFailure() << "different outputs";
-    for (size_t i = 0; i < f->entries.size(); ++i) {
-      if (f->entries[i].first != s.entries[i].first || f->entries[i].second.dump() != s.entries[i].second.dump())
-        return ::testing::AssertionFailure() << f->entries[i].first << "=" << f->entries[i].second.dump() << " against "
-                                             << s.entries[i].first << "=" << s.entries[i].second.dump();
-    }
-    if (!same_bits(f->residual, s.residual))
-      return ::testing::AssertionFailure() << "residual " << f->residual << " against " << s.residual;
-  } else if (const auto* r = std::get_if<NativeOutcome::Refused>(&fast.v)) {
-    if (r->message != std::get<NativeOutcome::Refused>(slow.v).message)
-      return ::testing::AssertionFailure() << "different refusals";
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // The dispatcher with and without the row's road agree; true when the road took the request.
 bool agrees(const NativeRow& row, const ArgMap& args, const std::string& what) {
-  NativeRow runtime_only = row;
-  runtime_only.road = nullptr;
-  EXPECT_TRUE(same_outcome(dispatch_row(row, args), dispatch_row(runtime_only, args))) << what;
-  return take_float_road(row, args).has_value();
+  SCOPED_TRACE(what);
+  return same_as_runtime_road(row, args);
 }
 
 ArgMap numbers(std::initializer_list<std::pair<const char*, double>> xs) {
@@ -142,14 +109,14 @@ TEST(FloatRoadEdges, AgreeWithTheRuntimeRoadAndTakeWhatTheyReproduce) {
        "an int where a number is expected"},
   };
   for (const EdgeCase& c : cases) {
-    bool taken = agrees(row_of(c.key), c.args, std::string(c.key) + ": " + c.why);
+    bool taken = agrees(row_named(c.key), c.args, std::string(c.key) + ": " + c.why);
     EXPECT_EQ(taken, c.road == Road::Takes) << c.key << ": " << c.why;
   }
 }
 
 // ratio_split's worked example splits in two: three terms are drawn here.
 TEST(FloatRoadEdges, RatioSplitInThreeAgreesWithTheRuntimeRoad) {
-  const NativeRow& row = row_of("ratio_split");
+  const NativeRow& row = row_named("ratio_split");
   property::Rng rng(0x5eed3a11u);
   int taken = 0;
   for (int draw = 0; draw < 3000; ++draw) {

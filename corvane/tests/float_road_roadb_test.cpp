@@ -10,6 +10,7 @@
 
 #include "corvane/lib.hpp"
 #include "property.hpp"
+#include "road_compare.hpp"
 #include "qz/runtime/value.hpp"
 
 namespace corvane {
@@ -18,33 +19,6 @@ namespace {
 using qz::ArgMap;
 using qz::ArgValue;
 using qz::NativeOutcome;
-
-const NativeRow& row_named(const char* key) {
-  for (const NativeRow& row : native_rows())
-    if (std::strcmp(row.key, key) == 0) return row;
-  throw std::logic_error(std::string("no row ") + key);
-}
-
-std::string args_text(const ArgMap& args) {
-  std::string s;
-  for (const auto& [symbol, v] : args)
-    s += " " + symbol + "=" + (v.type() == ArgValue::Type::Integer ? std::to_string(v.as_integer()) + "(int)"
-                               : v.type() == ArgValue::Type::Number ? qz::Json::number(v.as_number()).dump()
-                                                                     : std::string("?"));
-  return s;
-}
-
-// The outputs, residual bits, refusal or nothing, as one comparable text.
-std::string answer_text(const NativeOutcome& o) {
-  if (const auto* r = std::get_if<NativeOutcome::Refused>(&o.v)) return "refused: " + r->message;
-  const auto* c = std::get_if<NativeOutcome::Checked>(&o.v);
-  if (c == nullptr) return "nothing";
-  std::string s;
-  for (const auto& [symbol, value] : c->entries) s += symbol + "=" + value.dump() + " ";
-  uint64_t bits = 0;
-  std::memcpy(&bits, &c->residual, sizeof bits);
-  return s + "residual " + (std::isnan(c->residual) ? std::string("NaN") : std::to_string(bits));
-}
 
 // Compares the row with and without its road on every request; the count of answers the
 // road gave itself.
@@ -58,9 +32,7 @@ int compare_roads(const char* key, int draws, Draw draw) {
   int taken = 0;
   for (int i = 0; i < draws; ++i) {
     ArgMap args = draw(rng);
-    taken += take_float_road(row, args).has_value() ? 1 : 0;
-    EXPECT_EQ(answer_text(dispatch_row(row, args)), answer_text(dispatch_row(runtime_only, args)))
-        << key << args_text(args);
+    taken += same_as_runtime_road(row, args) ? 1 : 0;
     if (::testing::Test::HasFailure()) break;
   }
   return taken;

@@ -13,51 +13,13 @@
 
 #include "corvane/lib.hpp"
 #include "property.hpp"
+#include "road_compare.hpp"
 
 namespace corvane {
 namespace {
 
 using qz::ArgMap;
 using qz::ArgValue;
-using qz::NativeOutcome;
-
-const NativeRow& row_of(const char* key) {
-  for (const NativeRow& row : native_rows())
-    if (std::strcmp(row.key, key) == 0) return row;
-  throw std::logic_error(std::string("no row ") + key);
-}
-
-// Outputs as JSON texts and the residual's bits: two equal texts are the same answer.
-std::string answer_text(const NativeOutcome& o) {
-  if (const auto* c = std::get_if<NativeOutcome::Checked>(&o.v)) {
-    std::string s;
-    for (const auto& [symbol, value] : c->entries) s += symbol + "=" + value.dump() + " ";
-    return s + (std::isnan(c->residual) ? std::string("nan") : std::to_string(std::bit_cast<uint64_t>(c->residual)));
-  }
-  if (const auto* r = std::get_if<NativeOutcome::Refused>(&o.v)) return "refused: " + r->message;
-  return "no answer";
-}
-
-std::string args_text(const ArgMap& args) {
-  std::string s;
-  for (const auto& [symbol, v] : args) {
-    s += " " + symbol + "=";
-    if (v.type() == ArgValue::Type::Number) s += qz::Json::number(v.as_number()).dump();
-    if (v.type() == ArgValue::Type::Integer) s += std::to_string(v.as_integer()) + "i";
-    if (v.type() == ArgValue::Type::Text) s += v.as_text();
-  }
-  return s;
-}
-
-// Compares the dispatcher with and without the row's road; true when the road answered.
-bool same_as_runtime_road(const NativeRow& row, const ArgMap& args) {
-  NativeRow runtime_only = row;
-  runtime_only.road = nullptr;
-  const bool taken = take_float_road(row, args).has_value();
-  EXPECT_EQ(answer_text(dispatch_row(row, args)), answer_text(dispatch_row(runtime_only, args)))
-      << row.key << args_text(args);
-  return taken;
-}
 
 ArgValue n(double x) { return ArgValue::number(x); }
 ArgValue t(const char* s) { return ArgValue::text(s); }
@@ -110,7 +72,7 @@ TEST(FloatRoadPrecalculus, EdgesGiveTheRuntimeRoadsAnswer) {
       {"complex_modulus_argument", {{"a", n(1e200)}, {"b", n(1e200)}}},
       {"complex_modulus_argument", {{"a", n(123456.789)}, {"b", n(-0.000123)}}},
   };
-  for (const Case& c : cases) same_as_runtime_road(row_of(c.key), c.args);
+  for (const Case& c : cases) same_as_runtime_road(row_named(c.key), c.args);
 }
 
 // A parabola with its vertex given (the worked example leaves it out), and every row with
@@ -122,7 +84,7 @@ TEST(FloatRoadPrecalculus, DrawnInputsTheWorkedExamplesLeaveOut) {
     ArgMap args{{"orientation", t(rng.chance(0.5) ? "vertical" : "horizontal")}, {"m", n(rng.number())}};
     if (rng.chance(0.8)) args.emplace("h", n(rng.number()));
     if (rng.chance(0.8)) args.emplace("k", n(rng.number()));
-    vertex_taken += same_as_runtime_road(row_of("parabola_focus_directrix"), args) ? 1 : 0;
+    vertex_taken += same_as_runtime_road(row_named("parabola_focus_directrix"), args) ? 1 : 0;
   }
   EXPECT_GT(vertex_taken, 500);
 
@@ -142,7 +104,7 @@ TEST(FloatRoadPrecalculus, DrawnInputsTheWorkedExamplesLeaveOut) {
         if (v.type() == ArgValue::Type::Text) continue;
         v = rng.chance(0.5) ? ArgValue::integer(rng.integer(-50, 50)) : n(rng.number());
       }
-      same_as_runtime_road(row_of(c.key), args);
+      same_as_runtime_road(row_named(c.key), args);
     }
   }
 }

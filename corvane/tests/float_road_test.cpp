@@ -14,40 +14,13 @@
 #include "corvane/lib.hpp"
 #include "qz/solve/coerce.hpp"
 #include "property.hpp"
+#include "road_compare.hpp"
 
 namespace corvane {
 namespace {
 
 using qz::ArgMap;
 using qz::ArgValue;
-using qz::NativeOutcome;
-
-std::string outcome_text(const NativeOutcome& o) {
-  if (const auto* c = std::get_if<NativeOutcome::Checked>(&o.v)) {
-    std::string s = "checked";
-    for (const auto& [symbol, value] : c->entries) s += " " + symbol + "=" + value.dump();
-    uint64_t bits = 0;
-    std::memcpy(&bits, &c->residual, sizeof bits);
-    // Every NaN is the same failed check.
-    return s + " residual=" + (std::isnan(c->residual) ? "nan" : std::to_string(bits));
-  }
-  if (const auto* r = std::get_if<NativeOutcome::Refused>(&o.v)) return "refused " + r->message;
-  return "no answer";
-}
-
-std::string describe(const NativeRow& row, const ArgMap& args) {
-  std::string s = row.key;
-  for (const auto& [symbol, v] : args) {
-    s += " " + symbol + "=";
-    switch (v.type()) {
-      case ArgValue::Type::Number: s += qz::Json::number(v.as_number()).dump(); break;
-      case ArgValue::Type::Integer: s += std::to_string(v.as_integer()); break;
-      case ArgValue::Type::Text: s += "'" + v.as_text() + "'"; break;
-      default: s += "?";
-    }
-  }
-  return s;
-}
 
 const qz::InputSpec& spec_of(const qz::Procedure& p, const char* symbol) {
   for (const qz::InputSpec& in : p.inputs)
@@ -119,35 +92,25 @@ TEST(FloatRoad, GivesTheRuntimeRoadsAnswerBitForBit) {
   for (const NativeRow& row : native_rows()) {
     if (row.road == nullptr) continue;
     ++roads;
-    NativeRow runtime_only = row;
-    runtime_only.road = nullptr;
     const qz::Procedure* p = qz::find_procedure(native_table(), row.key);
     ASSERT_NE(p, nullptr) << row.key;
     ArgMap example = example_args(row, *p);
 
     // The road must take the worked example, or it stands in for nothing.
-    EXPECT_TRUE(take_float_road(row, example).has_value()) << row.key << " declines its own worked example";
+    EXPECT_TRUE(road_takes(row, example)) << row.key << " declines its own worked example";
 
     property::Rng rng(0x5eed0000u + static_cast<uint64_t>(roads));
     int taken = 0;
     for (int draw = 0; draw < 3000; ++draw) {
       ArgMap args = draw == 0 ? example : drawn_args(rng, *p, example);
-      taken += take_float_road(row, args).has_value() ? 1 : 0;
-      // The steps each road charges are part of its answer.
-      uint64_t before = qz::work_steps();
-      std::string fast = outcome_text(dispatch_row(row, args));
-      fast += " steps=" + std::to_string(qz::work_steps() - before);
-      before = qz::work_steps();
-      std::string slow = outcome_text(dispatch_row(runtime_only, args));
-      slow += " steps=" + std::to_string(qz::work_steps() - before);
-      ASSERT_EQ(fast, slow) << describe(row, args);
+      taken += same_as_runtime_road(row, args) ? 1 : 0;
+      ASSERT_FALSE(::testing::Test::HasFailure());
     }
     // Most draws are ordinary requests: a road that declines nearly all of them is broken.
     EXPECT_GT(taken, 300) << row.key;
   }
   EXPECT_GT(roads, 0);
 }
-
 
 // The dispatcher takes a row's road when it accepts: a road one unit in the last place off
 // shows in the answer.
@@ -158,16 +121,13 @@ bool off_by_one_ulp(const RoadInputs& in, FloatAnswer& a) {
 }
 
 TEST(FloatRoad, TheDispatcherTakesARoadThatAccepts) {
-  const NativeRow* what_percent = nullptr;
-  for (const NativeRow& row : native_rows())
-    if (std::strcmp(row.key, "what_percent") == 0) what_percent = &row;
-  ASSERT_NE(what_percent, nullptr);
-  NativeRow wrong = *what_percent;
+  const NativeRow& what_percent = row_named("what_percent");
+  NativeRow wrong = what_percent;
   wrong.road = off_by_one_ulp;
-  NativeRow runtime_only = *what_percent;
+  NativeRow runtime_only = what_percent;
   runtime_only.road = nullptr;
   ArgMap args{{"part", ArgValue::number(1.0)}, {"whole", ArgValue::number(3.0)}};
-  EXPECT_NE(outcome_text(dispatch_row(wrong, args)), outcome_text(dispatch_row(runtime_only, args)));
+  EXPECT_NE(answer_text(dispatch_row(wrong, args)), answer_text(dispatch_row(runtime_only, args)));
 }
 
 }  // namespace

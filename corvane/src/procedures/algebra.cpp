@@ -396,7 +396,6 @@ PyResult proc_factor_quadratic_integer(std::span<const PyValue> args) {
 // Below 2^30 the coefficients' b^2 - 4ac and every step after it are exact in int64, as
 // the runtime's ints are.
 bool road_factor_quadratic_integer(const RoadInputs& in, FloatAnswer& out) {
-  out.steps = 36;
   for (size_t i = 0; i < 3; ++i)
     if (!in.integer[i] || !(std::fabs(in.x[i]) < 0x1p30)) return false;
   const int64_t a = static_cast<int64_t>(in.x[0]), b = static_cast<int64_t>(in.x[1]),
@@ -413,6 +412,8 @@ bool road_factor_quadratic_integer(const RoadInputs& in, FloatAnswer& out) {
   // The roots as Fractions over 2A > 0: lowest terms, the denominator positive.
   const int64_t k1 = std::gcd(-B - sq, 2 * A), k2 = std::gcd(-B + sq, 2 * A);
   const int64_t p = 2 * A / k1, q = -((-B - sq) / k1), r = 2 * A / k2, s = -((-B + sq) / k2);
+  // A factor's text compares its constant with 0 once when positive, else twice.
+  out.steps = 33 + (q > 0 ? 1 : 2) + (s > 0 ? 1 : 2);
   auto factor_text = [](int64_t k, int64_t m) {
     std::string t = k == 1 ? "x" : std::to_string(k) + "x";
     if (m > 0) t += " + " + std::to_string(m);

@@ -108,7 +108,7 @@ double road_sum(const double* x, size_t n) {
 }
 
 bool road_ratio_split(const RoadInputs& in, FloatAnswer& a) {
-  a.steps = 23;
+  a.steps = in.none[3] ? 23 : 37;  // a third part adds its terms
   const size_t n = in.none[3] ? 2 : 3;
   if (!road::plain(in, 1 + n)) return false;
   const double total = in.x[0];
