@@ -457,7 +457,7 @@ bool road_right_triangle_leg_hypotenuse(const RoadInputs& in, FloatAnswer& o) {
   double b2, a2, c2;
   if (!road::power(b, 2.0, b2) || !road::power(a, 2.0, a2) || !road::power(c, 2.0, c2)) return false;
   const double e1 = std::fabs((b2 + a2) - c2) / road::max_with_one({c2});
-  const double e2 = std::fabs(std::sin(road::radians(A)) * c - a) / road::max_with_one({a});
+  const double e2 = std::fabs(sin_deg(A) * c - a) / road::max_with_one({a});
   const double e4 = leg_angle_gap(a, b, A) + leg_angle_gap(b, a, B);
   o.residual = (e1 + (e2 + e4)) + right_angle_gap(A, B);
   return true;
@@ -592,8 +592,8 @@ bool road_right_triangle_angle_side(const RoadInputs& in, FloatAnswer& o) {
   o.put("B", rest);
   const double known = which == "hypotenuse" ? hypotenuse : which == "opposite" ? opposite : adjacent;
   double err = hypotenuse_gap(hypotenuse, opposite, adjacent);
-  err = err + road::rel_gap(opposite, hypotenuse * std::sin(road::radians(A)));
-  const double cos_back = 45 < A ? std::sin(road::radians(rest)) : std::cos(road::radians(A));
+  err = err + road::rel_gap(opposite, hypotenuse * sin_deg(A));
+  const double cos_back = 45 < A ? sin_deg(rest) : cos_deg(A);
   err = err + road::rel_gap(adjacent, hypotenuse * cos_back);
   err = err + road::rel_gap(known, side);
   o.residual = err + road::rel_gap(rest, rest);
