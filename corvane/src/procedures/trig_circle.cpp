@@ -262,6 +262,20 @@ bool exact_form_value(std::string_view form, double& v) {
   return true;
 }
 
+// signed_exact_pair of a defined entry of a table, on a double.
+struct SignedForm {
+  std::string form;
+  double value;
+};
+SignedForm signed_form(const ExactForm (&forms)[5], int64_t angle, int64_t sign) {
+  for (const ExactForm& f : forms) {
+    if (f.angle != angle) continue;
+    if (sign < 0 && f.value != 0) return {std::string("-") + f.form, -f.value};
+    return {f.form, f.value + 0.0};
+  }
+  return {"", 0.0};  // not reached: the reference angles are the table's
+}
+
 bool road_unit_circle_exact(const RoadInputs& in, FloatAnswer& o) {
   if (!road::finite_floats(in, 1)) return false;
   const double deg = in.x[0];
@@ -279,25 +293,8 @@ bool road_unit_circle_exact(const RoadInputs& in, FloatAnswer& o) {
   }
   // The tangent on the vertical axis is None: no float.
   if (ref == 90) return false;
-  auto form_of = [](const ExactForm (&forms)[5], int64_t angle) -> const ExactForm& {
-    for (const ExactForm& f : forms)
-      if (f.angle == angle) return f;
-    return forms[0];  // not reached: the angles are the table's
-  };
-  struct Signed {
-    std::string form;
-    double value;
-  } values[3];
-  const ExactForm* unsigned_forms[3] = {&form_of(kSinForms, ref), &form_of(kSinForms, 90 - ref), &form_of(kTanForms, ref)};
-  const int64_t signs[3] = {ss, cs, ss * cs};
-  for (int i = 0; i < 3; ++i) {
-    const ExactForm& f = *unsigned_forms[i];
-    if (signs[i] < 0 && f.value != 0) {
-      values[i] = {std::string("-") + f.form, -f.value};
-    } else {
-      values[i] = {f.form, f.value + 0.0};
-    }
-  }
+  const SignedForm values[3] = {signed_form(kSinForms, ref, ss), signed_form(kSinForms, 90 - ref, cs),
+                                 signed_form(kTanForms, ref, ss * cs)};
   static const char* const kNames[3] = {"sin", "cos", "tan"};
   static const char* const kExactNames[3] = {"sin_exact", "cos_exact", "tan_exact"};
   for (int i = 0; i < 3; ++i) o.put(kNames[i], values[i].value);
@@ -309,7 +306,7 @@ bool road_unit_circle_exact(const RoadInputs& in, FloatAnswer& o) {
   if (std::fabs(cos_t) < 1e-12) return false;  // the check wants no tangent there
   const double tan_t = std::tan(t);
   err = err + std::fabs(values[2].value - tan_t) / road::max_with_one({std::fabs(tan_t)});
-  for (const Signed& v : values) {
+  for (const SignedForm& v : values) {
     double back;
     if (!exact_form_value(v.form, back) || 1e-15 < std::fabs(back - v.value)) return false;
   }
