@@ -1,5 +1,7 @@
 // The unit circle: exact values, values from one ratio, equations over a turn.
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,29 +29,39 @@ PyValue ints(std::initializer_list<int64_t> xs) {
 
 // ---- exact unit-circle values ----
 
-PyValue exact_entry(const char* text_form, PyValue value) { return PyValue::tuple({text(text_form), std::move(value)}); }
+// An exact value of a reference angle: its text and float; undefined has no float.
+struct ExactForm {
+  int64_t angle;
+  const char* form;
+  double value;
+  bool defined = true;
+};
 
-// The exact sine of each reference angle, as (text, float).
+// The exact sine and tangent of each reference angle, 0, 30, 45, 60 and 90 in turn.
+constexpr ExactForm kSinForms[] = {
+    {0, "0", 0.0}, {30, "1/2", 0.5}, {45, "sqrt(2)/2", 0.7071067811865476},
+    {60, "sqrt(3)/2", 0.8660254037844386}, {90, "1", 1.0},
+};
+constexpr ExactForm kTanForms[] = {
+    {0, "0", 0.0}, {30, "sqrt(3)/3", 0.5773502691896257}, {45, "1", 1.0},
+    {60, "sqrt(3)", 1.7320508075688772}, {90, "undefined", 0.0, false},
+};
+
+// {angle: (text, float or None)}
+PyValue exact_table(const ExactForm (&forms)[5]) {
+  DictEntries entries;
+  for (const ExactForm& f : forms)
+    entries.emplace_back(pyint(f.angle), PyValue::tuple({text(f.form), f.defined ? num(f.value) : PyValue::none()}));
+  return PyValue::dict(std::move(entries));
+}
+
 const PyValue& unit_circle_sin_values() {
-  thread_local const PyValue table = PyValue::dict({
-      {pyint(0), exact_entry("0", num(0.0))},
-      {pyint(30), exact_entry("1/2", num(0.5))},
-      {pyint(45), exact_entry("sqrt(2)/2", num(0.7071067811865476))},
-      {pyint(60), exact_entry("sqrt(3)/2", num(0.8660254037844386))},
-      {pyint(90), exact_entry("1", num(1.0))},
-  });
+  thread_local const PyValue table = exact_table(kSinForms);
   return table;
 }
 
-// The exact tangent of each reference angle; None where it is undefined.
 const PyValue& unit_circle_tan_values() {
-  thread_local const PyValue table = PyValue::dict({
-      {pyint(0), exact_entry("0", num(0.0))},
-      {pyint(30), exact_entry("sqrt(3)/3", num(0.5773502691896257))},
-      {pyint(45), exact_entry("1", num(1.0))},
-      {pyint(60), exact_entry("sqrt(3)", num(1.7320508075688772))},
-      {pyint(90), exact_entry("undefined", PyValue::none())},
-  });
+  thread_local const PyValue table = exact_table(kTanForms);
   return table;
 }
 
@@ -240,6 +252,68 @@ PyResult check_unit_circle_exact(const PyValue& in, const PyValue& out) {
   return value_float(err);
 }
 
+// An exact text as read_exact_form reads it back, for the texts the procedure writes.
+bool exact_form_value(std::string_view form, double& v) {
+  const bool negative = form.starts_with('-');
+  auto g = ascii_exact_form(form.substr(negative ? 1 : 0));
+  if (!g) return false;
+  const double numerator = (*g)[0] != 0 ? std::sqrt(static_cast<double>((*g)[0] - 1)) : (*g)[1] - 1;
+  v = (negative ? -1.0 : 1.0) * (numerator / ((*g)[2] != 0 ? (*g)[2] - 1 : 1));
+  return true;
+}
+
+// signed_exact_pair of a defined entry of a table, on a double.
+struct SignedForm {
+  std::string form;
+  double value;
+};
+SignedForm signed_form(const ExactForm (&forms)[5], int64_t angle, int64_t sign) {
+  for (const ExactForm& f : forms) {
+    if (f.angle != angle) continue;
+    if (sign < 0 && f.value != 0) return {std::string("-") + f.form, -f.value};
+    return {f.form, f.value + 0.0};
+  }
+  return {"", 0.0};  // not reached: the reference angles are the table's
+}
+
+bool road_unit_circle_exact(const RoadInputs& in, FloatAnswer& o) {
+  if (!road::finite_floats(in, 1)) return false;
+  const double deg = in.x[0];
+  if (deg != std::trunc(deg) || std::fabs(deg) > 0x1p53) return false;
+  const int64_t whole = static_cast<int64_t>(deg);
+  if (whole % 30 != 0 && whole % 45 != 0) return false;
+  const int64_t d = (whole % 360 + 360) % 360;
+  int64_t ref = d, ss = 1, cs = 1;
+  if (d > 270) {
+    ref = 360 - d, ss = -1;
+  } else if (d > 180) {
+    ref = d - 180, ss = -1, cs = -1;
+  } else if (d > 90) {
+    ref = 180 - d, cs = -1;
+  }
+  // The tangent on the vertical axis is None: no float.
+  if (ref == 90) return false;
+  const SignedForm values[3] = {signed_form(kSinForms, ref, ss), signed_form(kSinForms, 90 - ref, cs),
+                                 signed_form(kTanForms, ref, ss * cs)};
+  static const char* const kNames[3] = {"sin", "cos", "tan"};
+  static const char* const kExactNames[3] = {"sin_exact", "cos_exact", "tan_exact"};
+  for (int i = 0; i < 3; ++i) o.put(kNames[i], values[i].value);
+  for (int i = 0; i < 3; ++i) o.put_text(kExactNames[i], values[i].form);
+  o.put("reference_angle", static_cast<double>(ref));
+  const double t = road::radians(deg);
+  const double cos_t = std::cos(t);
+  double err = std::fabs(values[0].value - std::sin(t)) + std::fabs(values[1].value - cos_t);
+  if (std::fabs(cos_t) < 1e-12) return false;  // the check wants no tangent there
+  const double tan_t = std::tan(t);
+  err = err + std::fabs(values[2].value - tan_t) / road::max_with_one({std::fabs(tan_t)});
+  for (const SignedForm& v : values) {
+    double back;
+    if (!exact_form_value(v.form, back) || 1e-15 < std::fabs(back - v.value)) return false;
+  }
+  o.residual = err;
+  return true;
+}
+
 // ---- values from one ratio ----
 
 // "sine is positive in quadrant 2": the sign the quadrant requires.
@@ -358,6 +432,51 @@ PyResult check_trig_values_from_one(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue e_cos2, abs_diff(cos2, double_cos));
   QZ_TRY(err, value_add(err, e_cos2));
   return value_float(err);
+}
+
+// rel_diff of two floats
+double rel_diff_f(double a, double b) { return std::fabs(a - b) / road::max_with_one({std::fabs(a), std::fabs(b)}); }
+
+bool road_trig_values_from_one(const RoadInputs& in, FloatAnswer& o) {
+  const std::string_view func = in.text[0];
+  const double value = in.x[1];
+  if (in.integer[1] || !std::isfinite(value) || !in.integer[2]) return false;
+  const double q = in.x[2];
+  const bool sine = func == "sin", cosine = func == "cos";
+  if (!(sine || cosine || func == "tan") || !(q == 1 || q == 2 || q == 3 || q == 4)) return false;
+  const bool upper = q == 1 || q == 2, right = q == 1 || q == 4;
+  const double ss = upper ? 1 : -1, cs = right ? 1 : -1;
+  if ((sine || cosine) && !(0 < std::fabs(value) && std::fabs(value) < 1)) return false;
+  if (!sine && !cosine && value == 0) return false;
+  // The sign the quadrant gives the known ratio; a value of the other sign is refused.
+  const double known_sign = sine ? ss : cosine ? cs : ss * cs;
+  if ((0 < value) != (0 < known_sign)) return false;
+  double s, c;
+  if (sine || cosine) {
+    const double other = (cosine ? ss : cs) * std::sqrt((1.0 - value) * (1.0 + value));
+    s = sine ? value : other;
+    c = sine ? other : value;
+  } else {
+    c = cs / std::sqrt(1.0 + value * value);
+    s = value * c;
+  }
+  double tan;
+  if (!road::div(s, c, tan)) return false;
+  const double sin2 = (2.0 * s) * c, cos2 = (c - s) * (c + s);
+  o.put("sin", s);
+  o.put("cos", c);
+  o.put("tan", tan);
+  o.put("sin2", sin2);
+  o.put("cos2", cos2);
+  if ((0 < s) != upper || (0 < c) != right) return false;
+  const double given = sine ? s : cosine ? c : tan;
+  double err = std::fabs((s * s + c * c) - 1.0);
+  err = err + rel_diff_f(given, value);
+  err = err + rel_diff_f(tan * c, s);
+  err = err + std::fabs(sin2 - (2.0 * s) * c);
+  err = err + std::fabs(cos2 - (c * c - s * s));
+  o.residual = err;
+  return true;
 }
 
 // ---- equations over one turn ----
@@ -524,9 +643,10 @@ PyResult check_trig_equation_interval(const PyValue& in, const PyValue& out) {
 }  // namespace
 
 void add_circle_rows(std::vector<NativeRow>& rows) {
-  rows.push_back({"unit_circle_exact", {{"deg"}}, proc_unit_circle_exact, check_unit_circle_exact});
+  rows.push_back({"unit_circle_exact", {{"deg"}}, proc_unit_circle_exact, check_unit_circle_exact,
+                  road_unit_circle_exact});
   rows.push_back({"trig_values_from_one", {{"func"}, {"value"}, {"quadrant"}}, proc_trig_values_from_one,
-                  check_trig_values_from_one});
+                  check_trig_values_from_one, road_trig_values_from_one});
   rows.push_back({"trig_equation_interval", {{"func"}, {"k"}, {"n", default_int_one}, {"unit", default_degrees}},
                   proc_trig_equation_interval, check_trig_equation_interval});
 }

@@ -1,7 +1,11 @@
 // Oblique triangles: the laws of sines and cosines, and Heron's area.
 #include <gmpxx.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -81,6 +85,25 @@ Res<CosineGap> cosine_gap(const PyValue& a, const PyValue& b, const PyValue& c, 
   return g;
 }
 
+// ---- the same steps on doubles, for the float roads ----
+
+double angle_sum_gap(double x, double y, double z) { return std::fabs(((x + y) + z) - 180.0) / 180.0; }
+
+double sin_deg_reduced(double x) { return 179 < x ? sin_deg(180.0 - x) : sin_deg(x); }
+
+double cosine_rule_f(double bb, double cc, double b, double c, double cosine) {
+  return (bb + cc) - ((2.0 * b) * c) * cosine;
+}
+
+double sine_rule_gap(double a, double b, double A, double B) {
+  return std::fabs(b * sin_deg(A) - a * sin_deg(B)) / road::max_with_one({a, b});
+}
+
+// |a*a - cosine_rule(b*b, c*c, b, c, cos A)|
+double cosine_gap_f(double a, double b, double c, double cosA) {
+  return std::fabs(a * a - cosine_rule_f(b * b, c * c, b, c, cosA));
+}
+
 // Two sides and an angle of a triangle: x > 0, y > 0 and 0 < A < 180, tested in that order.
 Status require_sides_and_angle(const PyValue& x, const PyValue& y, const PyValue& A) {
   QZ_TRY(bool bad, value_le(x, pyint(0)));
@@ -140,6 +163,23 @@ PyResult check_law_of_sines_aas(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue t3, sine_rule_term(a, b, A, B));
   QZ_TRY(PyValue t12, value_add(t1, t2));
   return value_add(t12, t3);
+}
+
+bool road_law_of_sines_aas(const RoadInputs& in, FloatAnswer& o) {
+  if (!road::finite_floats(in, 3)) return false;
+  const double A = in.x[0], B = in.x[1], a = in.x[2];
+  if (A <= 0 || B <= 0 || 180 <= A + B || a <= 0) return false;
+  const double C = (180.0 - A) - B;
+  double k;
+  if (!road::div(a, sin_deg(A), k)) return false;
+  const double b = k * sin_deg(B), c = k * sin_deg(C);
+  o.put("C", C);
+  o.put("b", b);
+  o.put("c", c);
+  const double t1 = angle_sum_gap(A, B, C);
+  const double t2 = cosine_gap_f(a, b, c, cos_deg(A)) / road::max_with_one({a * a, b * b + c * c});
+  o.residual = (t1 + t2) + sine_rule_gap(a, b, A, B);
+  return true;
 }
 
 PyResult proc_law_of_sines_ssa(std::span<const PyValue> args) {
@@ -270,6 +310,28 @@ PyResult count_triangles(const PyValue& a_in, const PyValue& b_in, const PyValue
   return value_len(distinct);
 }
 
+// count_triangles on doubles.
+int64_t triangle_count(double a, double b, double A) {
+  if (int e = std::ilogb(std::fmax(a, b)); e < 0 && std::isfinite(a) && std::isfinite(b)) {
+    a = std::ldexp(a, -e);
+    b = std::ldexp(b, -e);
+  }
+  const double p = (-2.0 * b) * cos_deg(A);
+  const double q = b * b - a * a;
+  double disc = p * p - 4.0 * q;
+  if (std::fabs(disc) <= 1e-11 * road::max_with_one({p * p, std::fabs(4.0 * q)})) disc = 0.0;
+  if (disc < 0) return 0;
+  const double root = std::sqrt(disc);
+  double kept[2];
+  int64_t n = 0;
+  for (double r : {(-p - root) / 2.0, (-p + root) / 2.0}) {
+    if (!(1e-9 < r)) continue;
+    const double rounded = road::round_places(r, 9);
+    if (n == 0 || kept[0] != rounded) kept[n++] = rounded;
+  }
+  return n;
+}
+
 PyResult check_law_of_sines_ssa(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue a, item(in, "a"));
   QZ_TRY(PyValue b, item(in, "b"));
@@ -299,7 +361,58 @@ PyResult check_law_of_sines_ssa(const PyValue& in, const PyValue& out) {
   return value_add(total, PyValue::boolean(!value_eq(expected, n)));
 }
 
+bool road_law_of_sines_ssa(const RoadInputs& in, FloatAnswer& o) {
+  if (!road::finite_floats(in, 3)) return false;
+  const double a = in.x[0], b = in.x[1], A = in.x[2];
+  if (a <= 0 || b <= 0 || !(0 < A && A < 180)) return false;
+  const double s = (b * sin_deg(A)) / a;
+  if (1.0 + 1e-12 < s) return false;
+  double B1 = 90.0;
+  if (!(1.0 - 1e-12 <= s)) {
+    if (!(std::fabs(s) <= 1.0)) return false;
+    B1 = road::degrees(std::asin(s));
+  }
+  double candidates[2] = {B1, 180.0 - B1};
+  struct Triangle {
+    double B, C, c;
+  } found[2];
+  int64_t n = 0;
+  for (int i = 0; i < (B1 != 90.0 ? 2 : 1); ++i) {
+    const double B = candidates[i], C = (180.0 - A) - B;
+    if (!(1e-9 < C)) continue;
+    double c;
+    if (!road::div(a * sin_deg(C), sin_deg(A), c)) return false;
+    found[n++] = {B, C, c};
+  }
+  if (n == 0) return false;
+  o.put("count", static_cast<double>(n));
+  static const char* const kKeys[2][3] = {{"B1", "C1", "c1"}, {"B2", "C2", "c2"}};
+  double total = 0.0;
+  for (int64_t i = 0; i < n; ++i) {
+    const Triangle& t = found[i];
+    o.put(kKeys[i][0], t.B);
+    o.put(kKeys[i][1], t.C);
+    o.put(kKeys[i][2], t.c);
+    const double t2 = cosine_gap_f(a, b, t.c, cos_deg(A)) / road::max_with_one({a * a, b * b});
+    total = total + (angle_sum_gap(A, t.B, t.C) + t2);
+    total = total + sine_rule_gap(a, b, A, t.B);
+  }
+  // Any other count fails the check by 1.
+  if (triangle_count(a, b, A) != n) return false;
+  o.residual = total + 0.0;
+  return true;
+}
+
 // ---- law of cosines ----
+
+// Whether x + y > z is decided in floats: 1 when the sum clears z by more than its rounding,
+// -1 when z clears the sum, 0 when only the exact decimals can tell.
+int side_sum_clears(double x, double y, double z) {
+  double near = x + y, margin = 4 * std::numeric_limits<double>::epsilon() * (x + y + z);
+  if (near - z > margin) return 1;
+  if (z - near > margin) return -1;
+  return 0;
+}
 
 Status require_triangle_sides(const PyValue& a, const PyValue& b, const PyValue& c) {
   QZ_CHECK(require_finite_inputs({{"a", a}, {"b", b}, {"c", c}}));
@@ -313,9 +426,9 @@ Status require_triangle_sides(const PyValue& a, const PyValue& b, const PyValue&
     QZ_TRY(double x, value_to_f64(*t[0]));
     QZ_TRY(double y, value_to_f64(*t[1]));
     QZ_TRY(double z, value_to_f64(*t[2]));
-    double near = x + y, margin = 4 * std::numeric_limits<double>::epsilon() * (x + y + z);
-    if (near - z > margin) continue;
-    if (z - near > margin) {
+    int clears = side_sum_clears(x, y, z);
+    if (clears > 0) continue;
+    if (clears < 0) {
       bad = true;
       continue;
     }
@@ -331,12 +444,15 @@ Status require_triangle_sides(const PyValue& a, const PyValue& b, const PyValue&
   return ok_status();
 }
 
-// The angle in degrees opposite x in the triangle x, y, z, by Kahan's formula: the law of
-// cosines' y^2 + z^2 - x^2 cancels every digit of a needle's small angle (1, 1, 1e-9).
-PyResult angle_from_sides(const PyValue& x, const PyValue& y, const PyValue& z) {
-  QZ_TRY(double c, value_to_f64(x));
-  QZ_TRY(double a, value_to_f64(y));
-  QZ_TRY(double b, value_to_f64(z));
+// require_triangle_sides where floats decide it; false for a refusal or an exact decision.
+bool float_triangle_sides(double a, double b, double c) {
+  if (std::fmin(a, std::fmin(b, c)) <= 0) return false;
+  return side_sum_clears(a, b, c) > 0 && side_sum_clears(a, c, b) > 0 && side_sum_clears(b, c, a) > 0;
+}
+
+// The angle in radians opposite c in the triangle c, a, b, by Kahan's formula: the law of
+// cosines' a^2 + b^2 - c^2 cancels every digit of a needle's small angle (1, 1, 1e-9).
+double angle_from_sides_radians(double c, double a, double b) {
   // Scaled by a power of two (exactly) so that no product overflows.
   int e = std::ilogb(std::fmax(c, std::fmax(a, b)));
   a = std::ldexp(a, -e), b = std::ldexp(b, -e), c = std::ldexp(c, -e);
@@ -344,7 +460,15 @@ PyResult angle_from_sides(const PyValue& x, const PyValue& y, const PyValue& z) 
   double mu = b >= c ? c - (a - b) : b - (a - c);
   double top = ((a - b) + c) * std::fmax(mu, 0.0);
   double bottom = (a + (b + c)) * ((a - c) + b);
-  return math_call("degrees", num(2 * std::atan(std::sqrt(top / bottom))));
+  return 2 * std::atan(std::sqrt(top / bottom));
+}
+
+// The same in degrees, opposite x in the triangle x, y, z.
+PyResult angle_from_sides(const PyValue& x, const PyValue& y, const PyValue& z) {
+  QZ_TRY(double c, value_to_f64(x));
+  QZ_TRY(double a, value_to_f64(y));
+  QZ_TRY(double b, value_to_f64(z));
+  return math_call("degrees", num(angle_from_sides_radians(c, a, b)));
 }
 
 PyResult proc_law_of_cosines_sss(std::span<const PyValue> args) {
@@ -369,12 +493,8 @@ PyResult proc_law_of_cosines_sss(std::span<const PyValue> args) {
 // exact sqrt((1 - k)(1 + k)), relatively for an acute angle, so that a needle's small
 // angle keeps its digits.
 // The law of cosines in floats cannot tell: y^2 + z^2 - x^2 cancels every digit there.
-PyResult exact_angle_term(const PyValue& angle, const PyValue& x, const PyValue& y, const PyValue& z) {
-  QZ_TRY(double fx, value_to_f64(x));
-  QZ_TRY(double fy, value_to_f64(y));
-  QZ_TRY(double fz, value_to_f64(z));
-  QZ_TRY(double degrees, value_to_f64(angle));
-  if (!std::isfinite(degrees)) return num(std::numeric_limits<double>::quiet_NaN());
+double exact_angle_gap(double degrees, double fx, double fy, double fz) {
+  if (!std::isfinite(degrees)) return std::numeric_limits<double>::quiet_NaN();
   double t = degrees * (std::numbers::pi / 180);
   // In floats while their rounding (a few units in the squares) leaves the sine exact to
   // 1e-12 of itself, relative to which the angle is judged; exactly otherwise.
@@ -384,14 +504,22 @@ PyResult exact_angle_term(const PyValue& angle, const PyValue& x, const PyValue&
   double sine_float = std::sqrt(std::fmax(0.0, (1 - k_float) * (1 + k_float)));
   if (std::isfinite(rounding) && std::isfinite(k_float) && rounding < 1e-12 * sine_float * sine_float) {
     double sine_scale = k_float >= 0 ? sine_float : 1.0;
-    return num(std::fabs(std::cos(t) - k_float) + std::fabs(std::sin(t) - sine_float) / sine_scale);
+    return std::fabs(std::cos(t) - k_float) + std::fabs(std::sin(t) - sine_float) / sine_scale;
   }
   mpq_class qx(fx), qy(fy), qz(fz);
   mpq_class k = (qy * qy + qz * qz - qx * qx) / (2 * qy * qz);
   double sine = std::sqrt(mpq_class(1 - k).get_d() * mpq_class(1 + k).get_d());
   // An obtuse angle is held as 180 less its supplement: only absolutely exact.
   double sine_scale = k >= 0 ? sine : 1.0;
-  return num(std::fabs(std::cos(t) - k.get_d()) + std::fabs(std::sin(t) - sine) / sine_scale);
+  return std::fabs(std::cos(t) - k.get_d()) + std::fabs(std::sin(t) - sine) / sine_scale;
+}
+
+PyResult exact_angle_term(const PyValue& angle, const PyValue& x, const PyValue& y, const PyValue& z) {
+  QZ_TRY(double fx, value_to_f64(x));
+  QZ_TRY(double fy, value_to_f64(y));
+  QZ_TRY(double fz, value_to_f64(z));
+  QZ_TRY(double degrees, value_to_f64(angle));
+  return num(exact_angle_gap(degrees, fx, fy, fz));
 }
 
 PyResult check_law_of_cosines_sss(const PyValue& in, const PyValue& out) {
@@ -409,6 +537,21 @@ PyResult check_law_of_cosines_sss(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue eAB, value_add(e, eC));
   QZ_TRY(PyValue err, value_add(eAB, eS));
   return value_float(err);
+}
+
+bool road_law_of_cosines_sss(const RoadInputs& in, FloatAnswer& o) {
+  if (!road::finite_floats(in, 3)) return false;
+  const double a = in.x[0], b = in.x[1], c = in.x[2];
+  if (!float_triangle_sides(a, b, c)) return false;
+  const double A = road::degrees(angle_from_sides_radians(a, b, c));
+  const double B = road::degrees(angle_from_sides_radians(b, a, c));
+  const double C = road::degrees(angle_from_sides_radians(c, a, b));
+  o.put("A", A);
+  o.put("B", B);
+  o.put("C", C);
+  const double e = exact_angle_gap(A, a, b, c) + exact_angle_gap(B, b, a, c);
+  o.residual = (e + exact_angle_gap(C, c, a, b)) + angle_sum_gap(A, B, C);
+  return true;
 }
 
 // a^2 = (b - c)^2 + (2 sqrt(b c) sin(A/2))^2, for when b^2 + c^2 - 2bc cos A cancels more
@@ -517,6 +660,49 @@ PyResult check_law_of_cosines_sas(const PyValue& in, const PyValue& out) {
   return value_float(err);
 }
 
+bool road_law_of_cosines_sas(const RoadInputs& in, FloatAnswer& o) {
+  if (!road::finite_floats(in, 3)) return false;
+  const double b = in.x[0], c = in.x[1], A = in.x[2];
+  if (b <= 0 || c <= 0 || !(0 < A && A < 180)) return false;
+  const double cosA = cos_deg(A);
+  const double bb = b * b, cc = c * c;
+  const double rule = cosine_rule_f(bb, cc, b, c, cosA);
+  const bool plain = (bb + cc) / 16.0 < rule;
+  double a;
+  if (plain) {
+    a = std::sqrt(rule);
+  } else {
+    const double mean = std::sqrt(b) * std::sqrt(c);
+    a = road::hypot(b - c, (2.0 * mean) * sin_deg(A / 2.0));
+  }
+  const double sinA = sin_deg_reduced(A);
+  auto opposite = [&](double far, double near) {
+    double run;
+    if (plain) {
+      run = near - far * cosA;
+    } else {
+      const double sin_half = sin_deg(A / 2.0);
+      run = (near - far) + (2.0 * far) * (sin_half * sin_half);
+    }
+    return road::degrees(std::atan2(far * sinA, run));
+  };
+  const double B = opposite(b, c);
+  double C = (180.0 - A) - B;
+  if (C < 1) C = opposite(c, b);
+  o.put("a", a);
+  o.put("B", B);
+  o.put("C", C);
+  double a2, b2, c2;
+  if (!road::power(a, 2.0, a2) || !road::power(b, 2.0, b2) || !road::power(c, 2.0, c2)) return false;
+  const double e1 = std::fabs(a2 - cosine_rule_f(b2, c2, b, c, cosA)) / road::max_with_one({b2 + c2});
+  const double left = a * sin_deg_reduced(B), right = b * sin_deg_reduced(A);
+  const double e2 = road::rel_gap(left, right);
+  // Beyond, the check widens its scale: the runtime road answers that.
+  if (e2 > 1e-9) return false;
+  o.residual = (e1 + e2) + angle_sum_gap(A, B, C);
+  return true;
+}
+
 // ---- Heron ----
 
 PyResult proc_heron_area(std::span<const PyValue> args) {
@@ -611,14 +797,40 @@ PyResult check_heron_area(const PyValue& in, const PyValue& out) {
   return value_float(r);
 }
 
+bool road_heron_area(const RoadInputs& in, FloatAnswer& o) {
+  if (!road::finite_floats(in, 3)) return false;
+  const double a = in.x[0], b = in.x[1], c = in.x[2];
+  if (!float_triangle_sides(a, b, c)) return false;
+  const double s = ((a + b) + c) / 2.0;
+  std::array<double, 3> sides{a, b, c};
+  std::sort(sides.begin(), sides.end(), std::greater<>());
+  const double x = sides[0], y = sides[1], z = sides[2];
+  const double f1 = x + (y + z), f2 = z - (x - y), f3 = z + (x - y), f4 = x + (y - z);
+  const double product = ((f1 * f2) * f3) * f4;
+  double area;
+  if (std::isfinite(product) && product >= std::numeric_limits<double>::min()) {
+    area = 0.25 * std::sqrt(product);
+  } else {
+    area = 0.25 * ((std::sqrt(f1) * std::sqrt(f2)) * (std::sqrt(f3) * std::sqrt(f4)));
+  }
+  o.put("area", area);
+  o.put("s", s);
+  o.residual = heron_area_term(area, a, b, c) + road::rel_gap(s, s);
+  return true;
+}
+
 }  // namespace
 
 void add_triangle_rows(std::vector<NativeRow>& rows) {
-  rows.push_back({"law_of_sines_aas", {{"A"}, {"B"}, {"a"}}, proc_law_of_sines_aas, check_law_of_sines_aas});
-  rows.push_back({"law_of_sines_ssa", {{"a"}, {"b"}, {"A"}}, proc_law_of_sines_ssa, check_law_of_sines_ssa});
-  rows.push_back({"law_of_cosines_sss", {{"a"}, {"b"}, {"c"}}, proc_law_of_cosines_sss, check_law_of_cosines_sss});
-  rows.push_back({"law_of_cosines_sas", {{"b"}, {"c"}, {"A"}}, proc_law_of_cosines_sas, check_law_of_cosines_sas});
-  rows.push_back({"heron_area", {{"a"}, {"b"}, {"c"}}, proc_heron_area, check_heron_area});
+  rows.push_back({"law_of_sines_aas", {{"A"}, {"B"}, {"a"}}, proc_law_of_sines_aas, check_law_of_sines_aas,
+                  road_law_of_sines_aas});
+  rows.push_back({"law_of_sines_ssa", {{"a"}, {"b"}, {"A"}}, proc_law_of_sines_ssa, check_law_of_sines_ssa,
+                  road_law_of_sines_ssa});
+  rows.push_back({"law_of_cosines_sss", {{"a"}, {"b"}, {"c"}}, proc_law_of_cosines_sss, check_law_of_cosines_sss,
+                  road_law_of_cosines_sss});
+  rows.push_back({"law_of_cosines_sas", {{"b"}, {"c"}, {"A"}}, proc_law_of_cosines_sas, check_law_of_cosines_sas,
+                  road_law_of_cosines_sas});
+  rows.push_back({"heron_area", {{"a"}, {"b"}, {"c"}}, proc_heron_area, check_heron_area, road_heron_area});
 }
 
 }  // namespace corvane::trig

@@ -4,11 +4,15 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "procedures/float_road.hpp"
+#include "qz/runtime/float_text.hpp"
 #include "qz/runtime/format.hpp"
 #include "qz/runtime/math.hpp"
 #include "qz/runtime/methods.hpp"
@@ -175,6 +179,59 @@ PyResult check_deg_to_rad(const PyValue& in, const PyValue& out) {
   return value_iadd(err, gap_f);
 }
 
+// deg / 180 as the procedure takes it, the Fraction of deg's shortest decimal, in lowest
+// terms with both parts within 53 bits (false beyond: the runtime keeps every digit).
+bool pi_fraction(double deg, bool& negative, uint64_t& numerator, uint64_t& denominator) {
+  constexpr uint64_t kExact = uint64_t{1} << 53;
+  negative = deg < 0;
+  numerator = 0;
+  denominator = 1;
+  if (deg == 0) return true;
+  DecimalDigits d = shortest_digits(deg);
+  uint64_t n = 0;
+  for (char c : d.digits) n = n * 10 + static_cast<unsigned>(c - '0');
+  uint64_t den = 180;
+  for (int m = d.exp - static_cast<int>(d.digits.size()) + 1; m != 0; m += m > 0 ? -1 : 1) {
+    uint64_t& grown = m > 0 ? n : den;
+    if (grown > kExact) return false;
+    grown *= 10;
+  }
+  uint64_t g = std::gcd(n, den);
+  numerator = n / g;
+  denominator = den / g;
+  return numerator <= kExact && denominator <= kExact;
+}
+
+bool road_deg_to_rad(const RoadInputs& in, FloatAnswer& a) {
+  if (!road::finite_floats(in, 1)) return false;
+  const double deg = in.x[0];
+  bool negative;
+  uint64_t n, d;
+  if (!pi_fraction(deg, negative, n, d)) return false;
+  std::string exact;
+  if (d <= 360) {
+    if (n == 0) {
+      exact = "0";
+    } else {
+      exact = negative ? "-" : "";
+      if (n != 1) exact += std::to_string(n);
+      exact += "pi";
+      if (d != 1) exact += "/" + std::to_string(d);
+    }
+  }
+  const double radians = (deg * kPi) / 180.0;
+  const double signed_n = static_cast<double>(n);
+  const double pi_multiple = (negative ? -signed_n : signed_n) / static_cast<double>(d);
+  a.put("radians", radians);
+  a.put("pi_multiple", pi_multiple);
+  a.put_text("exact", exact);
+  const double scale = road::max_with_one({std::fabs(deg)});
+  const double err = std::fabs((radians * 180.0) / kPi - deg) / scale + std::fabs(pi_multiple * 180.0 - deg) / scale;
+  // The exact text reads back as deg / 180 itself: its gap is 0.
+  a.residual = exact.empty() ? err : err + 0.0;
+  return true;
+}
+
 PyResult proc_rad_to_deg(std::span<const PyValue> args) {
   const PyValue& rad = args[0];
   QZ_CHECK(require_finite_inputs({{"rad", rad}}));
@@ -203,9 +260,23 @@ PyResult check_rad_to_deg(const PyValue& in, const PyValue& out) {
   return abs_diff_over(back, rad, scale);
 }
 
+bool road_rad_to_deg(const RoadInputs& in, FloatAnswer& a) {
+  if (!road::finite_floats(in, 1)) return false;
+  const double rad = in.x[0];
+  double d = (rad * 180.0) / kPi;
+  if (!std::isfinite(d)) return false;
+  const double r = road::round_places(d, 9);
+  if (std::fabs(d - r) <= 1e-11 * road::max_with_one({std::fabs(d)})) d = r + 0.0;
+  a.put("degrees", d);
+  a.residual = std::fabs((d * kPi) / 180.0 - rad) / road::max_with_one({std::fabs(rad)});
+  return true;
+}
+
 // ---- right triangles ----
 
 // |A + B - 90| / 90
+double right_angle_gap(double first, double second) { return std::fabs((first + second) - 90.0) / 90.0; }
+
 PyResult right_angle_term(const PyValue& first, const PyValue& second) {
   QZ_TRY(PyValue sum, value_add(first, second));
   QZ_TRY(PyValue gap, abs_diff(sum, pyint(90)));
@@ -235,12 +306,16 @@ PyResult other_acute_angle(const PyValue& A, const PyValue& opposite, const PyVa
 
 // |opp cos(angle) - adj sin(angle)| / max(1, opp): tan(angle) = opp / adj without tan's
 // blow-up near 90 degrees; an angle error d gives d * hypotenuse / max(1, opp).
+double leg_angle_gap(double o, double a, double degrees) {
+  double t = degrees * (std::numbers::pi / 180);
+  return std::fabs(o * std::cos(t) - a * std::sin(t)) / std::fmax(1.0, o);
+}
+
 PyResult leg_angle_term(const PyValue& opp, const PyValue& adj, const PyValue& angle) {
   QZ_TRY(double o, value_to_f64(opp));
   QZ_TRY(double a, value_to_f64(adj));
   QZ_TRY(double degrees, value_to_f64(angle));
-  double t = degrees * (std::numbers::pi / 180);
-  return num(std::fabs(o * std::cos(t) - a * std::sin(t)) / std::fmax(1.0, o));
+  return num(leg_angle_gap(o, a, degrees));
 }
 
 // Both acute angles tied to the legs, each where it is small as well as where it is large.
@@ -290,6 +365,24 @@ PyResult check_right_triangle_legs(const PyValue& in, const PyValue& out) {
   return value_add(err, e3);
 }
 
+bool road_right_triangle_legs(const RoadInputs& in, FloatAnswer& o) {
+  if (!road::finite_floats(in, 2)) return false;
+  const double a = in.x[0], b = in.x[1];
+  if (a <= 0 || b <= 0) return false;
+  const double A = road::degrees(std::atan2(a, b));
+  const double c = road::hypot(a, b);
+  const double B = A <= 45 ? 90.0 - A : road::degrees(std::atan2(b, a));
+  o.put("c", c);
+  o.put("A", A);
+  o.put("B", B);
+  double c2;
+  if (!road::power(c, 2.0, c2)) return false;
+  const double e1 = std::fabs((c2 - a * a) - b * b) / road::max_with_one({a * a + b * b});
+  const double e2 = leg_angle_gap(a, b, A) + leg_angle_gap(b, a, B);
+  o.residual = (e1 + e2) + right_angle_gap(A, B);
+  return true;
+}
+
 PyResult proc_right_triangle_leg_hypotenuse(std::span<const PyValue> args) {
   const PyValue &a = args[0], &c = args[1];
   QZ_CHECK(require_finite_inputs({{"a", a}, {"c", c}}));
@@ -336,6 +429,38 @@ PyResult check_right_triangle_leg_hypotenuse(const PyValue& in, const PyValue& o
   QZ_TRY(PyValue err, value_add(e1, e24));
   QZ_TRY(PyValue e3, right_angle_term(A, B));
   return value_add(err, e3);
+}
+
+// degrees(asin(x)); false where asin refuses x.
+bool asin_degrees(double x, double& angle) {
+  if (!(std::fabs(x) <= 1.0)) return false;
+  angle = road::degrees(std::asin(x));
+  return true;
+}
+
+bool road_right_triangle_leg_hypotenuse(const RoadInputs& in, FloatAnswer& o) {
+  if (!road::finite_floats(in, 2)) return false;
+  const double a = in.x[0], c = in.x[1];
+  if (!(0 < a && a < c)) return false;
+  const double b = std::sqrt((c - a) * (c + a));
+  double A, B;
+  if (!asin_degrees(a / c, A)) return false;
+  if (A <= 45) {
+    B = 90.0 - A;
+  } else {
+    if (!asin_degrees(b / c, B)) return false;
+    A = 90.0 - B;
+  }
+  o.put("b", b);
+  o.put("A", A);
+  o.put("B", B);
+  double b2, a2, c2;
+  if (!road::power(b, 2.0, b2) || !road::power(a, 2.0, a2) || !road::power(c, 2.0, c2)) return false;
+  const double e1 = std::fabs((b2 + a2) - c2) / road::max_with_one({c2});
+  const double e2 = std::fabs(sin_deg(A) * c - a) / road::max_with_one({a});
+  const double e4 = leg_angle_gap(a, b, A) + leg_angle_gap(b, a, B);
+  o.residual = (e1 + (e2 + e4)) + right_angle_gap(A, B);
+  return true;
 }
 
 struct AcuteRatios {
@@ -431,16 +556,61 @@ PyResult check_right_triangle_angle_side(const PyValue& in, const PyValue& out) 
   return value_add(err, e4);
 }
 
+bool road_right_triangle_angle_side(const RoadInputs& in, FloatAnswer& o) {
+  if (!road::finite_floats(in, 2)) return false;
+  const double A = in.x[0], side = in.x[1];
+  const std::string_view which = in.text[2];
+  if (!(0 < A && A < 90) || side <= 0) return false;
+  double sin_a, cos_a, tan_a;
+  if (!(89 < A)) {
+    const double t = road::radians(A);
+    sin_a = std::sin(t), cos_a = std::cos(t), tan_a = std::tan(t);
+  } else {
+    const double t = road::radians(90.0 - A);
+    sin_a = std::cos(t), cos_a = std::sin(t);
+    if (!road::div(1.0, std::tan(t), tan_a)) return false;
+  }
+  double opposite, adjacent, hypotenuse;
+  if (which == "hypotenuse") {
+    hypotenuse = side;
+    opposite = hypotenuse * sin_a;
+    adjacent = hypotenuse * cos_a;
+  } else if (which == "opposite") {
+    opposite = side;
+    if (!road::div(opposite, sin_a, hypotenuse) || !road::div(opposite, tan_a, adjacent)) return false;
+  } else if (which == "adjacent") {
+    adjacent = side;
+    if (!road::div(adjacent, cos_a, hypotenuse)) return false;
+    opposite = adjacent * tan_a;
+  } else {
+    return false;
+  }
+  const double rest = 90.0 - A;
+  o.put("opposite", opposite);
+  o.put("adjacent", adjacent);
+  o.put("hypotenuse", hypotenuse);
+  o.put("B", rest);
+  const double known = which == "hypotenuse" ? hypotenuse : which == "opposite" ? opposite : adjacent;
+  double err = hypotenuse_gap(hypotenuse, opposite, adjacent);
+  err = err + road::rel_gap(opposite, hypotenuse * sin_deg(A));
+  const double cos_back = 45 < A ? sin_deg(rest) : cos_deg(A);
+  err = err + road::rel_gap(adjacent, hypotenuse * cos_back);
+  err = err + road::rel_gap(known, side);
+  o.residual = err + road::rel_gap(rest, rest);
+  return true;
+}
+
 }  // namespace
 
 void add_angle_rows(std::vector<NativeRow>& rows) {
-  rows.push_back({"deg_to_rad", {{"deg"}}, proc_deg_to_rad, check_deg_to_rad});
-  rows.push_back({"rad_to_deg", {{"rad"}}, proc_rad_to_deg, check_rad_to_deg});
-  rows.push_back({"right_triangle_legs", {{"a"}, {"b"}}, proc_right_triangle_legs, check_right_triangle_legs});
+  rows.push_back({"deg_to_rad", {{"deg"}}, proc_deg_to_rad, check_deg_to_rad, road_deg_to_rad});
+  rows.push_back({"rad_to_deg", {{"rad"}}, proc_rad_to_deg, check_rad_to_deg, road_rad_to_deg});
+  rows.push_back({"right_triangle_legs", {{"a"}, {"b"}}, proc_right_triangle_legs, check_right_triangle_legs,
+                  road_right_triangle_legs});
   rows.push_back({"right_triangle_leg_hypotenuse", {{"a"}, {"c"}}, proc_right_triangle_leg_hypotenuse,
-                  check_right_triangle_leg_hypotenuse});
+                  check_right_triangle_leg_hypotenuse, road_right_triangle_leg_hypotenuse});
   rows.push_back({"right_triangle_angle_side", {{"A"}, {"side"}, {"which"}}, proc_right_triangle_angle_side,
-                  check_right_triangle_angle_side});
+                  check_right_triangle_angle_side, road_right_triangle_angle_side});
 }
 
 }  // namespace trig

@@ -3,12 +3,14 @@
 // count) are those of the reference arithmetic.
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
 #include <span>
 #include <vector>
 
 #include "corvane/check_math.hpp"
 #include "corvane/native.hpp"
+#include "procedures/float_road.hpp"
 
 namespace corvane::trig {
 
@@ -20,6 +22,10 @@ qz::Res<bool> strictly_between(const PyValue& lo, const PyValue& x, const PyValu
 PyResult sin_degrees(const PyValue& x);
 // This thread's list ["sin", "cos", "tan"].
 const PyValue& trig_function_names();
+
+// sin_degrees and the cosine alike, on doubles for the float roads.
+inline double sin_deg(double x) { return std::sin(road::radians(x)); }
+inline double cos_deg(double x) { return std::cos(road::radians(x)); }
 
 // Each file's capabilities.
 void add_angle_rows(std::vector<NativeRow>& rows);     // conversion, right triangles
