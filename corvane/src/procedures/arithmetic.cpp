@@ -55,7 +55,7 @@ bool road_what_percent(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 9;
   const double part = in.x[0], whole = in.x[1];
   double percent;
-  if (!road::finite(in.x, 2) || !road::div(100.0 * part, whole, percent)) return false;
+  if (!road::reals(in, 2) || !road::div(100.0 * part, whole, percent)) return false;
   a.put("percent", percent);
   const double q = 100.0 * part, pw = percent * whole;
   double gap;
@@ -91,7 +91,7 @@ bool road_percent_of_what(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 8;
   const double part = in.x[0], p = in.x[1];
   double whole;
-  if (!road::plain(in, 2) || !road::div(part * 100.0, p, whole)) return false;
+  if (!road::reals(in, 2) || !road::div(part * 100.0, p, whole)) return false;
   a.put("whole", whole);
   a.residual = road_scaled_gap(whole * p, 100.0 * part);
   return true;
@@ -120,7 +120,7 @@ PyResult check_percent_of_number(const PyValue& in, const PyValue& out) {
 bool road_percent_of_number(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 7;
   const double p = in.x[0], x = in.x[1];
-  if (!road::plain(in, 2)) return false;
+  if (!road::reals(in, 2)) return false;
   const double result = p * x / 100.0;
   a.put("result", result);
   const double v = p * x;
@@ -168,7 +168,7 @@ PyResult check_percent_change(const PyValue& in, const PyValue& out) {
 bool road_percent_change(const RoadInputs& in, FloatAnswer& a) {
   a.steps = in.x[0] < in.x[1] ? 20 : 22;
   const double old_value = in.x[0], new_value = in.x[1];
-  if (!road::plain(in, 2) || old_value <= 0.0) return false;
+  if (!road::reals(in, 2) || old_value <= 0.0) return false;
   const double percent = 100.0 * (new_value - old_value) / old_value;
   const double difference = new_value - old_value;
   const char* direction = old_value < new_value ? "increase" : new_value < old_value ? "decrease" : "no change";

@@ -66,7 +66,7 @@ PyResult check_log_laws_combine(const PyValue& in, const PyValue& out) {
 
 bool road_log_laws_combine(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 12;
-  if (!road::plain(in, 4)) return false;
+  if (!road::reals(in, 4)) return false;
   const double u = in.x[0], v = in.x[1], p = in.x[2], q = in.x[3];
   const double pu = p * u, qv = q * v, value = pu + qv;
   a.put("value", value);
@@ -131,7 +131,7 @@ PyResult check_log_evaluate(const PyValue& in, const PyValue& out) {
 }
 
 bool road_log_evaluate(const RoadInputs& in, FloatAnswer& a) {
-  if (!road::plain(in, 2)) return false;
+  if (!road::reals(in, 2)) return false;
   const double b = in.x[0], x = in.x[1];
   if (b <= 0.0 || b == 1.0 || x <= 0.0) return false;
   double value = b == 2.0    ? std::log2(x) / std::log2(b)
@@ -203,7 +203,7 @@ PyResult check_log_equation_linear_argument(const PyValue& in, const PyValue& ou
 
 bool road_log_equation_linear_argument(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 12;
-  if (!road::plain(in, 4)) return false;
+  if (!road::reals(in, 4)) return false;
   const double b = in.x[0], c = in.x[1], d = in.x[2], k = in.x[3];
   if (b <= 0.0 || b == 1.0 || c == 0.0) return false;
   const double ln_b = std::log(b);
@@ -267,7 +267,7 @@ PyResult check_exponential_equation_general(const PyValue& in, const PyValue& ou
 
 bool road_exponential_equation_general(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 13;
-  if (!road::plain(in, 5)) return false;
+  if (!road::reals(in, 5)) return false;
   const double a_ = in.x[0], b = in.x[1], c = in.x[2], d = in.x[3], k = in.x[4];
   if (a_ == 0.0 || c == 0.0 || b <= 0.0 || b == 1.0 || k / a_ <= 0.0) return false;
   const double x = (std::log(k / a_) / std::log(b) - d) / c;
@@ -311,7 +311,7 @@ PyResult check_continuous_growth(const PyValue& in, const PyValue& out) {
 
 bool road_continuous_growth(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 10;
-  if (!road::plain(in, 3)) return false;
+  if (!road::reals(in, 3)) return false;
   const double n0 = in.x[0], k = in.x[1], t = in.x[2];
   if (700.0 < std::fabs(k * t)) return false;
   const double amount = n0 * std::exp(k * t);
@@ -355,7 +355,7 @@ PyResult check_doubling_time_percent(const PyValue& in, const PyValue& out) {
 bool road_doubling_time_percent(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 10;
   const double r = in.x[0];
-  if (!road::plain(in, 1) || r <= 0.0) return false;
+  if (!road::reals(in, 1) || r <= 0.0) return false;
   const double ln_factor = std::log1p(r / 100.0);
   double doubling_time;
   if (!(std::isfinite(std::numbers::ln2 / ln_factor) && std::isfinite(70 / r)) ||
@@ -407,7 +407,7 @@ PyResult check_half_life_remaining(const PyValue& in, const PyValue& out) {
 
 bool road_half_life_remaining(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 17;
-  if (!road::plain(in, 3)) return false;
+  if (!road::reals(in, 3)) return false;
   const double n0 = in.x[0], half_life = in.x[1], t = in.x[2];
   double fraction, decay;
   if (n0 <= 0.0 || half_life <= 0.0 || t < 0.0 || !road::pow_positive(0.5, t / half_life, fraction) ||

@@ -4,18 +4,31 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <string>
 
 #include "corvane/native.hpp"
+#include "qz/runtime/format.hpp"
 #include "qz/runtime/math.hpp"
 
 namespace corvane::road {
 
-// Every input finite: the procedures refuse any other.
-inline bool finite(const double* x, size_t n) {
+// The input at i is a finite float. The procedures refuse a non-finite number, and the
+// runtime computes on an int input exactly, which a road on doubles does not follow.
+inline bool real(const RoadInputs& in, size_t i) { return !in.integer[i] && !in.none[i] && std::isfinite(in.x[i]); }
+
+// The first n inputs, or the inputs at these places, are finite floats.
+inline bool reals(const RoadInputs& in, size_t n) {
   for (size_t i = 0; i < n; ++i)
-    if (!std::isfinite(x[i])) return false;
+    if (!real(in, i)) return false;
+  return true;
+}
+inline bool reals(const RoadInputs& in, std::initializer_list<size_t> at) {
+  for (size_t i : at)
+    if (!real(in, i)) return false;
   return true;
 }
 
@@ -33,14 +46,6 @@ inline double max_with_one(std::initializer_list<double> scales) {
   return m;
 }
 
-// Number inputs arrive as floats; an int among them (which the runtime would compute on
-// exactly) is left to the runtime road, as is any non-finite one.
-inline bool plain(const RoadInputs& in, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (in.integer[i] || !std::isfinite(in.x[i])) return false;
-  return true;
-}
-
 // rel_diff of two floats: |a - b| / max(1.0, |a|, |b|).
 inline double rel_diff(double a, double b) {
   return std::fabs(a - b) / max_with_one({std::fabs(a), std::fabs(b)});
@@ -51,14 +56,6 @@ inline double rel_diff(double a, double b) {
 inline bool pow_positive(double x, double y, double& r) {
   r = y == 0.0 ? 1.0 : std::pow(x, y);
   return !std::isinf(r);
-}
-
-// The inputs at these places are finite floats: an int input is computed on exactly by the
-// runtime, which these roads leave to it.
-inline bool finite_floats(const RoadInputs& in, std::initializer_list<size_t> at) {
-  for (size_t i : at)
-    if (in.integer[i] || !std::isfinite(in.x[i])) return false;
-  return true;
 }
 
 // math.radians and math.degrees: one product by the runtime's constant.
@@ -94,13 +91,6 @@ inline double hypot(double x, double y) {
   return qz::vector_norm(parts);
 }
 
-// The first n inputs finite floats: an int input is an exact int in the runtime, which a
-// road on doubles does not follow.
-inline bool reals(const RoadInputs& in, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (in.integer[i] || in.none[i] || !std::isfinite(in.x[i])) return false;
-  return true;
-}
 
 // sum(xs) of floats from the start 0, compensated as the runtime's sum() adds them.
 inline double sum(std::initializer_list<double> xs) {
@@ -125,30 +115,6 @@ inline double quadratic_miss(double a, double b, double c, double x) {
   return std::fabs(sum({axx, bx, c})) / scale;
 }
 
-}  // namespace corvane::road
-
-// ---- helpers of the trigonometry roads ----
-
-#include <charconv>
-#include <limits>
-#include <string>
-
-#include "qz/runtime/format.hpp"
-#include "qz/runtime/math.hpp"
-
-namespace corvane::road {
-
-// Every input a finite float: an int input is computed on exactly by the runtime.
-inline bool finite_floats(const RoadInputs& in, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (in.integer[i] || !std::isfinite(in.x[i])) return false;
-  return true;
-}
-
-// math.radians and math.degrees: the runtime multiplies by these constants.
-inline double radians(double x) { return x * 0.017453292519943295; }
-inline double degrees(double x) { return x * 57.29577951308232; }
-
 // x ** y of floats by the runtime's own step (the compiler would make pow(x, 2.0) x * x, which
 // the library's pow does not always round alike); false where it raises or turns complex.
 inline bool power(double x, double y, double& r) {
@@ -156,12 +122,6 @@ inline bool power(double x, double y, double& r) {
   if (!p || !p->is(qz::ValueKind::Float)) return false;
   r = p->as_float();
   return true;
-}
-
-// math.hypot
-inline double hypot(double x, double y) {
-  const double parts[2] = {x, y};
-  return qz::vector_norm(parts);
 }
 
 // |a - b| / max(|a|, |b|, smallest normal double): rel_gap on floats.

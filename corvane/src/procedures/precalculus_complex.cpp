@@ -212,7 +212,7 @@ PyResult check_complex_modulus_argument(const PyValue& inputs, const PyValue& ou
 bool road_complex_modulus_argument(const RoadInputs& in, FloatAnswer& out) {
   out.steps = 25;
   const double a = in.x[0], b = in.x[1];
-  if (!road::finite_floats(in, {0, 1}) || (a == 0 && b == 0)) return false;
+  if (!road::reals(in, {0, 1}) || (a == 0 && b == 0)) return false;
   const double r = road::hypot(a, b);
   double deg = road::degrees(std::atan2(std::fabs(b), a));
   if (b < 0) deg = -deg;

@@ -188,7 +188,7 @@ bool road_parabola_focus_directrix(const RoadInputs& in, FloatAnswer& out) {
   out.steps = 55;
   const std::string_view orientation = in.text[0];
   const double m = in.x[1], h = in.x[2], k = in.x[3];
-  if (!road::finite_floats(in, {1, 2, 3}) || m == 0) return false;
+  if (!road::reals(in, {1, 2, 3}) || m == 0) return false;
   if (orientation != "vertical" && orientation != "horizontal") return false;
   const bool vertical = orientation == "vertical";
   const double p = m / 4.0;
@@ -282,7 +282,7 @@ PyResult check_ellipse_parameters(const PyValue& inputs, const PyValue& outputs)
 bool road_ellipse_parameters(const RoadInputs& in, FloatAnswer& out) {
   out.steps = 77;
   const double h = in.x[0], k = in.x[1], A = in.x[2], B = in.x[3];
-  if (!road::finite_floats(in, {0, 1, 2, 3}) || A <= 0 || B <= 0 || A == B) return false;
+  if (!road::reals(in, {0, 1, 2, 3}) || A <= 0 || B <= 0 || A == B) return false;
   const double larger = A < B ? B : A, smaller = B < A ? B : A;
   const double a = std::sqrt(larger), b = std::sqrt(smaller), c = std::sqrt(std::fabs(A - B));
   const bool wide = B < A;
@@ -409,7 +409,7 @@ bool road_hyperbola_parameters(const RoadInputs& in, FloatAnswer& out) {
   out.steps = 78;
   const double h = in.x[0], k = in.x[1], A = in.x[2], B = in.x[3];
   const std::string_view orientation = in.text[4];
-  if (!road::finite_floats(in, {0, 1, 2, 3}) || A <= 0 || B <= 0) return false;
+  if (!road::reals(in, {0, 1, 2, 3}) || A <= 0 || B <= 0) return false;
   if (orientation != "horizontal" && orientation != "vertical") return false;
   const bool horizontal = orientation == "horizontal";
   const double a = std::sqrt(A), b = std::sqrt(B), c = std::sqrt(A + B);

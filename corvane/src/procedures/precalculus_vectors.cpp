@@ -171,7 +171,7 @@ PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& 
 bool road_vector_magnitude_direction(const RoadInputs& in, FloatAnswer& a) {
   a.steps = in.x[1] < 0 ? 20 : 19;
   const double x = in.x[0], y = in.x[1];
-  if (!road::finite_floats(in, {0, 1}) || (x == 0 && y == 0)) return false;
+  if (!road::reals(in, {0, 1}) || (x == 0 && y == 0)) return false;
   const double magnitude = road::hypot(x, y), direction = direction_deg(x, y);
   a.put("magnitude", magnitude);
   a.put("direction_deg", direction);
@@ -273,7 +273,7 @@ PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& output
 bool road_rectangular_to_polar(const RoadInputs& in, FloatAnswer& a) {
   a.steps = in.x[1] < 0 ? 22 : 21;
   const double x = in.x[0], y = in.x[1];
-  if (!road::finite_floats(in, {0, 1}) || (x == 0 && y == 0)) return false;
+  if (!road::reals(in, {0, 1}) || (x == 0 && y == 0)) return false;
   const double theta_deg = direction_deg(x, y), r = road::hypot(x, y), theta_rad = road::radians(theta_deg);
   a.put("r", r);
   a.put("theta_deg", theta_deg);
@@ -328,7 +328,7 @@ bool road_polar_to_rectangular(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 15;
   const double r = in.x[0];
   const std::string_view unit = in.text[2];
-  if (!road::finite_floats(in, {0, 1}) || (unit != "degrees" && unit != "radians")) return false;
+  if (!road::reals(in, {0, 1}) || (unit != "degrees" && unit != "radians")) return false;
   const double t = unit == "degrees" ? road::radians(std::fmod(in.x[1], 360.0)) : in.x[1];
   const double c = std::cos(t), s = std::sin(t);
   // polar_to_rectangular_snap

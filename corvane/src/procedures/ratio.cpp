@@ -110,7 +110,7 @@ double road_sum(const double* x, size_t n) {
 bool road_ratio_split(const RoadInputs& in, FloatAnswer& a) {
   a.steps = in.none[3] ? 23 : 37;  // a third part adds its terms
   const size_t n = in.none[3] ? 2 : 3;
-  if (!road::plain(in, 1 + n)) return false;
+  if (!road::reals(in, 1 + n)) return false;
   const double total = in.x[0];
   const double* t = in.x + 1;
   for (size_t i = 0; i < n; ++i)
@@ -224,7 +224,7 @@ PyResult check_proportion_solve(const PyValue& in, const PyValue& out) {
 
 bool road_proportion_solve(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 10;
-  if (!road::plain(in, 3)) return false;
+  if (!road::reals(in, 3)) return false;
   static constexpr std::string_view kPlaces[] = {"first numerator", "first denominator", "second numerator",
                                                  "second denominator"};
   size_t at = 0;

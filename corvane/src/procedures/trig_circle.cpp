@@ -277,7 +277,7 @@ SignedForm signed_form(const ExactForm (&forms)[5], int64_t angle, int64_t sign)
 }
 
 bool road_unit_circle_exact(const RoadInputs& in, FloatAnswer& o) {
-  if (!road::finite_floats(in, 1)) return false;
+  if (!road::reals(in, 1)) return false;
   const double deg = in.x[0];
   if (deg != std::trunc(deg) || std::fabs(deg) > 0x1p53) return false;
   const int64_t whole = static_cast<int64_t>(deg);

@@ -166,7 +166,7 @@ PyResult check_law_of_sines_aas(const PyValue& in, const PyValue& out) {
 }
 
 bool road_law_of_sines_aas(const RoadInputs& in, FloatAnswer& o) {
-  if (!road::finite_floats(in, 3)) return false;
+  if (!road::reals(in, 3)) return false;
   const double A = in.x[0], B = in.x[1], a = in.x[2];
   if (A <= 0 || B <= 0 || 180 <= A + B || a <= 0) return false;
   const double C = (180.0 - A) - B;
@@ -362,7 +362,7 @@ PyResult check_law_of_sines_ssa(const PyValue& in, const PyValue& out) {
 }
 
 bool road_law_of_sines_ssa(const RoadInputs& in, FloatAnswer& o) {
-  if (!road::finite_floats(in, 3)) return false;
+  if (!road::reals(in, 3)) return false;
   const double a = in.x[0], b = in.x[1], A = in.x[2];
   if (a <= 0 || b <= 0 || !(0 < A && A < 180)) return false;
   const double s = (b * sin_deg(A)) / a;
@@ -540,7 +540,7 @@ PyResult check_law_of_cosines_sss(const PyValue& in, const PyValue& out) {
 }
 
 bool road_law_of_cosines_sss(const RoadInputs& in, FloatAnswer& o) {
-  if (!road::finite_floats(in, 3)) return false;
+  if (!road::reals(in, 3)) return false;
   const double a = in.x[0], b = in.x[1], c = in.x[2];
   if (!float_triangle_sides(a, b, c)) return false;
   const double A = road::degrees(angle_from_sides_radians(a, b, c));
@@ -661,7 +661,7 @@ PyResult check_law_of_cosines_sas(const PyValue& in, const PyValue& out) {
 }
 
 bool road_law_of_cosines_sas(const RoadInputs& in, FloatAnswer& o) {
-  if (!road::finite_floats(in, 3)) return false;
+  if (!road::reals(in, 3)) return false;
   const double b = in.x[0], c = in.x[1], A = in.x[2];
   if (b <= 0 || c <= 0 || !(0 < A && A < 180)) return false;
   const double cosA = cos_deg(A);
@@ -798,7 +798,7 @@ PyResult check_heron_area(const PyValue& in, const PyValue& out) {
 }
 
 bool road_heron_area(const RoadInputs& in, FloatAnswer& o) {
-  if (!road::finite_floats(in, 3)) return false;
+  if (!road::reals(in, 3)) return false;
   const double a = in.x[0], b = in.x[1], c = in.x[2];
   if (!float_triangle_sides(a, b, c)) return false;
   const double s = ((a + b) + c) / 2.0;

@@ -203,7 +203,7 @@ bool pi_fraction(double deg, bool& negative, uint64_t& numerator, uint64_t& deno
 }
 
 bool road_deg_to_rad(const RoadInputs& in, FloatAnswer& a) {
-  if (!road::finite_floats(in, 1)) return false;
+  if (!road::reals(in, 1)) return false;
   const double deg = in.x[0];
   bool negative;
   uint64_t n, d;
@@ -261,7 +261,7 @@ PyResult check_rad_to_deg(const PyValue& in, const PyValue& out) {
 }
 
 bool road_rad_to_deg(const RoadInputs& in, FloatAnswer& a) {
-  if (!road::finite_floats(in, 1)) return false;
+  if (!road::reals(in, 1)) return false;
   const double rad = in.x[0];
   double d = (rad * 180.0) / kPi;
   if (!std::isfinite(d)) return false;
@@ -366,7 +366,7 @@ PyResult check_right_triangle_legs(const PyValue& in, const PyValue& out) {
 }
 
 bool road_right_triangle_legs(const RoadInputs& in, FloatAnswer& o) {
-  if (!road::finite_floats(in, 2)) return false;
+  if (!road::reals(in, 2)) return false;
   const double a = in.x[0], b = in.x[1];
   if (a <= 0 || b <= 0) return false;
   const double A = road::degrees(std::atan2(a, b));
@@ -439,7 +439,7 @@ bool asin_degrees(double x, double& angle) {
 }
 
 bool road_right_triangle_leg_hypotenuse(const RoadInputs& in, FloatAnswer& o) {
-  if (!road::finite_floats(in, 2)) return false;
+  if (!road::reals(in, 2)) return false;
   const double a = in.x[0], c = in.x[1];
   if (!(0 < a && a < c)) return false;
   const double b = std::sqrt((c - a) * (c + a));
@@ -557,7 +557,7 @@ PyResult check_right_triangle_angle_side(const PyValue& in, const PyValue& out) 
 }
 
 bool road_right_triangle_angle_side(const RoadInputs& in, FloatAnswer& o) {
-  if (!road::finite_floats(in, 2)) return false;
+  if (!road::reals(in, 2)) return false;
   const double A = in.x[0], side = in.x[1];
   const std::string_view which = in.text[2];
   if (!(0 < A && A < 90) || side <= 0) return false;
