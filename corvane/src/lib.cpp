@@ -34,9 +34,9 @@ std::string quoted(std::string_view s) {
   return d.substr(6, d.size() - 7);
 }
 
-const std::unordered_map<std::string_view, const NativeRow*>& row_index() {
+const std::unordered_map<std::string_view, const NativeRow*, TextHash>& row_index() {
   static const auto index = [] {
-    std::unordered_map<std::string_view, const NativeRow*> m;
+    std::unordered_map<std::string_view, const NativeRow*, TextHash> m;
     for (const NativeRow& r : native_rows()) m.emplace(r.key, &r);
     return m;
   }();
@@ -89,7 +89,7 @@ NativeOutcome run_check(PyResult result, const ArgMap& args, CheckBody body) {
   if (!outputs.is(ValueKind::Dict)) return {NativeOutcome::NoAnswer{}};
   NativeOutcome::Checked checked;
   checked.entries.reserve(outputs.entries().size());
-  for (const auto& [k, v] : outputs.entries()) checked.entries.emplace_back(value_str(k), value_to_json(v));
+  for (const auto& [k, v] : outputs.entries()) checked.entries.push_back({value_str(k), value_to_json(v), {}});
   DictEntries in;
   in.reserve(args.size());
   for (const auto& [symbol, arg] : args) in.emplace_back(key_str(symbol), value_from_input(arg));
@@ -168,12 +168,12 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
   for (size_t i = 0; i < answer.n; ++i) {
     FloatAnswer::Out& o = answer.out[i];
     switch (o.kind) {
-      case FloatAnswer::Kind::Text: checked.entries.emplace_back(o.symbol, Json::string(std::move(o.text))); break;
-      case FloatAnswer::Kind::Int: checked.entries.emplace_back(o.symbol, Json::number(static_cast<int64_t>(o.x))); break;
+      case FloatAnswer::Kind::Text: checked.entries.push_back({o.symbol, Json::string(std::move(*o.text)), {}}); break;
+      case FloatAnswer::Kind::Int: checked.entries.push_back({o.symbol, Json::number(static_cast<int64_t>(o.x)), {}}); break;
       case FloatAnswer::Kind::Float:
         if (!std::isfinite(o.x)) return std::nullopt;
         // As the runtime writes a float: no negative zero in an answer.
-        checked.entries.emplace_back(o.symbol, Json::number(o.x + 0.0));
+        checked.entries.push_back({o.symbol, Json::number(o.x + 0.0), {}});
         break;
     }
   }

@@ -34,7 +34,7 @@ std::string answer_of(const NativeOutcome& o) {
   const auto* c = std::get_if<NativeOutcome::Checked>(&o.v);
   if (c == nullptr) return "no answer";
   std::string s;
-  for (const auto& [symbol, value] : c->entries) s += symbol + "=" + value.dump() + " ";
+  for (const qz::ValueEntry& e : c->entries) s += e.symbol + "=" + e.value.dump() + " ";
   uint64_t bits = 0;
   std::memcpy(&bits, &c->residual, sizeof bits);
   return s + (std::isnan(c->residual) ? "residual nan" : "residual bits " + std::to_string(bits));

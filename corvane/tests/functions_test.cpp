@@ -316,8 +316,8 @@ TEST(FunctionDispatch, DefaultsReachTheProcedureButNotTheCheck) {
     const auto& checked = std::get<NativeOutcome::Checked>(o.v);
     ASSERT_EQ(checked.entries.size(), c.entries.size()) << describe(c.key, c.given);
     for (size_t i = 0; i < c.entries.size(); ++i) {
-      EXPECT_EQ(checked.entries[i].first, c.entries[i].first) << describe(c.key, c.given);
-      EXPECT_EQ(checked.entries[i].second.dump(), c.entries[i].second) << describe(c.key, c.given);
+      EXPECT_EQ(checked.entries[i].symbol, c.entries[i].first) << describe(c.key, c.given);
+      EXPECT_EQ(checked.entries[i].value.dump(), c.entries[i].second) << describe(c.key, c.given);
     }
     EXPECT_EQ(checked.residual, 0.0) << describe(c.key, c.given);
   }

@@ -94,11 +94,11 @@ TEST(CheckHarness, EntriesKeepOrderAndKeysPassThroughStr) {
   Harnessed r = run(out, inputs_body, nullptr);
   const auto& checked = std::get<NativeOutcome::Checked>(r.outcome.v);
   ASSERT_EQ(checked.entries.size(), 3u);
-  EXPECT_EQ(checked.entries[0].first, "b");
-  EXPECT_EQ(checked.entries[0].second.dump(), "2.0");
-  EXPECT_EQ(checked.entries[1].first, "7");
-  EXPECT_EQ(checked.entries[1].second.dump(), "\"seven\"");
-  EXPECT_TRUE(checked.entries[2].second.is_null());
+  EXPECT_EQ(checked.entries[0].symbol, "b");
+  EXPECT_EQ(checked.entries[0].value.dump(), "2.0");
+  EXPECT_EQ(checked.entries[1].symbol, "7");
+  EXPECT_EQ(checked.entries[1].value.dump(), "\"seven\"");
+  EXPECT_TRUE(checked.entries[2].value.is_null());
 }
 
 TEST(CheckHarness, InputsDictHoldsOnlyGivenInputs) {
@@ -161,10 +161,10 @@ TEST(Dispatcher, DefaultsReachTheProcedureButNotTheCheck) {
   NativeRow row{"echo_capability", {{"a"}, {"n", default_int_one}, {"unit", default_degrees}}, echo_proc, inputs_body};
   NativeOutcome o = dispatch_row(row, {{"a", ArgValue::number(2.0)}});
   const auto& checked = std::get<NativeOutcome::Checked>(o.v);
-  EXPECT_EQ(checked.entries[0].second.dump(), "[2.0,1,\"degrees\"]");
+  EXPECT_EQ(checked.entries[0].value.dump(), "[2.0,1,\"degrees\"]");
   EXPECT_EQ(checked.residual, 1.0);  // the check's inputs dict holds only a
   NativeOutcome given = dispatch_row(row, {{"a", ArgValue::number(2.0)}, {"n", ArgValue::integer(3)}});
-  EXPECT_EQ(std::get<NativeOutcome::Checked>(given.v).entries[0].second.dump(), "[2.0,3,\"degrees\"]");
+  EXPECT_EQ(std::get<NativeOutcome::Checked>(given.v).entries[0].value.dump(), "[2.0,3,\"degrees\"]");
   NativeOutcome missing = dispatch_row(row, {{"n", ArgValue::integer(3)}});
   EXPECT_TRUE(std::holds_alternative<NativeOutcome::NoAnswer>(missing.v));
 }

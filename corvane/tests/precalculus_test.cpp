@@ -160,8 +160,8 @@ const NativeOutcome::Checked* checked(const NativeOutcome& o) { return std::get_
 void expect_outputs(const NativeOutcome::Checked& c, const std::vector<Want>& outputs, const std::string& where) {
   ASSERT_EQ(c.entries.size(), outputs.size()) << where;
   for (size_t i = 0; i < outputs.size(); ++i) {
-    EXPECT_EQ(c.entries[i].first, outputs[i].name) << where;
-    expect_json(c.entries[i].second, outputs[i].value, where + " " + outputs[i].name);
+    EXPECT_EQ(c.entries[i].symbol, outputs[i].name) << where;
+    expect_json(c.entries[i].value, outputs[i].value, where + " " + outputs[i].name);
   }
 }
 
@@ -242,10 +242,10 @@ TEST(Precalculus, ChecksWithholdWhatTheyCannotConfirm) {
     ASSERT_NE(got, nullptr) << where;
     for (const Want& w : c.outputs) {
       bool found = false;
-      for (const auto& [name, value] : got->entries) {
-        if (name != w.name) continue;
+      for (const qz::ValueEntry& e : got->entries) {
+        if (e.symbol != w.name) continue;
         found = true;
-        expect_json(value, w.value, where + " " + name);
+        expect_json(e.value, w.value, where + " " + e.symbol);
       }
       EXPECT_TRUE(found) << where << " " << w.name;
     }

@@ -41,7 +41,7 @@ inline std::string answer_text(const qz::NativeOutcome& o) {
   using qz::NativeOutcome;
   if (const auto* c = std::get_if<NativeOutcome::Checked>(&o.v)) {
     std::string s = "checked";
-    for (const auto& [symbol, value] : c->entries) s += " " + symbol + "=" + value.dump();
+    for (const qz::ValueEntry& e : c->entries) s += " " + e.symbol + "=" + e.value.dump();
     uint64_t bits = 0;
     std::memcpy(&bits, &c->residual, sizeof bits);
     return s + " residual=" + (std::isnan(c->residual) ? "nan" : std::to_string(bits));

@@ -366,8 +366,8 @@ TEST(Trigonometry, OptionalInputsOfEquationsDefaultToOneTurnInDegrees) {
   const auto& a = std::get<NativeOutcome::Checked>(bare.v);
   const auto& b = std::get<NativeOutcome::Checked>(full.v);
   ASSERT_EQ(a.entries.size(), 2u);
-  EXPECT_EQ(a.entries[1].second.dump(), b.entries[1].second.dump());
-  EXPECT_EQ(a.entries[1].second.dump(), "[60.00000000000001,300.0]");
+  EXPECT_EQ(a.entries[1].value.dump(), b.entries[1].value.dump());
+  EXPECT_EQ(a.entries[1].value.dump(), "[60.00000000000001,300.0]");
   EXPECT_EQ(a.residual, b.residual);
   // A radian answer is checked as radians only when the request says so.
   NativeOutcome radians = dispatch_native("trig_equation_interval",

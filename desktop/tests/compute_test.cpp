@@ -63,7 +63,7 @@ const qz::Pack& test_pack() {
 
 qz::NativeOutcome checked(std::vector<std::pair<std::string, Json>> entries, double residual = 0) {
   qz::NativeOutcome::Checked c;
-  c.entries = std::move(entries);
+  for (auto& [symbol, value] : entries) c.entries.push_back({std::move(symbol), std::move(value), {}});
   c.residual = residual;
   return qz::NativeOutcome{c};
 }

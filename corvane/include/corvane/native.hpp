@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,7 +49,7 @@ struct FloatAnswer {
     const char* symbol;
     double x;
     Kind kind;
-    std::string text;
+    std::optional<std::string> text;  // an answer has few texts: the others cost nothing
   };
   Out out[kMax];
   size_t n = 0;
@@ -56,9 +57,9 @@ struct FloatAnswer {
   // The work steps the runtime road charges for the same request, so that budgets and the
   // work an answer is known to take stay the same whichever road answers.
   uint64_t steps = 0;
-  void put(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Float, {}}; }
+  void put(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Float, std::nullopt}; }
   // The runtime's int: x is whole and within 2^53.
-  void put_int(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Int, {}}; }
+  void put_int(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Int, std::nullopt}; }
   void put_text(const char* symbol, std::string text) { out[n++] = {symbol, 0.0, Kind::Text, std::move(text)}; }
 };
 

@@ -252,13 +252,11 @@ void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const A
     out = internal_error_outcome();
     return;
   }
-  std::vector<ValueEntry> values;
-  values.reserve(checked->entries.size());
-  for (auto& [symbol, value] : checked->entries) {
-    const OutputSpec* o = find_output(proc, symbol);
-    values.push_back(ValueEntry{std::move(symbol), std::move(value), o ? kind_unit(pack, o->kind) : std::string()});
+  for (ValueEntry& e : checked->entries) {
+    const OutputSpec* o = find_output(proc, e.symbol);
+    if (o) e.unit = kind_unit(pack, o->kind);
   }
-  fill_verified(out, proc, std::move(values), checked->residual, std::move(si), pack);
+  fill_verified(out, proc, std::move(checked->entries), checked->residual, std::move(si), pack);
 }
 
 // Fills o with the outputs' closed forms on env (the inputs in SI units), checked

@@ -104,7 +104,7 @@ inline double number_or_nan(const ArgMap& args, const char* name) { return numbe
 
 inline NativeOutcome answer(std::vector<std::pair<std::string, Json>> entries) {
   NativeOutcome::Checked c;
-  c.entries = std::move(entries);
+  for (auto& [symbol, value] : entries) c.entries.push_back({std::move(symbol), std::move(value), {}});
   return NativeOutcome{c};
 }
 

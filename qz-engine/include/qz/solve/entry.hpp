@@ -15,12 +15,6 @@
 
 namespace qz {
 
-struct ValueEntry {
-  std::string symbol;
-  Json value;
-  std::string unit;
-};
-
 struct Outcome {
   std::string outcome;  // "SOLVED", "INVALID_INPUT", "NEEDS_INPUT", "INTERNAL_ERROR", "OUT_OF_SCOPE", "AMBIGUOUS"
   std::string message;

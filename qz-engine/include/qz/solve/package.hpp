@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -188,10 +189,19 @@ class ArgMap {
   std::vector<value_type> entries_;
 };
 
+// One output of an answer: its symbol, value and unit.
+struct ValueEntry {
+  std::string symbol;
+  Json value;
+  std::string unit;
+};
+
 // What the native dispatcher gives for one capability.
 struct NativeOutcome {
   struct Checked {
-    std::vector<std::pair<std::string, Json>> entries;  // output symbol and value, in the result's order
+    // Output symbols and values in the result's order; the solve entry adds the units and
+    // keeps the list as the answer's values.
+    std::vector<ValueEntry> entries;
     double residual = 0.0;                               // NaN when the check could not be computed
   };
   struct Refused {
@@ -204,9 +214,21 @@ struct NativeOutcome {
 using NativeHook = std::function<NativeOutcome(const std::string& key, const ArgMap& args)>;
 
 // Hashes texts so that a std::string map is searched with a string_view, no copy made.
+// The keys are a hundred or so short names: their length and first and last eight bytes
+// tell them apart, for a fraction of the cost of hashing every byte (a collision costs
+// one comparison more).
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  size_t operator()(std::string_view s) const noexcept {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    uint64_t head = 0, tail = 0;
+    const size_t n = s.size() < 8 ? s.size() : 8;
+    std::memcpy(&head, s.data(), n);
+    std::memcpy(&tail, s.data() + s.size() - n, n);
+    uint64_t h = (static_cast<uint64_t>(s.size()) ^ head) * kMix;
+    h = (h ^ (h >> 32) ^ tail) * kMix;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
 };
 
 struct Pack {
