@@ -78,6 +78,7 @@ const std::vector<EdgeCase>& edge_cases() {
       // Passed by the check's widened second scale only.
       {"law_of_cosines_sas", {{"b", n(2)}, {"c", n(1)}, {"A", n(1e-10)}}, false},
       {"law_of_cosines_sas", {{"b", n(1)}, {"c", n(1)}, {"A", n(179.9999)}}, true},
+      {"law_of_cosines_sas", {{"b", n(2)}, {"c", n(1)}, {"A", n(0.5)}}, true},  // B past 179
       {"law_of_cosines_sas", {{"b", n(1e200)}, {"c", n(1e200)}, {"A", n(60)}}, false},
       {"heron_area", {{"a", n(1e300)}, {"b", n(1e300)}, {"c", n(1e300)}}, false},  // an infinite area
       {"heron_area", {{"a", n(1e-100)}, {"b", n(1e-100)}, {"c", n(1e-100)}}, true},
