@@ -1,44 +1,21 @@
 // The trigonometry roads on the edges that drawn inputs seldom reach: exact decimals of an
 // angle, the branches near 45, 89, 90 and 180 degrees, needles, sides near the double range,
 // two triangles from side-side-angle, the axes of the unit circle. On each the dispatcher
-// must give the runtime road's answer bit for bit, and the road must take the cases it is
-// meant to stand in for.
+// must give the runtime road's answer bit for bit and charge its work steps, and the road
+// must take the cases it is meant to stand in for.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <stdexcept>
-#include <string>
-#include <variant>
 #include <vector>
 
 #include "corvane/lib.hpp"
+#include "road_compare.hpp"
 
 namespace corvane {
 namespace {
 
 using qz::ArgMap;
 using qz::ArgValue;
-using qz::NativeOutcome;
-
-const NativeRow& row_of(const char* key) {
-  for (const NativeRow& row : native_rows())
-    if (std::strcmp(row.key, key) == 0) return row;
-  throw std::logic_error(std::string("no row ") + key);
-}
-
-// Outputs with their JSON texts and the residual's bits; a refusal by its message.
-std::string answer_of(const NativeOutcome& o) {
-  if (const auto* r = std::get_if<NativeOutcome::Refused>(&o.v)) return "refused: " + r->message;
-  const auto* c = std::get_if<NativeOutcome::Checked>(&o.v);
-  if (c == nullptr) return "no answer";
-  std::string s;
-  for (const qz::ValueEntry& e : c->entries) s += e.symbol + "=" + e.value.dump() + " ";
-  uint64_t bits = 0;
-  std::memcpy(&bits, &c->residual, sizeof bits);
-  return s + (std::isnan(c->residual) ? "residual nan" : "residual bits " + std::to_string(bits));
-}
 
 struct EdgeCase {
   const char* key;
@@ -101,6 +78,7 @@ const std::vector<EdgeCase>& edge_cases() {
       // Passed by the check's widened second scale only.
       {"law_of_cosines_sas", {{"b", n(2)}, {"c", n(1)}, {"A", n(1e-10)}}, false},
       {"law_of_cosines_sas", {{"b", n(1)}, {"c", n(1)}, {"A", n(179.9999)}}, true},
+      {"law_of_cosines_sas", {{"b", n(2)}, {"c", n(1)}, {"A", n(0.5)}}, true},  // B past 179
       {"law_of_cosines_sas", {{"b", n(1e200)}, {"c", n(1e200)}, {"A", n(60)}}, false},
       {"heron_area", {{"a", n(1e300)}, {"b", n(1e300)}, {"c", n(1e300)}}, false},  // an infinite area
       {"heron_area", {{"a", n(1e-100)}, {"b", n(1e-100)}, {"c", n(1e-100)}}, true},
@@ -130,19 +108,9 @@ const std::vector<EdgeCase>& edge_cases() {
 
 TEST(FloatRoadTrigonometry, GivesTheRuntimeRoadsAnswerOnTheEdges) {
   for (const EdgeCase& c : edge_cases()) {
-    const NativeRow& row = row_of(c.key);
+    const NativeRow& row = row_named(c.key);
     ASSERT_NE(row.road, nullptr) << c.key;
-    NativeRow runtime_only = row;
-    runtime_only.road = nullptr;
-    std::string label = c.key;
-    for (const auto& [symbol, v] : c.args) {
-      label += " " + symbol + "=";
-      if (v.type() == ArgValue::Type::Text) label += v.as_text();
-      else if (v.type() == ArgValue::Type::Integer) label += std::to_string(v.as_integer());
-      else label += qz::Json::number(v.as_number()).dump();
-    }
-    EXPECT_EQ(answer_of(dispatch_row(row, c.args)), answer_of(dispatch_row(runtime_only, c.args))) << label;
-    EXPECT_EQ(take_float_road(row, c.args).has_value(), c.taken) << label;
+    EXPECT_EQ(same_as_runtime_road(row, c.args), c.taken) << c.key << args_text(c.args);
   }
 }
 

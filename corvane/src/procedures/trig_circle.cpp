@@ -284,12 +284,14 @@ bool road_unit_circle_exact(const RoadInputs& in, FloatAnswer& o) {
   if (whole % 30 != 0 && whole % 45 != 0) return false;
   const int64_t d = (whole % 360 + 360) % 360;
   int64_t ref = d, ss = 1, cs = 1;
+  // The quadrant's comparisons up to the first that holds, and past 90 the reference's difference.
+  uint64_t quadrant_steps = 1;
   if (d > 270) {
-    ref = 360 - d, ss = -1;
+    ref = 360 - d, ss = -1, quadrant_steps = 4;
   } else if (d > 180) {
-    ref = d - 180, ss = -1, cs = -1;
+    ref = d - 180, ss = -1, cs = -1, quadrant_steps = 4;
   } else if (d > 90) {
-    ref = 180 - d, cs = -1;
+    ref = 180 - d, cs = -1, quadrant_steps = 3;
   }
   // The tangent on the vertical axis is None: no float.
   if (ref == 90) return false;
@@ -311,6 +313,7 @@ bool road_unit_circle_exact(const RoadInputs& in, FloatAnswer& o) {
     if (!exact_form_value(v.form, back) || 1e-15 < std::fabs(back - v.value)) return false;
   }
   o.residual = err;
+  o.steps = 31 + quadrant_steps;
   return true;
 }
 
@@ -476,6 +479,8 @@ bool road_trig_values_from_one(const RoadInputs& in, FloatAnswer& o) {
   err = err + std::fabs(sin2 - (2.0 * s) * c);
   err = err + std::fabs(cos2 - (c * c - s * s));
   o.residual = err;
+  // A sine or cosine is tested inside (-1, 1) by two comparisons, a tangent's sign is one product.
+  o.steps = sine || cosine ? 40 : 39;
   return true;
 }
 

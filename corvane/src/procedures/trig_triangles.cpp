@@ -179,6 +179,7 @@ bool road_law_of_sines_aas(const RoadInputs& in, FloatAnswer& o) {
   const double t1 = angle_sum_gap(A, B, C);
   const double t2 = cosine_gap_f(a, b, c, cos_deg(A)) / road::max_with_one({a * a, b * b + c * c});
   o.residual = (t1 + t2) + sine_rule_gap(a, b, A, B);
+  o.steps = 38;
   return true;
 }
 
@@ -400,6 +401,11 @@ bool road_law_of_sines_ssa(const RoadInputs& in, FloatAnswer& o) {
   // Any other count fails the check by 1.
   if (triangle_count(a, b, A) != n) return false;
   o.residual = total + 0.0;
+  // The procedure: 10 to the first candidate, the obtuse one's difference, 3 a candidate and
+  // 2 a kept triangle. The check: 27 a triangle, 22 for counting the two roots (never none:
+  // the count agrees).
+  const int tried = B1 != 90.0 ? 2 : 1;
+  o.steps = static_cast<uint64_t>(10 + (tried - 1) + 3 * tried + 2 * n + 27 * n + 22);
   return true;
 }
 
@@ -551,6 +557,7 @@ bool road_law_of_cosines_sss(const RoadInputs& in, FloatAnswer& o) {
   o.put("C", C);
   const double e = exact_angle_gap(A, a, b, c) + exact_angle_gap(B, b, a, c);
   o.residual = (e + exact_angle_gap(C, c, a, b)) + angle_sum_gap(A, B, C);
+  o.steps = 10;
   return true;
 }
 
@@ -688,7 +695,8 @@ bool road_law_of_cosines_sas(const RoadInputs& in, FloatAnswer& o) {
   };
   const double B = opposite(b, c);
   double C = (180.0 - A) - B;
-  if (C < 1) C = opposite(c, b);
+  const bool small = C < 1;
+  if (small) C = opposite(c, b);
   o.put("a", a);
   o.put("B", B);
   o.put("C", C);
@@ -700,6 +708,12 @@ bool road_law_of_cosines_sas(const RoadInputs& in, FloatAnswer& o) {
   // Beyond, the check widens its scale: the runtime road answers that.
   if (e2 > 1e-9) return false;
   o.residual = (e1 + e2) + angle_sum_gap(A, B, C);
+  // Each angle opposite a side costs 3 steps from the plain rule, 7 from the half angle;
+  // the short side's own formula 5; a sine within a degree of 180 its supplement (sin A is
+  // taken by the procedure and the check, sin B by the check alone).
+  const uint64_t opposite_steps = plain ? 3 : 7;
+  o.steps = 41 + opposite_steps * (small ? 2 : 1) + (plain ? 0 : 5);
+  o.steps += (179 < A ? 2 : 0) + (179 < B ? 1 : 0);
   return true;
 }
 
@@ -808,7 +822,8 @@ bool road_heron_area(const RoadInputs& in, FloatAnswer& o) {
   const double f1 = x + (y + z), f2 = z - (x - y), f3 = z + (x - y), f4 = x + (y - z);
   const double product = ((f1 * f2) * f3) * f4;
   double area;
-  if (std::isfinite(product) && product >= std::numeric_limits<double>::min()) {
+  const bool in_range = std::isfinite(product) && product >= std::numeric_limits<double>::min();
+  if (in_range) {
     area = 0.25 * std::sqrt(product);
   } else {
     area = 0.25 * ((std::sqrt(f1) * std::sqrt(f2)) * (std::sqrt(f3) * std::sqrt(f4)));
@@ -816,6 +831,7 @@ bool road_heron_area(const RoadInputs& in, FloatAnswer& o) {
   o.put("area", area);
   o.put("s", s);
   o.residual = heron_area_term(area, a, b, c) + road::rel_gap(s, s);
+  o.steps = in_range ? 26 : 25;  // the root's quarter is a runtime product only in range
   return true;
 }
 

@@ -229,6 +229,14 @@ bool road_deg_to_rad(const RoadInputs& in, FloatAnswer& a) {
   const double err = std::fabs((radians * 180.0) / kPi - deg) / scale + std::fabs(pi_multiple * 180.0 - deg) / scale;
   // The exact text reads back as deg / 180 itself: its gap is 0.
   a.residual = exact.empty() ? err : err + 0.0;
+  // The procedure's quotients, product and denominator test and the check's error: 14. An
+  // exact text is read back (3), and one of a nonzero multiple has a sign test, "pi" and a
+  // signed numerator (3), the numerator's digits unless 1, and "/" with the denominator's.
+  a.steps = 14;
+  if (!exact.empty()) {
+    a.steps += 3;
+    if (n != 0) a.steps += 3 + (n != 1 ? 1 : 0) + (d != 1 ? 2 : 0);
+  }
   return true;
 }
 
@@ -266,8 +274,10 @@ bool road_rad_to_deg(const RoadInputs& in, FloatAnswer& a) {
   double d = (rad * 180.0) / kPi;
   if (!std::isfinite(d)) return false;
   const double r = road::round_places(d, 9);
-  if (std::fabs(d - r) <= 1e-11 * road::max_with_one({std::fabs(d)})) d = r + 0.0;
+  const bool snap = std::fabs(d - r) <= 1e-11 * road::max_with_one({std::fabs(d)});
+  if (snap) d = r + 0.0;
   a.put("degrees", d);
+  a.steps = snap ? 12 : 11;  // the snap's + 0.0
   a.residual = std::fabs((d * kPi) / 180.0 - rad) / road::max_with_one({std::fabs(rad)});
   return true;
 }
@@ -380,6 +390,7 @@ bool road_right_triangle_legs(const RoadInputs& in, FloatAnswer& o) {
   const double e1 = std::fabs((c2 - a * a) - b * b) / road::max_with_one({a * a + b * b});
   const double e2 = leg_angle_gap(a, b, A) + leg_angle_gap(b, a, B);
   o.residual = (e1 + e2) + right_angle_gap(A, B);
+  o.steps = A <= 45 ? 19 : 18;  // 90 - A is one more step than the angle from the legs
   return true;
 }
 
@@ -445,7 +456,8 @@ bool road_right_triangle_leg_hypotenuse(const RoadInputs& in, FloatAnswer& o) {
   const double b = std::sqrt((c - a) * (c + a));
   double A, B;
   if (!asin_degrees(a / c, A)) return false;
-  if (A <= 45) {
+  const bool small = A <= 45;
+  if (small) {
     B = 90.0 - A;
   } else {
     if (!asin_degrees(b / c, B)) return false;
@@ -460,6 +472,7 @@ bool road_right_triangle_leg_hypotenuse(const RoadInputs& in, FloatAnswer& o) {
   const double e2 = std::fabs(sin_deg(A) * c - a) / road::max_with_one({a});
   const double e4 = leg_angle_gap(a, b, A) + leg_angle_gap(b, a, B);
   o.residual = (e1 + (e2 + e4)) + right_angle_gap(A, B);
+  o.steps = small ? 23 : 24;  // beyond 45 degrees, B's own quotient
   return true;
 }
 
@@ -597,6 +610,7 @@ bool road_right_triangle_angle_side(const RoadInputs& in, FloatAnswer& o) {
   err = err + road::rel_gap(adjacent, hypotenuse * cos_back);
   err = err + road::rel_gap(known, side);
   o.residual = err + road::rel_gap(rest, rest);
+  o.steps = 89 < A ? 33 : 31;  // the complement's difference and the cotangent's quotient
   return true;
 }
 
