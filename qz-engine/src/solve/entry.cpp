@@ -197,7 +197,8 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
     }
   }
   if (!seen) st.numbers.emplace_back(spec->symbol, si_value);
-  st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
+  // Only a native procedure reads its numbers as arguments; the formulas read st.numbers.
+  if (proc.native) st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
   return std::nullopt;
 }
 
@@ -515,7 +516,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   }
   ReadState st;
   st.numbers.reserve(proc->inputs.size());
-  st.args.reserve(proc->inputs.size());
+  if (proc->native) st.args.reserve(proc->inputs.size());
   for (const auto& [name, value] : inputs) {
     if (auto stop = read_input(pack, *proc, key, name, value, st)) {
       out = std::move(*stop);
@@ -524,7 +525,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   }
   std::vector<std::string> missing, meanings;
   for (const InputSpec& in : proc->inputs) {
-    if (in.required && !st.args.contains(in.symbol)) {
+    if (in.required && !st.args.contains(in.symbol) && st.number(in.symbol) == nullptr) {
       missing.push_back(in.symbol);
       meanings.push_back(in.meaning);
     }

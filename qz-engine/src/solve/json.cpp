@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <unordered_map>
 
 #include "qz/runtime/float_text.hpp"
@@ -29,20 +30,77 @@ Json Json::number(double x) {
   // The shortest text reads back as x exactly, so as_double need not parse it.
   Json j;
   j.type_ = Type::Number;
-  if (x == std::trunc(x) && std::fabs(x) < 0x1p53 && x != 0) {
-    // Below 2^53 every whole number is a double, so its digits are the shortest that read
-    // back as x, and they are fewer than 17: the text is the digits and ".0". Zero keeps
-    // its sign through the general road.
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(x));
-    j.s_.reserve(static_cast<size_t>(r.ptr - buf) + 2);
-    j.s_.append(buf, r.ptr).append(".0");
-  } else {
-    j.s_ = json_float_text(x);
-  }
   j.has_x_ = true;
   j.x_ = x;
+  j.text_state_.store(kPending, std::memory_order_relaxed);
   return j;
+}
+
+void Json::write_text() const {
+  uint8_t expected = kPending;
+  if (text_state_.compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
+    if (x_ == std::trunc(x_) && std::fabs(x_) < 0x1p53 && x_ != 0) {
+      // Below 2^53 every whole number is a double, so its digits are the shortest that
+      // read back as x, and they are fewer than 17: the text is the digits and ".0". Zero
+      // keeps its sign through the general road.
+      char buf[24];
+      auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(x_));
+      s_.assign(buf, r.ptr).append(".0");
+    } else {
+      s_ = json_float_text(x_);
+    }
+    text_state_.store(kWritten, std::memory_order_release);
+    return;
+  }
+  // Another thread is writing it.
+  while (text_state_.load(std::memory_order_acquire) != kWritten) std::this_thread::yield();
+}
+
+// A pending text stays pending in the copy, which has the double to write it from.
+void Json::copy_text_from(const Json& o) {
+  if (o.text_state_.load(std::memory_order_acquire) == kWritten) {
+    s_ = o.s_;
+    text_state_.store(kWritten, std::memory_order_relaxed);
+  } else {
+    s_.clear();
+    text_state_.store(kPending, std::memory_order_relaxed);
+  }
+}
+
+Json::Json(const Json& o) : type_(o.type_), b_(o.b_), has_x_(o.has_x_), x_(o.x_), arr_(o.arr_), obj_(o.obj_) {
+  copy_text_from(o);
+}
+
+Json::Json(Json&& o) noexcept
+    : type_(o.type_), b_(o.b_), has_x_(o.has_x_), x_(o.x_), arr_(std::move(o.arr_)), obj_(std::move(o.obj_)) {
+  // A moved-from value is no longer read by another thread.
+  text_state_.store(o.text_state_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  s_ = std::move(o.s_);
+}
+
+Json& Json::operator=(const Json& o) {
+  if (this == &o) return *this;
+  type_ = o.type_;
+  b_ = o.b_;
+  has_x_ = o.has_x_;
+  x_ = o.x_;
+  arr_ = o.arr_;
+  obj_ = o.obj_;
+  copy_text_from(o);
+  return *this;
+}
+
+Json& Json::operator=(Json&& o) noexcept {
+  if (this == &o) return *this;
+  type_ = o.type_;
+  b_ = o.b_;
+  has_x_ = o.has_x_;
+  x_ = o.x_;
+  arr_ = std::move(o.arr_);
+  obj_ = std::move(o.obj_);
+  text_state_.store(o.text_state_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  s_ = std::move(o.s_);
+  return *this;
 }
 
 Json Json::number(int64_t i) { return number_text(std::to_string(i)); }
@@ -74,14 +132,15 @@ double Json::as_double() const {
 }
 
 bool Json::is_integer_text() const {
-  return type_ == Type::Number && s_.find_first_of(".eE") == std::string::npos;
+  return type_ == Type::Number && text().find_first_of(".eE") == std::string::npos;
 }
 
 std::optional<int64_t> Json::as_int64() const {
   if (!is_integer_text()) return std::nullopt;
   int64_t v = 0;
-  auto r = std::from_chars(s_.data(), s_.data() + s_.size(), v);
-  if (r.ec != std::errc() || r.ptr != s_.data() + s_.size()) return std::nullopt;
+  const std::string& t = text();
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
   return v;
 }
 
@@ -110,7 +169,7 @@ bool Json::operator==(const Json& o) const {
     case Type::Null: return true;
     case Type::Bool: return b_ == o.b_;
     case Type::Number:
-    case Type::String: return s_ == o.s_;
+    case Type::String: return text() == o.text();
     case Type::Array: return arr_ == o.arr_;
     case Type::Object: return obj_ == o.obj_;
   }
@@ -148,7 +207,7 @@ void Json::dump_to(std::string& out) const {
   switch (type_) {
     case Type::Null: out += "null"; break;
     case Type::Bool: out += b_ ? "true" : "false"; break;
-    case Type::Number: out += s_; break;
+    case Type::Number: out += text(); break;
     case Type::String: json_escape_to(out, s_); break;
     case Type::Array:
       out += '[';

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace qz {
 namespace {
@@ -231,6 +233,33 @@ TEST(JsonValue, NumbersFromDoublesReadBackAsTheirText) {
   // A number read from a text, or given its text, is read from that text.
   EXPECT_EQ(Json::number_text("0.10").as_double(), 0.1);
   EXPECT_TRUE(std::isnan(Json::string("0.1").as_double()));
+}
+
+// A number made from a double writes its text when first read: copies and moves made before
+// or after that read, and readers on several threads at once, all see the one text.
+TEST(JsonValue, ANumbersTextIsWrittenOnceWhoeverReadsItFirst) {
+  const Json before = Json::number(1.0 / 3.0);
+  Json copied_unread = before;
+  Json moved_unread = Json(Json::number(1.0 / 3.0));
+  Json assigned_unread;
+  assigned_unread = before;
+  EXPECT_EQ(before.text(), "0.3333333333333333");
+  Json copied_read = before;
+  for (const Json* j : {&copied_unread, &moved_unread, &assigned_unread, &copied_read})
+    EXPECT_EQ(j->text(), "0.3333333333333333");
+  EXPECT_EQ(copied_unread, before);
+  EXPECT_TRUE(Json::number(2.0).is_integer_text() == false);
+  EXPECT_EQ(Json::number(2.0).as_int64(), std::nullopt);
+
+  for (int round = 0; round < 50; ++round) {
+    const Json shared = Json::number(123456.789 + round);
+    const std::string expected = Json(Json::number(123456.789 + round)).dump();
+    std::vector<std::string> seen(4);
+    std::vector<std::thread> readers;
+    for (size_t t = 0; t < seen.size(); ++t) readers.emplace_back([&, t] { seen[t] = shared.text(); });
+    for (std::thread& r : readers) r.join();
+    for (const std::string& s : seen) EXPECT_EQ(s, expected);
+  }
 }
 
 TEST(JsonValue, ReadsNumberTextsAsDoublesAndIntegers) {

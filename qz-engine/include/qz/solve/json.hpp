@@ -1,6 +1,7 @@
 // JSON values: objects keep insertion order, numbers keep their exact decimal text.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,13 @@ class Json {
   using Object = std::vector<std::pair<std::string, Json>>;
 
   Json() = default;  // null
+  // A number made from a double writes its text when first read, on whichever thread
+  // reads it: most answers' numbers are compared and checked, and many never shown.
+  Json(const Json& o);
+  Json(Json&& o) noexcept;
+  Json& operator=(const Json& o);
+  Json& operator=(Json&& o) noexcept;
+  ~Json() = default;
   static Json null() { return Json(); }
   static Json boolean(bool b);
   static Json number_text(std::string text);  // text must be a valid JSON number
@@ -37,7 +45,11 @@ class Json {
   bool is_object() const { return type_ == Type::Object; }
 
   bool as_bool() const { return b_; }
-  const std::string& text() const { return s_; }  // number text or string contents
+  // Number text or string contents.
+  const std::string& text() const {
+    if (text_state_.load(std::memory_order_acquire) != kWritten) write_text();
+    return s_;
+  }
   double as_double() const;                       // number read with strtod (C locale)
   std::optional<int64_t> as_int64() const;        // integer number text that fits 64 bits
   bool is_integer_text() const;                   // number text without '.', 'e' or 'E'
@@ -58,11 +70,17 @@ class Json {
   bool operator==(const Json& o) const;
 
  private:
+  // Whether s_ holds the number text of x_ yet; the first reader writes it, once.
+  static constexpr uint8_t kPending = 0, kWriting = 1, kWritten = 2;
+  void write_text() const;
+  void copy_text_from(const Json& o);
+
   Type type_ = Type::Null;
   bool b_ = false;
   bool has_x_ = false;  // x_ is the value of the number text s_ (a number made from a double)
   double x_ = 0.0;
-  std::string s_;
+  mutable std::atomic<uint8_t> text_state_{kWritten};
+  mutable std::string s_;
   Array arr_;
   Object obj_;
 };

@@ -193,7 +193,7 @@ class ArgMap {
 struct ValueEntry {
   std::string symbol;
   Json value;
-  std::string unit;
+  std::string unit = {};
 };
 
 // What the native dispatcher gives for one capability.
