@@ -153,6 +153,7 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
         break;
       }
       case ArgValue::Type::Text: in.text[i] = v.as_text(); break;
+      case ArgValue::Type::Vector: in.vector[i] = v.as_vector(); break;
       default: return std::nullopt;
     }
   }
@@ -168,7 +169,7 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
   for (size_t i = 0; i < answer.n; ++i) {
     FloatAnswer::Out& o = answer.out[i];
     switch (o.kind) {
-      case FloatAnswer::Kind::Text: checked.entries.push_back({o.symbol, Json::string(std::move(*o.text)), {}}); break;
+      case FloatAnswer::Kind::Json: checked.entries.push_back({o.symbol, std::move(*o.json), {}}); break;
       case FloatAnswer::Kind::Int: checked.entries.push_back({o.symbol, Json::number(static_cast<int64_t>(o.x)), {}}); break;
       case FloatAnswer::Kind::Float:
         if (!std::isfinite(o.x)) return std::nullopt;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qz/runtime/value.hpp"
+#include "qz/solve/json.hpp"
 
 namespace corvane {
 
@@ -30,26 +31,28 @@ struct InputSlot {
 };
 
 // What a float road is given, in call order: a number input in x, an int input in x with
-// integer set (the runtime computes on it as an int), a text input (a choice) in text;
-// an optional input not given has its default there, or none set when that is None.
+// integer set (the runtime computes on it as an int), a text input (a choice) in text, a
+// vector input in vector (the runtime's list of floats); an optional input not given has
+// its default there, or none set when that is None.
 struct RoadInputs {
   static constexpr size_t kMax = 8;
   double x[kMax];
   bool integer[kMax];
   bool none[kMax];
   std::string_view text[kMax];
+  std::span<const double> vector[kMax];
 };
 
 // What a float road gives: the outputs in the order the procedure's result has them,
 // and the check's residual.
 struct FloatAnswer {
   static constexpr size_t kMax = 12;
-  enum class Kind : uint8_t { Float, Int, Text };
+  enum class Kind : uint8_t { Float, Int, Json };
   struct Out {
     const char* symbol;
     double x;
     Kind kind;
-    std::optional<std::string> text;  // an answer has few texts: the others cost nothing
+    std::optional<qz::Json> json;  // a text or a list: few outputs have one, the others cost nothing
   };
   Out out[kMax];
   size_t n = 0;
@@ -60,7 +63,11 @@ struct FloatAnswer {
   void put(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Float, std::nullopt}; }
   // The runtime's int: x is whole and within 2^53.
   void put_int(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Int, std::nullopt}; }
-  void put_text(const char* symbol, std::string text) { out[n++] = {symbol, 0.0, Kind::Text, std::move(text)}; }
+  void put_text(const char* symbol, std::string text) {
+    out[n++] = {symbol, 0.0, Kind::Json, qz::Json::string(std::move(text))};
+  }
+  // Any other value, written as the runtime writes it (lists of floats: `float_list`).
+  void put_json(const char* symbol, qz::Json value) { out[n++] = {symbol, 0.0, Kind::Json, std::move(value)}; }
 };
 
 // A float road: the procedure and its check on plain doubles. The runtime's boxed values

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <span>
 #include <limits>
 #include <string>
 
@@ -138,6 +139,17 @@ inline double round_places(double x, unsigned places) {
   auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), back);
   if (ec != std::errc() || end != text->data() + text->size()) return x;
   return back;
+}
+
+// A float as the runtime writes it into an answer: no negative zero, null when not finite.
+inline qz::Json float_json(double x) { return std::isfinite(x) ? qz::Json::number(x + 0.0) : qz::Json(); }
+
+// A list of floats as the runtime writes it.
+inline qz::Json float_list(std::span<const double> xs) {
+  qz::Json::Array items;
+  items.reserve(xs.size());
+  for (double x : xs) items.push_back(float_json(x));
+  return qz::Json::array(std::move(items));
 }
 
 }  // namespace corvane::road
