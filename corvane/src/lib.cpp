@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "corvane/package.hpp"
 #include "qz/solve/boundary.hpp"
@@ -34,11 +33,12 @@ std::string quoted(std::string_view s) {
   return d.substr(6, d.size() - 7);
 }
 
-const std::unordered_map<std::string_view, const NativeRow*, TextHash>& row_index() {
-  static const auto index = [] {
-    std::unordered_map<std::string_view, const NativeRow*, TextHash> m;
-    for (const NativeRow& r : native_rows()) m.emplace(r.key, &r);
-    return m;
+const KeyIndex& row_index() {
+  static const KeyIndex index = [] {
+    KeyIndex k;
+    const std::vector<NativeRow>& rows = native_rows();
+    for (size_t i = 0; i < rows.size(); ++i) k.add(rows[i].key, i);
+    return k;
   }();
   return index;
 }
@@ -108,10 +108,9 @@ NativeOutcome run_check(PyResult result, const ArgMap& args, CheckBody body) {
 }
 
 NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
-  const auto& index = row_index();
-  auto it = index.find(key);
-  if (it == index.end()) return {NativeOutcome::NoAnswer{}};
-  return dispatch_row(*it->second, args);
+  size_t at = row_index().find(key);
+  if (at == KeyIndex::npos) return {NativeOutcome::NoAnswer{}};
+  return dispatch_row(native_rows()[at], args);
 }
 
 std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap& args) {

@@ -351,7 +351,7 @@ Outcome verify_answer(const Procedure& proc, std::vector<ValueEntry> values, dou
 
 std::string kind_unit(const Pack& pack, std::string_view kind) {
   if (same_text(kind, "number"sv)) return {};
-  auto it = pack.kinds.find(std::string(kind));
+  auto it = pack.kinds.find(kind);
   return it == pack.kinds.end() ? std::string() : it->second.unit;
 }
 

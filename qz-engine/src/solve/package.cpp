@@ -302,18 +302,16 @@ Res<Pack> load_pack(std::string_view text) {
   pack.version = text_of(root, "version");
   pack.terms = member(root, "terms");
   if (const Json* forms = root.find("forms"); forms && forms->is_array()) pack.forms = forms->items();
-  pack.procedure_at.reserve(pack.procedures.size());
-  for (size_t i = 0; i < pack.procedures.size(); ++i) pack.procedure_at.emplace(pack.procedures[i].key, i);
+  for (size_t i = 0; i < pack.procedures.size(); ++i) pack.procedure_at.add(pack.procedures[i].key, i);
   return pack;
 }
 
 const Procedure* find_procedure(const Pack& pack, std::string_view key) {
   // A pack put together by hand has no index; one grown after loading has outgrown it.
   if (pack.procedure_at.size() != pack.procedures.size()) return find_capability(pack.procedures, key);
-  auto it = pack.procedure_at.find(key);
-  if (it == pack.procedure_at.end()) return nullptr;
-  if (it->second < pack.procedures.size() && same_text(pack.procedures[it->second].key, key))
-    return &pack.procedures[it->second];
+  size_t at = pack.procedure_at.find(key);
+  if (at == KeyIndex::npos) return nullptr;
+  if (at < pack.procedures.size() && same_text(pack.procedures[at].key, key)) return &pack.procedures[at];
   return find_capability(pack.procedures, key);
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "qz/solve/package.hpp"
 
@@ -209,6 +210,22 @@ TEST(LoadPack, ProceduresFoundByKeyIndex) {
   by_hand.procedures.push_back(record("x"));
   EXPECT_EQ(find_procedure(by_hand, "x"), &by_hand.procedures[0]);
   EXPECT_EQ(find_procedure(by_hand, "y"), nullptr);
+}
+
+// Past its first table's size and with names that share their first and last eight bytes,
+// every name is found at its first position and no other name is.
+TEST(KeyIndex, FindsEachNameAtItsFirstPosition) {
+  KeyIndex index;
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("capability_" + std::to_string(i) + "_of_the_model");
+  names.push_back("");
+  names.push_back("capability_7_of_the_model");  // repeated: keeps position 7
+  for (size_t i = 0; i < names.size(); ++i) index.add(names[i], i);
+  EXPECT_EQ(index.size(), names.size());
+  for (size_t i = 0; i + 1 < names.size(); ++i) EXPECT_EQ(index.find(names[i]), i) << names[i];
+  for (const char* missing : {"capability_300_of_the_model", "capability_7_of_the_mode", "x", "capability_"})
+    EXPECT_EQ(index.find(missing), KeyIndex::npos) << missing;
+  EXPECT_EQ(KeyIndex().find("a"), KeyIndex::npos);
 }
 
 TEST(LoadPack, RelationRecords) {

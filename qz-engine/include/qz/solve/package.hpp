@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "qz/solve/coerce.hpp"
 #include "qz/solve/formula.hpp"
 #include "qz/solve/json.hpp"
+#include "qz/solve/key_index.hpp"
 #include "qz/solve/shared.hpp"
 #include "qz/runtime/result.hpp"
 #include "qz/solve/units.hpp"
@@ -214,21 +214,9 @@ struct NativeOutcome {
 using NativeHook = std::function<NativeOutcome(const std::string& key, const ArgMap& args)>;
 
 // Hashes texts so that a std::string map is searched with a string_view, no copy made.
-// The keys are a hundred or so short names: their length and first and last eight bytes
-// tell them apart, for a fraction of the cost of hashing every byte (a collision costs
-// one comparison more).
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept {
-    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
-    uint64_t head = 0, tail = 0;
-    const size_t n = s.size() < 8 ? s.size() : 8;
-    std::memcpy(&head, s.data(), n);
-    std::memcpy(&tail, s.data() + s.size() - n, n);
-    uint64_t h = (static_cast<uint64_t>(s.size()) ^ head) * kMix;
-    h = (h ^ (h >> 32) ^ tail) * kMix;
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
+  size_t operator()(std::string_view s) const noexcept { return short_text_hash(s); }
 };
 
 struct Pack {
@@ -239,12 +227,12 @@ struct Pack {
   std::vector<Procedure> procedures;
   std::vector<Json> forms;
   Json terms;
-  std::unordered_map<std::string, QuantityKind> kinds;
+  std::unordered_map<std::string, QuantityKind, TextHash, std::equal_to<>> kinds;
   std::unordered_map<std::string, std::pair<std::string, std::string>> labels;
   NativeHook native;  // set once by the model library after loading; empty until then
   // Each procedure key's first position in `procedures`, filled by load_pack: a solve finds
   // its record without comparing the key against a hundred others.
-  std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> procedure_at;
+  KeyIndex procedure_at;
 };
 
 // Reads a package text; the error (kind Value) is the reader's plain text.
