@@ -301,7 +301,7 @@ void solve_formulas(Outcome& o, const Pack& pack, const Procedure& proc, const S
     }
     double value = r.re + 0.0;
     values.push_back({out.symbol, Json::number(value), kind_unit(pack, out.kind)});
-    with_outputs.set(proc, out.symbol, value);
+    with_outputs.set(proc, out.symbol, value, out.slot);
   }
   double residual = equation_residual(proc, env, with_outputs);
   fill_verified(o, proc, std::move(values), residual, std::move(si), pack);
@@ -555,7 +555,9 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   std::optional<SlotEnv> env;
   if (!proc->conditions.empty() || !proc->native) {
     env.emplace(*proc);
-    for (const auto& [symbol, x] : st.numbers) env->set(*proc, symbol, x);
+    // Inputs are usually given in their order: the i-th number's place is tried first.
+    int hint = 0;
+    for (const auto& [symbol, x] : st.numbers) env->set(*proc, symbol, x, hint++);
   }
   for (const Condition& c : proc->conditions) {
     if (!condition_holds(c, *env)) {

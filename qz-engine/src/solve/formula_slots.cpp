@@ -21,8 +21,10 @@ int formula_slot(const Procedure& proc, std::string_view symbol) {
 }
 
 void bind_formula_slots(Procedure& proc) {
-  for (OutputSpec& o : proc.outputs)
+  for (OutputSpec& o : proc.outputs) {
+    o.slot = formula_slot(proc, o.symbol);
     if (o.expr) bind(*o.expr, proc);
+  }
   for (Condition& c : proc.conditions) bind(c.diff, proc);
   for (Equation& q : proc.equations) {
     bind(q.lhs, proc);
@@ -34,12 +36,22 @@ SlotEnv::SlotEnv(const Procedure& proc) : size_(proc.inputs.size() + proc.output
   if (size_ > kInline) heap_.resize(size_);
 }
 
-void SlotEnv::set(const Procedure& proc, std::string_view symbol, double value) {
-  int slot = formula_slot(proc, symbol);
+namespace {
+
+const std::string* symbol_at(const Procedure& proc, size_t i) {
+  if (i < proc.inputs.size()) return &proc.inputs[i].symbol;
+  i -= proc.inputs.size();
+  return i < proc.outputs.size() ? &proc.outputs[i].symbol : nullptr;
+}
+
+}  // namespace
+
+void SlotEnv::set(const Procedure& proc, std::string_view symbol, double value, int hint) {
+  const std::string* name = hint >= 0 && static_cast<size_t>(hint) < size_ ? symbol_at(proc, static_cast<size_t>(hint)) : nullptr;
+  int slot = name != nullptr && same_text(*name, symbol) ? hint : formula_slot(proc, symbol);
   if (slot < 0) return;
   Entry& e = data()[slot];
-  size_t i = static_cast<size_t>(slot);
-  e.name = i < proc.inputs.size() ? &proc.inputs[i].symbol : &proc.outputs[i - proc.inputs.size()].symbol;
+  e.name = symbol_at(proc, static_cast<size_t>(slot));
   e.value = value;
 }
 

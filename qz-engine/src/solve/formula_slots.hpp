@@ -31,8 +31,9 @@ class SlotEnv {
   }
   SlotEnv& operator=(const SlotEnv&) = delete;
 
-  // Gives symbol a value (a later value replaces an earlier one).
-  void set(const Procedure& proc, std::string_view symbol, double value);
+  // Gives symbol a value (a later value replaces an earlier one). `hint` is the place the
+  // symbol probably has: taken when the name there is the symbol's, else the place is found.
+  void set(const Procedure& proc, std::string_view symbol, double value, int hint = -1);
 
   // The node's place is only a hint: a table of another layout, or a tree built by hand,
   // still finds the name.

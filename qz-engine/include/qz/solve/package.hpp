@@ -46,6 +46,7 @@ struct OutputSpec {
   std::string kind;
   SharedText meaning;
   std::optional<ExprTree> expr;
+  int slot = -1;  // its place in the procedure's symbol table, written when read (a hint)
 };
 
 struct Condition {
