@@ -14,7 +14,8 @@ using namespace qz;
 void add_precalculus_rows(std::vector<NativeRow>& rows) {
   rows.push_back({"vector_magnitude_direction", {{"x"}, {"y"}}, proc_vector_magnitude_direction,
                   check_vector_magnitude_direction, road_vector_magnitude_direction});
-  rows.push_back({"vector_dot_angle", {{"u"}, {"v"}}, proc_vector_dot_angle, check_vector_dot_angle});
+  rows.push_back({"vector_dot_angle", {{"u"}, {"v"}}, proc_vector_dot_angle, check_vector_dot_angle,
+                  road_vector_dot_angle});
   rows.push_back({"rectangular_to_polar", {{"x"}, {"y"}}, proc_rectangular_to_polar, check_rectangular_to_polar,
                   road_rectangular_to_polar});
   rows.push_back({"polar_to_rectangular", {{"r"}, {"theta"}, {"unit"}}, proc_polar_to_rectangular,

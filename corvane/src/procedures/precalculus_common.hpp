@@ -38,6 +38,7 @@ PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& 
 bool road_vector_magnitude_direction(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_vector_dot_angle(std::span<const PyValue> args);
 PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs);
+bool road_vector_dot_angle(const RoadInputs& in, FloatAnswer& a);
 PyResult proc_rectangular_to_polar(std::span<const PyValue> args);
 PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& outputs);
 bool road_rectangular_to_polar(const RoadInputs& in, FloatAnswer& answer);
