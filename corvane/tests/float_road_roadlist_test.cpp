@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ std::vector<double> drawn_vector(property::Rng& rng, const std::vector<double>& 
 
 // Each input of the example kept or drawn anew: vectors as above, numbers near the
 // example's, ints nearby, texts among the given choices.
-ArgMap drawn_args(property::Rng& rng, const ArgMap& example, const std::vector<std::string>& texts) {
+ArgMap drawn_args(property::Rng& rng, const ArgMap& example,
+                  const std::map<std::string, std::vector<std::string>>& choices) {
   ArgMap args;
   for (const auto& [symbol, v] : example) {
     if (rng.chance(0.2)) {
@@ -73,7 +75,7 @@ ArgMap drawn_args(property::Rng& rng, const ArgMap& example, const std::vector<s
       case ArgValue::Type::Vector: args.emplace(symbol, vec(drawn_vector(rng, v.as_vector()))); break;
       case ArgValue::Type::Number: args.emplace(symbol, n(drawn_component(rng, v.as_number()))); break;
       case ArgValue::Type::Integer: args.emplace(symbol, i(v.as_integer() + rng.integer(-3, 3))); break;
-      case ArgValue::Type::Text: args.emplace(symbol, texts.empty() ? v : t(rng.pick(texts).c_str())); break;
+      case ArgValue::Type::Text: args.emplace(symbol, t(rng.pick(choices.at(symbol)).c_str())); break;
       default: args.emplace(symbol, v);
     }
   }
@@ -83,7 +85,7 @@ ArgMap drawn_args(property::Rng& rng, const ArgMap& example, const std::vector<s
 struct Drawing {
   const char* key;
   ArgMap example;
-  std::vector<std::string> texts;  // the choices of its text input
+  std::map<std::string, std::vector<std::string>> choices;  // of its text inputs
 };
 
 TEST(FloatRoadLists, DrawnVectorsGiveTheRuntimeRoadsAnswer) {
@@ -93,6 +95,13 @@ TEST(FloatRoadLists, DrawnVectorsGiveTheRuntimeRoadsAnswer) {
       {"synthetic_division", {{"coefficients", vec({1.0, -6.0, 11.0, -6.0})}, {"r", n(1.0)}}, {}},
       {"synthetic_division", {{"coefficients", vec({2.0, 0.0, -5.0, 1.0})}, {"r", i(2)}}, {}},
       {"synthetic_division", {{"coefficients", vec({0.5, 0.0, -0.25, 0.0, 0.0, 1.5})}, {"r", n(-0.5)}}, {}},
+      {"trig_equation_interval",
+       {{"func", t("sin")}, {"k", n(0.5)}, {"n", i(1)}, {"unit", t("degrees")}},
+       {{"func", {"sin", "cos", "tan", "cot"}}, {"unit", {"degrees", "radians"}}}},
+      {"trig_equation_interval",
+       {{"func", t("tan")}, {"k", n(-1.75)}, {"n", i(7)}, {"unit", t("radians")}},
+       {{"func", {"sin", "cos", "tan"}}, {"unit", {"degrees", "radians", "turns"}}}},
+      {"trig_equation_interval", {{"func", t("cos")}, {"k", n(-0.3)}}, {{"func", {"sin", "cos", "tan"}}}},
   };
   uint64_t seed = 0x11570000u;
   for (const Drawing& d : drawings) {
@@ -102,7 +111,7 @@ TEST(FloatRoadLists, DrawnVectorsGiveTheRuntimeRoadsAnswer) {
     int taken = 0;
     const int draws = 3000;
     for (int draw = 0; draw < draws; ++draw) {
-      taken += same_as_runtime_road(row, drawn_args(rng, d.example, d.texts)) ? 1 : 0;
+      taken += same_as_runtime_road(row, drawn_args(rng, d.example, d.choices)) ? 1 : 0;
       ASSERT_FALSE(::testing::Test::HasFailure());
     }
     // Most draws are ordinary requests: a road that declines nearly all of them is broken.
@@ -143,6 +152,27 @@ TEST(FloatRoadLists, EdgesGiveTheRuntimeRoadsAnswer) {
       {"synthetic_division", {{"coefficients", vec({1.0, 1.0})}, {"r", i(9007199254740992)}}},
       {"synthetic_division", {{"coefficients", vec({1.0, 1.0})}, {"r", t("two")}}},
       {"synthetic_division", {{"coefficients", n(1.0)}, {"r", n(2.0)}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(1.0)}, {"n", i(12)}, {"unit", t("radians")}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(-1.0)}, {"n", i(3)}}},
+      {"trig_equation_interval", {{"func", t("cos")}, {"k", n(1.0)}, {"n", i(5)}}},
+      {"trig_equation_interval", {{"func", t("cos")}, {"k", n(-1.0)}, {"n", i(2)}, {"unit", t("radians")}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(-0.0)}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(-1e-300)}, {"n", i(4)}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(-1e-12)}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(0.9999999999999999)}}},
+      {"trig_equation_interval", {{"func", t("cos")}, {"k", n(-0.9999999999999999)}, {"unit", t("radians")}}},
+      {"trig_equation_interval", {{"func", t("cos")}, {"k", n(1.0000000000000002)}}},
+      {"trig_equation_interval", {{"func", t("tan")}, {"k", n(kHuge)}, {"n", i(12)}}},
+      {"trig_equation_interval", {{"func", t("tan")}, {"k", n(-kMax)}, {"unit", t("radians")}}},
+      {"trig_equation_interval", {{"func", t("tan")}, {"k", n(-0.0)}, {"n", i(6)}, {"unit", t("radians")}}},
+      {"trig_equation_interval", {{"func", t("tan")}, {"k", n(kTiny)}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", i(1)}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(0.5)}, {"n", i(0)}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(0.5)}, {"n", i(13)}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(0.5)}, {"n", n(2.0)}}},
+      {"trig_equation_interval", {{"func", t("sec")}, {"k", n(0.5)}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(0.5)}, {"unit", t("gradians")}}},
+      {"trig_equation_interval", {{"func", t("sin")}, {"k", n(0.5)}, {"unit", n(1.0)}}},
   };
   for (const Case& c : cases) same_as_runtime_road(row_named(c.key), c.args);
 }
