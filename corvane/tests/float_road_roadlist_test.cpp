@@ -102,6 +102,9 @@ TEST(FloatRoadLists, DrawnVectorsGiveTheRuntimeRoadsAnswer) {
        {{"func", t("tan")}, {"k", n(-1.75)}, {"n", i(7)}, {"unit", t("radians")}},
        {{"func", {"sin", "cos", "tan"}}, {"unit", {"degrees", "radians", "turns"}}}},
       {"trig_equation_interval", {{"func", t("cos")}, {"k", n(-0.3)}}, {{"func", {"sin", "cos", "tan"}}}},
+      {"complex_nth_roots", {{"a", n(0.0)}, {"b", n(8.0)}, {"n", i(3)}}, {}},
+      {"complex_nth_roots", {{"a", n(-16.0)}, {"b", n(0.0)}, {"n", i(9)}}, {}},
+      {"complex_nth_roots", {{"a", i(9)}, {"b", i(-2)}, {"n", i(2)}}, {}},
   };
   uint64_t seed = 0x11570000u;
   for (const Drawing& d : drawings) {
@@ -173,6 +176,20 @@ TEST(FloatRoadLists, EdgesGiveTheRuntimeRoadsAnswer) {
       {"trig_equation_interval", {{"func", t("sec")}, {"k", n(0.5)}}},
       {"trig_equation_interval", {{"func", t("sin")}, {"k", n(0.5)}, {"unit", t("gradians")}}},
       {"trig_equation_interval", {{"func", t("sin")}, {"k", n(0.5)}, {"unit", n(1.0)}}},
+      {"complex_nth_roots", {{"a", n(-1.0)}, {"b", n(-0.0)}, {"n", i(2)}}},
+      {"complex_nth_roots", {{"a", n(-1.0)}, {"b", n(0.0)}, {"n", i(12)}}},
+      {"complex_nth_roots", {{"a", n(-0.0)}, {"b", n(-1.0)}, {"n", i(4)}}},
+      {"complex_nth_roots", {{"a", n(1.0)}, {"b", n(-1e-300)}, {"n", i(5)}}},
+      {"complex_nth_roots", {{"a", n(1.0)}, {"b", n(-1e-15)}, {"n", i(3)}}},
+      {"complex_nth_roots", {{"a", n(kTiny)}, {"b", n(kTiny)}, {"n", i(2)}}},
+      {"complex_nth_roots", {{"a", n(kMax)}, {"b", n(kMax)}, {"n", i(2)}}},
+      {"complex_nth_roots", {{"a", n(kHuge)}, {"b", n(-kHuge)}, {"n", i(12)}}},
+      {"complex_nth_roots", {{"a", n(0.0)}, {"b", n(-0.0)}, {"n", i(3)}}},
+      {"complex_nth_roots", {{"a", n(8.0)}, {"b", n(0.0)}, {"n", i(1)}}},
+      {"complex_nth_roots", {{"a", n(8.0)}, {"b", n(0.0)}, {"n", i(13)}}},
+      {"complex_nth_roots", {{"a", n(8.0)}, {"b", n(0.0)}, {"n", n(3.0)}}},
+      {"complex_nth_roots", {{"a", i(9007199254740992)}, {"b", n(1.0)}, {"n", i(2)}}},
+      {"complex_nth_roots", {{"a", t("eight")}, {"b", n(1.0)}, {"n", i(2)}}},
   };
   for (const Case& c : cases) same_as_runtime_road(row_named(c.key), c.args);
 }

@@ -33,7 +33,8 @@ void add_precalculus_rows(std::vector<NativeRow>& rows) {
   rows.push_back({"complex_modulus_argument", {{"a"}, {"b"}}, proc_complex_modulus_argument,
                   check_complex_modulus_argument, road_complex_modulus_argument});
   rows.push_back({"de_moivre_power", {{"a"}, {"b"}, {"n"}}, proc_de_moivre_power, check_de_moivre_power});
-  rows.push_back({"complex_nth_roots", {{"a"}, {"b"}, {"n"}}, proc_complex_nth_roots, check_complex_nth_roots});
+  rows.push_back({"complex_nth_roots", {{"a"}, {"b"}, {"n"}}, proc_complex_nth_roots, check_complex_nth_roots,
+                  road_complex_nth_roots});
 }
 
 // ---- shared helpers ----

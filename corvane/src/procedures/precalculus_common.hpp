@@ -65,5 +65,6 @@ PyResult proc_de_moivre_power(std::span<const PyValue> args);
 PyResult check_de_moivre_power(const PyValue& inputs, const PyValue& outputs);
 PyResult proc_complex_nth_roots(std::span<const PyValue> args);
 PyResult check_complex_nth_roots(const PyValue& inputs, const PyValue& outputs);
+bool road_complex_nth_roots(const RoadInputs& in, FloatAnswer& a);
 
 }  // namespace corvane
