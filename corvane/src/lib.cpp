@@ -117,6 +117,8 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
   const size_t n = row.inputs.size();
   if (row.road == nullptr || n > RoadInputs::kMax) return std::nullopt;
   RoadInputs in;
+  // A text default ("degrees") lives here while the road reads it.
+  PyValue text_defaults[RoadInputs::kMax];
   size_t given = 0;
   for (size_t i = 0; i < n; ++i) {
     in.integer[i] = false;
@@ -134,6 +136,9 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
       } else if (d.is(ValueKind::Int)) {
         in.x[i] = static_cast<double>(d.as_int());
         in.integer[i] = true;
+      } else if (d.is(ValueKind::Str)) {
+        text_defaults[i] = std::move(d);
+        in.text[i] = text_defaults[i].text();
       } else {
         return std::nullopt;
       }

@@ -31,6 +31,12 @@ inline std::string args_text(const qz::ArgMap& args) {
       case qz::ArgValue::Type::Number: s += qz::Json::number(v.as_number()).dump(); break;
       case qz::ArgValue::Type::Integer: s += std::to_string(v.as_integer()) + "(int)"; break;
       case qz::ArgValue::Type::Text: s += "'" + v.as_text() + "'"; break;
+      case qz::ArgValue::Type::Vector: {
+        qz::Json::Array xs;
+        for (double x : v.as_vector()) xs.push_back(qz::Json::number(x));
+        s += qz::Json::array(std::move(xs)).dump();
+        break;
+      }
       default: s += "?";
     }
   }

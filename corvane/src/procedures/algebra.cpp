@@ -9,6 +9,7 @@
 #include "algebra_ops.hpp"
 #include "corvane/algebra.hpp"
 #include "float_road.hpp"
+#include "qz/runtime/float_text.hpp"
 #include "qz/runtime/format.hpp"
 #include "qz/runtime/math.hpp"
 
@@ -535,6 +536,77 @@ PyResult proc_synthetic_division(std::span<const PyValue> args) {
   return dict_of({{"quotient", quotient}, {"remainder", remainder}});
 }
 
+namespace {
+
+// Whether Fraction(repr(x)) is x itself: the exact fractions of the runtime then hold the
+// doubles' values, and a double operation that is exact gives what they give.
+bool exact_as_decimal(double x) {
+  if (x == std::trunc(x) && std::fabs(x) < 0x1p53) return true;
+  // |x| = D × 10^m: exact when x × 10^-m is D without rounding.
+  const DecimalDigits d = shortest_digits(x);
+  const int m = d.exp - static_cast<int>(d.digits.size()) + 1;
+  if (d.digits.size() > 15 || m >= 0 || m < -22) return false;
+  double digits = 0;
+  for (char c : d.digits) digits = digits * 10 + (c - '0');
+  const double scale = std::pow(10.0, -m);  // exact up to 10^22
+  const double scaled = std::fabs(x) * scale;
+  return scaled == digits && std::fma(std::fabs(x), scale, -digits) == 0;
+}
+
+// a * b and a + b when the double is the exact value (their exact fractions' result).
+bool exact_product(double a, double b, double& p) {
+  p = a * b;
+  if (a == 0 || b == 0) return true;
+  // Far from the subnormals, so that fma's error is the product's own.
+  return std::isfinite(p) && std::fabs(p) > 0x1p-900 && std::fma(a, b, -p) == 0;
+}
+bool exact_sum(double a, double b, double& s) {
+  s = a + b;
+  const double b_part = s - a;
+  return std::isfinite(s) && (a - (s - b_part)) + (b - b_part) == 0;
+}
+
+}  // namespace
+
+bool road_synthetic_division(const RoadInputs& in, FloatAnswer& a) {
+  const double r = in.x[1];
+  if (in.none[1] || !std::isfinite(r) || !exact_as_decimal(r)) return false;
+  std::span<const double> p = in.vector[0];
+  // Leading zeros trimmed, one compare a zero and one to stop.
+  size_t zeros = 0;
+  while (p.size() - zeros > 1 && p[zeros] == 0) ++zeros;
+  p = p.subspan(zeros);
+  const size_t np = p.size();
+  if (np < 2 || np > 64) return false;
+  for (double c : p)
+    if (!std::isfinite(c) || !exact_as_decimal(c)) return false;
+  // Horner's scheme in exact steps only.
+  double b[64];
+  b[0] = p[0];
+  for (size_t k = 1; k < np; ++k) {
+    double carried;
+    if (!exact_product(b[k - 1], r, carried) || !exact_sum(p[k], carried, b[k])) return false;
+  }
+  const size_t nq = np - 1;
+  for (size_t k = 0; k < np; ++k) b[k] += 0.0;  // a zero fraction is +0.0 as a float
+  a.put_json("quotient", road::float_list(std::span<const double>(b, nq)));
+  a.put("remainder", b[nq]);
+  // (x - r) q(x) + rem against the coefficients, over max(1, max|p|, max|q| max(1, |r|)).
+  double worst = std::fabs(b[0] - p[0]), p_max = std::fabs(p[0]), q_max = std::fabs(b[0]);
+  for (size_t k = 1; k < np; ++k) {
+    const double back = b[k] - r * b[k - 1];
+    worst = std::max(worst, std::fabs(back - p[k]));
+    p_max = std::max(p_max, std::fabs(p[k]));
+    if (k < nq) q_max = std::max(q_max, std::fabs(b[k]));
+  }
+  const double scale = road::max_with_one({p_max, q_max * road::max_with_one({std::fabs(r)})});
+  a.residual = worst / scale;
+  // Runtime steps: trimming twice, Horner's mul and add, the check's degree, its products
+  // and differences, its maxima (one compare fewer than items), its scales and division.
+  a.steps = 2 * (zeros + 1) + 2 * nq + 1 + 2 * nq + (np - 1) + (nq - 1) + 1 + 1 + 2 + np + (np - 1) + 1;
+  return true;
+}
+
 PyResult proc_rational_roots(std::span<const PyValue> args) {
   QZ_TRY(PyValue as_floats, algebra_ops::floats_of(args[0]));
   QZ_TRY(PyValue c, trim_coefficients(as_floats));
@@ -599,7 +671,7 @@ void add_algebra_rows(std::vector<NativeRow>& rows) {
   rows.push_back({"polynomial_long_division", {{"dividend"}, {"divisor"}}, proc_polynomial_long_division,
                   long_division_residual});
   rows.push_back({"synthetic_division", {{"coefficients"}, {"r"}}, proc_synthetic_division,
-                  synthetic_division_residual});
+                  synthetic_division_residual, road_synthetic_division});
   rows.push_back({"rational_roots", {{"coefficients"}}, proc_rational_roots, rational_roots_residual});
   rows.push_back({"infinite_geometric_series", {{"a"}, {"r"}}, proc_infinite_geometric_series,
                   check_infinite_geometric_series, road_infinite_geometric_series});

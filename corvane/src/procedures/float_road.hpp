@@ -94,7 +94,7 @@ inline double hypot(double x, double y) {
 
 
 // sum(xs) of floats from the start 0, compensated as the runtime's sum() adds them.
-inline double sum(std::initializer_list<double> xs) {
+inline double sum(std::span<const double> xs) {
   double s = 0.0, c = 0.0;
   for (double x : xs) {
     double t = s + x;
@@ -102,6 +102,16 @@ inline double sum(std::initializer_list<double> xs) {
     s = t;
   }
   return std::isfinite(c) && c != 0.0 ? s + c : s;
+}
+inline double sum(std::initializer_list<double> xs) { return sum(std::span<const double>(xs.begin(), xs.size())); }
+
+// math.fsum(xs) of floats; false where it raises (finite items overflowing).
+inline bool fsum(std::span<const double> xs, double& total) {
+  qz::ExactSum exact;
+  for (double x : xs)
+    if (!exact.add(x)) return false;
+  total = exact.total();
+  return true;
 }
 
 // b*b - (4*a)*c

@@ -14,7 +14,8 @@ using namespace qz;
 void add_precalculus_rows(std::vector<NativeRow>& rows) {
   rows.push_back({"vector_magnitude_direction", {{"x"}, {"y"}}, proc_vector_magnitude_direction,
                   check_vector_magnitude_direction, road_vector_magnitude_direction});
-  rows.push_back({"vector_dot_angle", {{"u"}, {"v"}}, proc_vector_dot_angle, check_vector_dot_angle});
+  rows.push_back({"vector_dot_angle", {{"u"}, {"v"}}, proc_vector_dot_angle, check_vector_dot_angle,
+                  road_vector_dot_angle});
   rows.push_back({"rectangular_to_polar", {{"x"}, {"y"}}, proc_rectangular_to_polar, check_rectangular_to_polar,
                   road_rectangular_to_polar});
   rows.push_back({"polar_to_rectangular", {{"r"}, {"theta"}, {"unit"}}, proc_polar_to_rectangular,
@@ -32,7 +33,8 @@ void add_precalculus_rows(std::vector<NativeRow>& rows) {
   rows.push_back({"complex_modulus_argument", {{"a"}, {"b"}}, proc_complex_modulus_argument,
                   check_complex_modulus_argument, road_complex_modulus_argument});
   rows.push_back({"de_moivre_power", {{"a"}, {"b"}, {"n"}}, proc_de_moivre_power, check_de_moivre_power});
-  rows.push_back({"complex_nth_roots", {{"a"}, {"b"}, {"n"}}, proc_complex_nth_roots, check_complex_nth_roots});
+  rows.push_back({"complex_nth_roots", {{"a"}, {"b"}, {"n"}}, proc_complex_nth_roots, check_complex_nth_roots,
+                  road_complex_nth_roots});
 }
 
 // ---- shared helpers ----

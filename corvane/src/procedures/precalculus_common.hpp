@@ -38,6 +38,7 @@ PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& 
 bool road_vector_magnitude_direction(const RoadInputs& in, FloatAnswer& answer);
 PyResult proc_vector_dot_angle(std::span<const PyValue> args);
 PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs);
+bool road_vector_dot_angle(const RoadInputs& in, FloatAnswer& a);
 PyResult proc_rectangular_to_polar(std::span<const PyValue> args);
 PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& outputs);
 bool road_rectangular_to_polar(const RoadInputs& in, FloatAnswer& answer);
@@ -64,5 +65,6 @@ PyResult proc_de_moivre_power(std::span<const PyValue> args);
 PyResult check_de_moivre_power(const PyValue& inputs, const PyValue& outputs);
 PyResult proc_complex_nth_roots(std::span<const PyValue> args);
 PyResult check_complex_nth_roots(const PyValue& inputs, const PyValue& outputs);
+bool road_complex_nth_roots(const RoadInputs& in, FloatAnswer& a);
 
 }  // namespace corvane

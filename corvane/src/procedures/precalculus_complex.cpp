@@ -375,6 +375,20 @@ PyValue argument_degrees_key() {
   return PyValue::function([](std::span<const PyValue> args) -> PyResult { return argument_degrees(args[0]); });
 }
 
+namespace {
+
+// float(format(x, ".12g")) of a finite float without the text value: twelve correctly
+// rounded digits read back correctly rounded give the same double.
+double twelve_digits(double x) {
+  char buf[32];
+  auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 11).ptr;
+  double back = 0;
+  std::from_chars(buf, end, back);
+  return back;
+}
+
+}  // namespace
+
 PyValue round_root_part(const PyValue& modulus) {
   return PyValue::function([modulus](std::span<const PyValue> args) -> PyResult {
     const PyValue& x = args[0];
@@ -384,13 +398,7 @@ PyValue round_root_part(const PyValue& modulus) {
     if (tiny) return num(0.0);
     PyValue rounded;
     if (x.is(ValueKind::Float) && std::isfinite(x.as_float())) {
-      // float(format(x, ".12g")) without the text value: twelve correctly rounded digits
-      // read back correctly rounded give the same double.
-      char buf[32];
-      auto end = std::to_chars(buf, buf + sizeof buf, x.as_float(), std::chars_format::scientific, 11).ptr;
-      double back = 0;
-      std::from_chars(buf, end, back);
-      rounded = num(back);
+      rounded = num(twelve_digits(x.as_float()));
     } else {
       QZ_TRY(PyValue digits, value_format(x, ".12g"));
       QZ_TRY(rounded, value_float(digits));
@@ -490,6 +498,82 @@ PyResult check_complex_nth_roots(const PyValue& inputs, const PyValue& outputs) 
     QZ_TRY(err, max_keeping_nan({err, e1, e2}));
   }
   return err;
+}
+
+namespace {
+
+// A root's part as round_root_part gives it, adding the steps it charges.
+double rounded_root_part(double x, double modulus, uint64_t& steps) {
+  steps += 2;
+  if (std::fabs(x) < 1e-12 * modulus) return 0.0;
+  steps += 1;
+  return twelve_digits(x) + 0.0;
+}
+
+// argument_degrees on doubles.
+double argument_deg(double re, double im) {
+  const double m = road::mod(road::degrees(std::atan2(im, re)), 360.0);
+  return 360.0 - 1e-9 < m ? 0.0 : m;
+}
+
+qz::Json complex_json(double re, double im) {
+  qz::Json obj = qz::Json::object();
+  obj.members().emplace_back("re", road::float_json(re));
+  obj.members().emplace_back("im", road::float_json(im));
+  return obj;
+}
+
+}  // namespace
+
+bool road_complex_nth_roots(const RoadInputs& in, FloatAnswer& o) {
+  const double a = in.x[0], b = in.x[1], n = in.x[2];
+  if (!std::isfinite(a) || !std::isfinite(b) || !in.integer[2] || !(2 <= n && n <= 12) || (a == 0 && b == 0))
+    return false;
+  const double z_size = road::hypot(a, b);
+  double rho;
+  if (!std::isfinite(z_size) || !road::power(z_size, 1.0 / n, rho)) return false;
+  const double turn = 2 * std::numbers::pi;
+  const double t = road::mod(std::atan2(b, a), turn);
+  struct Root {
+    double re, im, key;
+  };
+  Root roots[12];
+  const size_t count = static_cast<size_t>(n);
+  // The bounds of n, 1/n and the turn, then each root's two angles of four steps, its
+  // product with the modulus and its sort key's two.
+  uint64_t steps = 4 + 11 * count;
+  for (size_t k = 0; k < count; ++k) {
+    const double angle = (t + turn * static_cast<double>(k)) / n;
+    const double c = std::cos(angle), s = std::sin(angle);
+    // rho times the complex c + s i, as a complex product.
+    roots[k].re = rounded_root_part(rho * c - 0.0 * s, rho, steps);
+    roots[k].im = rounded_root_part(rho * s + 0.0 * c, rho, steps);
+    roots[k].key = argument_deg(roots[k].re, roots[k].im);
+  }
+  std::stable_sort(roots, roots + count, [](const Root& x, const Root& y) { return x.key < y.key; });
+  qz::Json::Array listed;
+  listed.reserve(count);
+  for (size_t k = 0; k < count; ++k) listed.push_back(complex_json(roots[k].re, roots[k].im));
+  o.put("modulus", rho);
+  o.put("count", n);
+  o.put_json("roots", qz::Json::array(std::move(listed)));
+  // The check: arguments strictly ascending, then the modulus and each root raised to n.
+  for (size_t k = 0; k + 1 < count; ++k)
+    if (roots[k + 1].key <= roots[k].key) return false;
+  double m_power;
+  if (!road::power(rho, n, m_power)) return false;
+  double err = road::rel_diff(m_power, z_size);
+  for (size_t k = 0; k < count; ++k) {
+    const PyResult wn = qz::complex_pow(roots[k].re, roots[k].im, n, 0.0);
+    if (!wn) return false;
+    const double miss = road::hypot(wn->re() - a, wn->im() - b), w_size = road::hypot(roots[k].re, roots[k].im);
+    if (!std::isfinite(miss) || !std::isfinite(w_size)) return false;
+    err = std::max({err, miss / z_size, std::fabs(w_size - rho) / rho});
+  }
+  o.residual = err;
+  // The check's sort keys and order, its first error, and six steps a root.
+  o.steps = steps + 2 * count + (count - 1) + 4 + 6 * count;
+  return true;
 }
 
 }  // namespace corvane

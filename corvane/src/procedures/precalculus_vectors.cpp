@@ -247,6 +247,68 @@ PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs) {
   return value_add(R, t5);
 }
 
+namespace {
+
+// cross_magnitude on doubles; false where a square overflows (the runtime raises).
+bool cross_size(std::span<const double> u, std::span<const double> v, double& size) {
+  auto minor = [&](size_t i, size_t j) { return u[i] * v[j] - u[j] * v[i]; };
+  if (u.size() == 2) {
+    size = std::fabs(minor(0, 1));
+    return true;
+  }
+  double aa, bb, cc;
+  if (!road::square(minor(1, 2), aa) || !road::square(minor(2, 0), bb) || !road::square(minor(0, 1), cc))
+    return false;
+  size = std::sqrt((aa + bb) + cc);
+  return true;
+}
+
+// |f·mu·mv − target| / max(1, mu·mv): the check's projection on doubles.
+double projection_gap(double f, double mu, double mv, double target) {
+  return std::fabs(f * mu * mv - target) / road::max_with_one({mu * mv});
+}
+
+}  // namespace
+
+bool road_vector_dot_angle(const RoadInputs& in, FloatAnswer& a) {
+  const std::span<const double> u = in.vector[0], v = in.vector[1];
+  const size_t n = u.size();
+  if (v.size() != n || (n != 2 && n != 3)) return false;
+  bool u_zero = true, v_zero = true;
+  for (size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(u[i]) || !std::isfinite(v[i])) return false;
+    u_zero = u_zero && u[i] == 0;
+    v_zero = v_zero && v[i] == 0;
+  }
+  if (u_zero || v_zero) return false;
+  // Three products a component on each side, and the cross product's minors (three
+  // steps each, one minor in the plane) twice.
+  a.steps = n == 2 ? 46 : 68;
+  double uv[3], uu[3], vv[3];
+  for (size_t i = 0; i < n; ++i) {
+    uv[i] = u[i] * v[i];
+    uu[i] = u[i] * u[i];
+    vv[i] = v[i] * v[i];
+  }
+  const std::span<const double> uv_s(uv, n), uu_s(uu, n), vv_s(vv, n);
+  double dot, uu_sum, vv_sum, cross;
+  if (!road::fsum(uv_s, dot) || !road::fsum(uu_s, uu_sum) || !road::fsum(vv_s, vv_sum) || !cross_size(u, v, cross))
+    return false;
+  const double mag_u = std::sqrt(uu_sum), mag_v = std::sqrt(vv_sum);
+  const double angle_deg = road::degrees(std::atan2(cross, dot));
+  a.put("dot", dot);
+  a.put("mag_u", mag_u);
+  a.put("mag_v", mag_v);
+  a.put("angle_deg", angle_deg);
+  const double mu = std::sqrt(road::sum(uu_s)), mv = std::sqrt(road::sum(vv_s)), dot_again = road::sum(uv_s);
+  const double theta = road::radians(angle_deg);
+  double r = road::rel_diff(dot, dot_again) + road::rel_diff(mag_u, mu);
+  r = r + road::rel_diff(mag_v, mv);
+  r = r + projection_gap(std::cos(theta), mu, mv, dot_again);
+  a.residual = r + projection_gap(std::sin(theta), mu, mv, cross);
+  return true;
+}
+
 // ---- rectangular and polar coordinates ----
 
 PyResult proc_rectangular_to_polar(std::span<const PyValue> args) {

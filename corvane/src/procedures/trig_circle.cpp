@@ -1,4 +1,5 @@
 // The unit circle: exact values, values from one ratio, equations over a turn.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -645,6 +646,75 @@ PyResult check_trig_equation_interval(const PyValue& in, const PyValue& out) {
   return worst;
 }
 
+bool road_trig_equation_interval(const RoadInputs& in, FloatAnswer& o) {
+  const std::string_view func = in.text[0], unit = in.text[3];
+  const double k = in.x[1], n = in.x[2];
+  if (!road::real(in, 1) || !in.integer[2]) return false;
+  const bool sine = func == "sin", tan = func == "tan", degrees = unit == "degrees";
+  if (!(sine || tan || func == "cos") || !(degrees || unit == "radians") || !(1 <= n && n <= 12)) return false;
+  // The proc's two bounds of n, then its base angles: a tangent's second is one sum, a
+  // sine's one compare and one difference, a cosine's one compare.
+  uint64_t steps = 2 + (sine && !(1 < std::fabs(k)) ? 2 : 1);
+  double base[2];
+  size_t bases = 2;
+  if (tan) {
+    base[0] = road::degrees(std::atan(k));
+    base[1] = base[0] + 180.0;
+  } else if (1 < std::fabs(k)) {
+    bases = 0;
+  } else {
+    if (k == 1) {
+      base[0] = sine ? 90.0 : 0.0;
+    } else if (k == -1) {
+      base[0] = sine ? -90.0 : 180.0;
+    } else {
+      base[0] = road::degrees(sine ? std::asin(k) : std::acos(k));
+    }
+    base[1] = sine ? 180.0 - base[0] : -base[0];
+  }
+  double turn[2];
+  size_t turns = 0;
+  for (size_t b = 0; b < bases; ++b) {
+    double u = road::mod(base[b], 360.0);
+    steps += 2;
+    if (360.0 - 1e-9 < u) u = 0.0;
+    bool repeated = false;
+    for (size_t t = 0; t < turns && !repeated; ++t) {
+      steps += 2;
+      repeated = std::fabs(u - turn[t]) < 1e-9;
+    }
+    if (!repeated) turn[turns++] = u;
+  }
+  double solutions[24];
+  size_t count = 0;
+  for (size_t t = 0; t < turns; ++t)
+    for (int m = 0; m < n; ++m) solutions[count++] = (turn[t] + 360.0 * m) / n;
+  steps += 3 * count;
+  std::sort(solutions, solutions + count);
+  if (!degrees)
+    for (size_t i = 0; i < count; ++i) solutions[i] = road::radians(solutions[i]);
+  o.put("count", static_cast<double>(count));
+  o.put_json("solutions", road::float_list(std::span<const double>(solutions, count)));
+  // The check: as many solutions as the period gives, inside the turn, ascending apart,
+  // each f(n x) within its scale of k.
+  const size_t per_turn = tan || std::fabs(k) < 1 ? 2 : std::fabs(k) == 1 ? 1 : 0;
+  if (count != per_turn * static_cast<size_t>(n)) return false;
+  const double full = degrees ? 360.0 : 2 * kPi;
+  steps += (tan ? 0 : 1) + 1 + (degrees ? 0 : 1);
+  double worst = 0.0;
+  for (size_t i = 0; i < count; ++i) {
+    const double x = solutions[i];
+    if (!(0 <= x && x < full) || (i > 0 && x <= solutions[i - 1] + 1e-12 * full)) return false;
+    const double nx = n * (degrees ? road::radians(x) : x);
+    const double fx = sine ? std::sin(nx) : tan ? std::tan(nx) : std::cos(nx);
+    worst = std::max(worst, std::fabs(fx - k) / road::max_with_one({std::fabs(k)}));
+    steps += i > 0 ? 12 : 8;
+  }
+  o.residual = worst;
+  o.steps = steps;
+  return true;
+}
+
 }  // namespace
 
 void add_circle_rows(std::vector<NativeRow>& rows) {
@@ -653,7 +723,7 @@ void add_circle_rows(std::vector<NativeRow>& rows) {
   rows.push_back({"trig_values_from_one", {{"func"}, {"value"}, {"quadrant"}}, proc_trig_values_from_one,
                   check_trig_values_from_one, road_trig_values_from_one});
   rows.push_back({"trig_equation_interval", {{"func"}, {"k"}, {"n", default_int_one}, {"unit", default_degrees}},
-                  proc_trig_equation_interval, check_trig_equation_interval});
+                  proc_trig_equation_interval, check_trig_equation_interval, road_trig_equation_interval});
 }
 
 }  // namespace corvane::trig

@@ -394,53 +394,58 @@ PyResult math_call(std::string_view name, const PyValue& x) {
   return call_on_double(*fn, d);
 }
 
-PyResult math_fsum(const PyValue& iterable) {
-  QZ_TRY(ValueVec items, value_to_vec(iterable));
-  std::vector<double> partials;
-  // Infinities and NaNs are summed apart, as Python does: through the partials inf + 1.0 would
-  // come out NaN. Their sum is the result (inf + -inf stays NaN here, no error).
-  double special_sum = 0.0;
-  bool special = false;
-  for (const PyValue& item : items) {
-    QZ_TRY(double x, value_to_f64(item));
-    if (!std::isfinite(x)) {
-      special_sum += x;
-      special = true;
-      partials.clear();
-      continue;
-    }
-    size_t kept = 0;
-    for (double y : partials) {
-      if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
-      double hi = x + y;
-      double lo = y - (hi - x);
-      if (lo != 0.0) partials[kept++] = lo;  // a NaN is kept as well
-      x = hi;
-    }
-    // Finite items whose running sum leaves the double range: no finite partial can hold it.
-    if (!std::isfinite(x)) return PyError::overflow();
-    partials.resize(kept);
-    partials.push_back(x);
+Status ExactSum::add(double x) {
+  if (!std::isfinite(x)) {
+    special_sum_ += x;
+    special_ = true;
+    partials_.clear();
+    return ok_status();
   }
-  if (special) return PyValue::flt(special_sum);
-  if (partials.empty()) return PyValue::flt(0.0);
-  size_t n = partials.size();
-  double hi = partials[--n];
+  size_t kept = 0;
+  for (double y : partials_) {
+    if (std::fabs(x) < std::fabs(y)) std::swap(x, y);
+    double hi = x + y;
+    double lo = y - (hi - x);
+    if (lo != 0.0) partials_[kept++] = lo;  // a NaN is kept as well
+    x = hi;
+  }
+  // Finite items whose running sum leaves the double range: no finite partial can hold it.
+  if (!std::isfinite(x)) return PyError::overflow();
+  partials_.resize(kept);
+  partials_.push_back(x);
+  return ok_status();
+}
+
+double ExactSum::total() const {
+  if (special_) return special_sum_;
+  if (partials_.empty()) return 0.0;
+  size_t n = partials_.size();
+  double hi = partials_[--n];
   double lo = 0.0;
   while (n > 0) {
     double x = hi;
-    double y = partials[--n];
+    double y = partials_[--n];
     hi = x + y;
     lo = y - (hi - x);
     if (lo != 0.0) break;
   }
   // Half-way cases: the partials below decide the direction of rounding.
-  if (n > 0 && ((lo < 0.0 && partials[n - 1] < 0.0) || (lo > 0.0 && partials[n - 1] > 0.0))) {
+  if (n > 0 && ((lo < 0.0 && partials_[n - 1] < 0.0) || (lo > 0.0 && partials_[n - 1] > 0.0))) {
     double y = lo * 2.0;
     double x = hi + y;
     if (x - hi == y) hi = x;
   }
-  return PyValue::flt(hi);
+  return hi;
+}
+
+PyResult math_fsum(const PyValue& iterable) {
+  QZ_TRY(ValueVec items, value_to_vec(iterable));
+  ExactSum sum;
+  for (const PyValue& item : items) {
+    QZ_TRY(double x, value_to_f64(item));
+    QZ_CHECK(sum.add(x));
+  }
+  return PyValue::flt(sum.total());
 }
 
 PyResult math_comb(const PyValue& n, const PyValue& k) {

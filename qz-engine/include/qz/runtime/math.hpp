@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "qz/runtime/value.hpp"
 
@@ -16,6 +17,21 @@ Res<double> math_gamma(double x);
 Res<double> math_lgamma(double x);
 
 PyResult math_fsum(const PyValue& iterable);  // correctly rounded sum of the items
+
+// math.fsum's sum of doubles, one at a time (Shewchuk's partials). Infinities and NaNs are
+// summed apart, as Python does (through the partials inf + 1.0 would come out NaN), and
+// their sum is the total (inf + -inf stays NaN, no error); add fails with an overflow when
+// finite items leave the double range.
+class ExactSum {
+ public:
+  Status add(double x);
+  double total() const;
+
+ private:
+  std::vector<double> partials_;
+  double special_sum_ = 0.0;
+  bool special_ = false;
+};
 PyResult math_comb(const PyValue& n, const PyValue& k);
 PyResult math_perm(const PyValue& n, const PyValue& k);
 PyResult math_gcd(const PyValue& a, const PyValue& b);
