@@ -172,14 +172,14 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
   checked.entries.reserve(answer.n);
   for (size_t i = 0; i < answer.n; ++i) {
     FloatAnswer::Out& o = answer.out[i];
+    if (o.kind == FloatAnswer::Kind::Float && !std::isfinite(o.x)) return std::nullopt;
+    ValueEntry& e = checked.entries.emplace_back();
+    e.symbol = o.symbol;
     switch (o.kind) {
-      case FloatAnswer::Kind::Json: checked.entries.push_back({o.symbol, std::move(*o.json), {}}); break;
-      case FloatAnswer::Kind::Int: checked.entries.push_back({o.symbol, Json::number(static_cast<int64_t>(o.x)), {}}); break;
-      case FloatAnswer::Kind::Float:
-        if (!std::isfinite(o.x)) return std::nullopt;
-        // As the runtime writes a float: no negative zero in an answer.
-        checked.entries.push_back({o.symbol, Json::number(o.x + 0.0), {}});
-        break;
+      case FloatAnswer::Kind::Json: e.value = std::move(*o.json); break;
+      case FloatAnswer::Kind::Int: e.value = Json::number(static_cast<int64_t>(o.x)); break;
+      // As the runtime writes a float: no negative zero in an answer.
+      case FloatAnswer::Kind::Float: e.value = Json::number(o.x + 0.0); break;
     }
   }
   checked.residual = answer.residual;

@@ -215,17 +215,23 @@ void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> va
   }
   o.value.reset();
   o.values.clear();
+  bool unit_known = false;
   if (accepted) {
     for (const ValueEntry& e : values) {
       if (same_text(e.symbol, proc.primary)) {
         o.value = json_finite(e.value);
+        // The value's unit is its output's, the first output of that symbol.
+        o.unit = e.unit;
+        unit_known = true;
         break;
       }
     }
     o.values = std::move(values);
   }
-  const OutputSpec* primary = find_output(proc, proc.primary);
-  o.unit = primary ? kind_unit(pack, primary->kind) : std::string();
+  if (!unit_known) {
+    const OutputSpec* primary = find_output(proc, proc.primary);
+    o.unit = primary ? kind_unit(pack, primary->kind) : std::string();
+  }
   o.solved_for = proc.primary;
   o.target = proc.primary;
   if (proc.outputs.empty())
