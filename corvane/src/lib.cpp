@@ -118,7 +118,7 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
   if (row.road == nullptr || n > RoadInputs::kMax) return std::nullopt;
   RoadInputs in;
   // A text default ("degrees") lives here while the road reads it.
-  PyValue text_defaults[RoadInputs::kMax];
+  std::optional<PyValue> text_defaults[RoadInputs::kMax];
   size_t given = 0;
   for (size_t i = 0; i < n; ++i) {
     in.integer[i] = false;
@@ -137,8 +137,7 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
         in.x[i] = static_cast<double>(d.as_int());
         in.integer[i] = true;
       } else if (d.is(ValueKind::Str)) {
-        text_defaults[i] = std::move(d);
-        in.text[i] = text_defaults[i].text();
+        in.text[i] = text_defaults[i].emplace(std::move(d)).text();
       } else {
         return std::nullopt;
       }
@@ -173,13 +172,11 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
   for (size_t i = 0; i < answer.n; ++i) {
     FloatAnswer::Out& o = answer.out[i];
     if (o.kind == FloatAnswer::Kind::Float && !std::isfinite(o.x)) return std::nullopt;
-    ValueEntry& e = checked.entries.emplace_back();
-    e.symbol = o.symbol;
     switch (o.kind) {
-      case FloatAnswer::Kind::Json: e.value = std::move(*o.json); break;
-      case FloatAnswer::Kind::Int: e.value = Json::number(static_cast<int64_t>(o.x)); break;
+      case FloatAnswer::Kind::Json: checked.entries.emplace_back(o.symbol, std::move(*o.json)); break;
+      case FloatAnswer::Kind::Int: checked.entries.emplace_back(o.symbol, Json::number(static_cast<int64_t>(o.x))); break;
       // As the runtime writes a float: no negative zero in an answer.
-      case FloatAnswer::Kind::Float: e.value = Json::number(o.x + 0.0); break;
+      case FloatAnswer::Kind::Float: checked.entries.emplace_back(o.symbol, Json::number(o.x + 0.0)); break;
     }
   }
   checked.residual = answer.residual;
