@@ -42,7 +42,7 @@ struct EdgeCase {
   const char* why;
 };
 
-TEST(FloatRoadEdges, AgreeWithTheRuntimeRoadAndTakeWhatTheyReproduce) {
+TEST(FloatRoadArithmetic, AgreeWithTheRuntimeRoadAndTakeWhatTheyReproduce) {
   const double k2p30 = 0x1p30;
   auto fraction = [](double a, double b, double c, double d, const char* op) {
     ArgMap args;
@@ -115,7 +115,7 @@ TEST(FloatRoadEdges, AgreeWithTheRuntimeRoadAndTakeWhatTheyReproduce) {
 }
 
 // ratio_split's worked example splits in two: three terms are drawn here.
-TEST(FloatRoadEdges, RatioSplitInThreeAgreesWithTheRuntimeRoad) {
+TEST(FloatRoadArithmetic, RatioSplitInThreeAgreesWithTheRuntimeRoad) {
   const NativeRow& row = row_named("ratio_split");
   property::Rng rng(0x5eed3a11u);
   int taken = 0;

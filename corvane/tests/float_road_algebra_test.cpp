@@ -40,14 +40,14 @@ int compare_roads(const char* key, int draws, Draw draw) {
 
 ArgValue n(double x) { return ArgValue::number(x); }
 
-TEST(FloatRoadRoadb, InverseLinearFunctionInvertsAGivenValue) {
+TEST(FloatRoadAlgebra, InverseLinearFunctionInvertsAGivenValue) {
   int taken = compare_roads("inverse_linear_function", 2000, [](property::Rng& rng) {
     return ArgMap{{"a", n(rng.number())}, {"b", n(rng.number())}, {"y", n(rng.number())}};
   });
   EXPECT_GT(taken, 1000);
 }
 
-TEST(FloatRoadRoadb, GraphTransformationLeavesOptionalInputsToTheirDefaults) {
+TEST(FloatRoadAlgebra, GraphTransformationLeavesOptionalInputsToTheirDefaults) {
   int taken = compare_roads("graph_transformation_point", 2000, [](property::Rng& rng) {
     ArgMap args{{"x0", n(rng.number())}, {"y0", n(rng.number())}};
     for (const char* optional : {"A", "B", "h", "k"})
@@ -59,7 +59,7 @@ TEST(FloatRoadRoadb, GraphTransformationLeavesOptionalInputsToTheirDefaults) {
 
 // a x^2 + b x + c = g (p x + q)(r x + s): small factors, and large ones up to where the
 // road hands the coefficients to the runtime's exact ints.
-TEST(FloatRoadRoadb, FactorQuadraticIntegerFactorsWhatFactors) {
+TEST(FloatRoadAlgebra, FactorQuadraticIntegerFactorsWhatFactors) {
   for (int64_t size : {12, 40000}) {
     int taken = compare_roads("factor_quadratic_integer", 1500, [size](property::Rng& rng) {
       const int64_t g = rng.integer(1, 9) * (rng.chance(0.5) ? 1 : -1);
@@ -75,7 +75,7 @@ TEST(FloatRoadRoadb, FactorQuadraticIntegerFactorsWhatFactors) {
 
 // Number inputs given as ints are computed on as exact ints: the roads leave them to the
 // runtime road, and integer inputs given as numbers too.
-TEST(FloatRoadRoadb, InputsOfTheOtherKindGoToTheRuntimeRoad) {
+TEST(FloatRoadAlgebra, InputsOfTheOtherKindGoToTheRuntimeRoad) {
   const struct {
     const char* key;
     ArgMap args;
@@ -100,7 +100,7 @@ TEST(FloatRoadRoadb, InputsOfTheOtherKindGoToTheRuntimeRoad) {
 
 // With the work budget nearly spent the runtime road stops at the limit, in the procedure
 // (no answer) or in the check (a NaN residual): the roads give way to it there.
-TEST(FloatRoadRoadb, ANearlySpentWorkBudgetGivesTheRuntimeRoadsOutcome) {
+TEST(FloatRoadAlgebra, ANearlySpentWorkBudgetGivesTheRuntimeRoadsOutcome) {
   const struct {
     const char* key;
     ArgMap args;
