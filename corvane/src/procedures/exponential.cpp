@@ -208,7 +208,7 @@ bool road_log_equation_linear_argument(const RoadInputs& in, FloatAnswer& a) {
   if (b <= 0.0 || b == 1.0 || c == 0.0) return false;
   const double ln_b = std::log(b);
   double power;
-  if (700.0 < std::fabs(k * ln_b) || !road::pow_positive(b, k, power)) return false;
+  if (700.0 < std::fabs(k * ln_b) || !road::power(b, k, power)) return false;
   const double x = (power - d) / c;
   a.put("x", x);
   const double cx = c * x, arg = cx + d;
@@ -274,7 +274,7 @@ bool road_exponential_equation_general(const RoadInputs& in, FloatAnswer& a) {
   a.put("x", x);
   const double cx = c * x;
   double power;
-  if (!road::pow_positive(b, cx + d, power)) return false;
+  if (!road::power(b, cx + d, power)) return false;
   const double r = std::fabs(a_ * power - k) / road::max_with_one({std::fabs(k)});
   a.residual = r;
   if (!(r > 1e-9) || !std::isfinite(r)) return true;
@@ -410,8 +410,8 @@ bool road_half_life_remaining(const RoadInputs& in, FloatAnswer& a) {
   if (!road::reals(in, 3)) return false;
   const double n0 = in.x[0], half_life = in.x[1], t = in.x[2];
   double fraction, decay;
-  if (n0 <= 0.0 || half_life <= 0.0 || t < 0.0 || !road::pow_positive(0.5, t / half_life, fraction) ||
-      !road::pow_positive(2.0, -t / half_life, decay))
+  if (n0 <= 0.0 || half_life <= 0.0 || t < 0.0 || !road::power(0.5, t / half_life, fraction) ||
+      !road::power(2.0, -t / half_life, decay))
     return false;
   const double remaining = n0 * fraction;
   a.put("remaining", remaining);

@@ -52,13 +52,6 @@ inline double rel_diff(double a, double b) {
   return std::fabs(a - b) / max_with_one({std::fabs(a), std::fabs(b)});
 }
 
-// x ** y for a finite base x > 0 and a finite y, as the runtime's float power; false
-// where it raises (an infinite result is an overflow there).
-inline bool pow_positive(double x, double y, double& r) {
-  r = y == 0.0 ? 1.0 : std::pow(x, y);
-  return !std::isinf(r);
-}
-
 // math.radians and math.degrees: one product by the runtime's constant.
 inline double radians(double degrees) { return degrees * 0.017453292519943295; }
 inline double degrees(double radians) { return radians * 57.29577951308232; }
@@ -71,20 +64,8 @@ inline double at_run_time(double x) {
   return v;
 }
 
-// x ** 2 of a float, through pow as the runtime takes it; false where it overflows (the
-// runtime raises).
-inline bool square(double x, double& s) {
-  s = std::pow(x, at_run_time(2.0));
-  return !std::isinf(s);
-}
-
 // x % y of floats for a nonzero y: the sign of y, as the runtime's divmod.
-inline double mod(double x, double y) {
-  double m = std::fmod(x, y);
-  if (m == 0.0) return std::copysign(0.0, y);
-  if ((y < 0.0 && m > 0.0) || (y > 0.0 && m < 0.0)) m += y;
-  return m;
-}
+inline double mod(double x, double y) { return qz::float_divmod(x, y)->second; }
 
 // math.hypot
 inline double hypot(double x, double y) {

@@ -296,7 +296,7 @@ bool road_ellipse_parameters(const RoadInputs& in, FloatAnswer& out) {
   put_foci(out, f);
   out.put_text("orientation", wide ? "horizontal" : "vertical");
   double cc, aa, bb;
-  if (!road::square(c, cc) || !road::square(a, aa) || !road::square(b, bb)) return false;
+  if (!road::power(c, 2.0, cc) || !road::power(a, 2.0, aa) || !road::power(b, 2.0, bb)) return false;
   double R = std::fabs(cc - (aa - bb)) / road::max_with_one({aa}) + road::rel_diff(aa, larger);
   R = R + road::rel_diff(bb, smaller);
   R = R + road::rel_diff(eccentricity * a, c);
@@ -423,7 +423,7 @@ bool road_hyperbola_parameters(const RoadInputs& in, FloatAnswer& out) {
   out.put("asymptote_slope", slope);
   put_foci(out, f);
   double cc, aa, bb;
-  if (!road::square(c, cc) || !road::square(a, aa) || !road::square(b, bb)) return false;
+  if (!road::power(c, 2.0, cc) || !road::power(a, 2.0, aa) || !road::power(b, 2.0, bb)) return false;
   double R = std::fabs((cc - A) - B) / road::max_with_one({cc}) + road::rel_diff(aa, A);
   R = R + road::rel_diff(bb, B);
   R = R + road::rel_diff(eccentricity * a, c);

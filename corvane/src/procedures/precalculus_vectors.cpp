@@ -143,7 +143,7 @@ bool polar_form_residual(double x, double y, double m, double d, double& residua
   if (!(0 <= d && d < 360)) return false;
   const double mm = m * m;
   double xx, yy;
-  if (!road::square(x, xx) || !road::square(y, yy)) return false;
+  if (!road::power(x, 2.0, xx) || !road::power(y, 2.0, yy)) return false;
   const double e0 = std::fabs((mm - xx) - yy) / road::max_with_one({m * m});
   const double e1 = std::fabs(m * std::cos(theta) - x) / road::max_with_one({m});
   const double e2 = std::fabs(m * std::sin(theta) - y) / road::max_with_one({m});
@@ -257,7 +257,7 @@ bool cross_size(std::span<const double> u, std::span<const double> v, double& si
     return true;
   }
   double aa, bb, cc;
-  if (!road::square(minor(1, 2), aa) || !road::square(minor(2, 0), bb) || !road::square(minor(0, 1), cc))
+  if (!road::power(minor(1, 2), 2.0, aa) || !road::power(minor(2, 0), 2.0, bb) || !road::power(minor(0, 1), 2.0, cc))
     return false;
   size = std::sqrt((aa + bb) + cc);
   return true;
