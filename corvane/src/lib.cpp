@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -113,75 +114,136 @@ NativeOutcome dispatch_native(const std::string& key, const ArgMap& args) {
   return dispatch_row(native_rows()[at], args);
 }
 
-std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap& args) {
+namespace {
+
+// A text default ("degrees") lives here while the road reads it. Few rows have one, so
+// nothing is made until one is kept.
+class TextDefaults {
+ public:
+  TextDefaults() = default;
+  TextDefaults(const TextDefaults&) = delete;
+  TextDefaults& operator=(const TextDefaults&) = delete;
+  ~TextDefaults() {
+    for (size_t i = 0; i < n_; ++i) held()[i].~PyValue();
+  }
+  std::string_view keep(PyValue v) { return (new (&held()[n_++]) PyValue(std::move(v)))->text(); }
+
+ private:
+  PyValue* held() { return std::launder(reinterpret_cast<PyValue*>(storage_)); }
+  alignas(PyValue) unsigned char storage_[RoadInputs::kMax * sizeof(PyValue)];
+  size_t n_ = 0;
+};
+
+// Fills `in` for the row's road: read(i) puts the i-th input when it was given (1), says it
+// was not (0) or declines (-1); the others take their defaults. The number of inputs given,
+// or -1 when the road cannot take the request.
+template <class Read>
+long road_inputs(const NativeRow& row, RoadInputs& in, TextDefaults& text_defaults, Read&& read) {
   const size_t n = row.inputs.size();
-  if (row.road == nullptr || n > RoadInputs::kMax) return std::nullopt;
-  RoadInputs in;
-  // A text default ("degrees") lives here while the road reads it.
-  std::optional<PyValue> text_defaults[RoadInputs::kMax];
-  size_t given = 0;
+  if (row.road == nullptr || n > RoadInputs::kMax) return -1;
+  long given = 0;
   for (size_t i = 0; i < n; ++i) {
     in.integer[i] = false;
     in.none[i] = false;
     in.x[i] = std::numeric_limits<double>::quiet_NaN();
-    auto a = args.find(row.inputs[i].symbol);
-    if (a == args.end()) {
-      if (!row.inputs[i].make_default) return std::nullopt;
-      // The defaults are constants: None, a float, an int or a text.
-      PyValue d = row.inputs[i].make_default();
-      if (d.is_none()) {
-        in.none[i] = true;
-      } else if (d.is(ValueKind::Float)) {
-        in.x[i] = d.as_float();
-      } else if (d.is(ValueKind::Int)) {
-        in.x[i] = static_cast<double>(d.as_int());
-        in.integer[i] = true;
-      } else if (d.is(ValueKind::Str)) {
-        in.text[i] = text_defaults[i].emplace(std::move(d)).text();
-      } else {
-        return std::nullopt;
-      }
+    int r = read(i);
+    if (r < 0) return -1;
+    if (r > 0) {
+      ++given;
       continue;
     }
-    ++given;
+    if (!row.inputs[i].make_default) return -1;
+    // The defaults are constants: None, a float, an int or a text.
+    PyValue d = row.inputs[i].make_default();
+    if (d.is_none()) {
+      in.none[i] = true;
+    } else if (d.is(ValueKind::Float)) {
+      in.x[i] = d.as_float();
+    } else if (d.is(ValueKind::Int)) {
+      in.x[i] = static_cast<double>(d.as_int());
+      in.integer[i] = true;
+    } else if (d.is(ValueKind::Str)) {
+      in.text[i] = text_defaults.keep(std::move(d));
+    } else {
+      return -1;
+    }
+  }
+  return given;
+}
+
+// Runs the road: its outputs appended to `entries` and its residual, or false (nothing
+// appended) when it declines, its check fails or the work limit would stop the runtime road.
+bool road_outputs(const NativeRow& row, const RoadInputs& in, std::vector<ValueEntry>& entries, double& residual) {
+  FloatAnswer answer;
+  if (!row.road(in, answer) || !(answer.residual <= 1e-9)) return false;
+  WorkBudget& budget = work_budget();
+  if (budget.steps > budget.limit || answer.steps > budget.limit - budget.steps) return false;
+  for (size_t i = 0; i < answer.n; ++i)
+    if (answer.out[i].kind == FloatAnswer::Kind::Float && !std::isfinite(answer.out[i].x)) return false;
+  entries.reserve(entries.size() + answer.n);
+  for (size_t i = 0; i < answer.n; ++i) {
+    FloatAnswer::Out& o = answer.out[i];
+    switch (o.kind) {
+      case FloatAnswer::Kind::Json: entries.emplace_back(o.symbol, std::move(*o.json)); break;
+      case FloatAnswer::Kind::Int: entries.emplace_back(o.symbol, Json::number(static_cast<int64_t>(o.x))); break;
+      // As the runtime writes a float: no negative zero in an answer.
+      case FloatAnswer::Kind::Float: entries.emplace_back(o.symbol, Json::number(o.x + 0.0)); break;
+    }
+  }
+  residual = answer.residual;
+  budget.steps += answer.steps;
+  return true;
+}
+
+}  // namespace
+
+std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap& args) {
+  RoadInputs in;
+  TextDefaults text_defaults;
+  long given = road_inputs(row, in, text_defaults, [&](size_t i) {
+    auto a = args.find(row.inputs[i].symbol);
+    if (a == args.end()) return 0;
     const ArgValue& v = a->second;
     switch (v.type()) {
-      case ArgValue::Type::Number: in.x[i] = v.as_number(); break;
+      case ArgValue::Type::Number: in.x[i] = v.as_number(); return 1;
       case ArgValue::Type::Integer: {
         // Beyond 2^53 an int has no double of its own value.
         int64_t k = v.as_integer();
-        if (k > (int64_t{1} << 53) || k < -(int64_t{1} << 53)) return std::nullopt;
+        if (k > (int64_t{1} << 53) || k < -(int64_t{1} << 53)) return -1;
         in.x[i] = static_cast<double>(k);
         in.integer[i] = true;
-        break;
+        return 1;
       }
-      case ArgValue::Type::Text: in.text[i] = v.as_text(); break;
-      case ArgValue::Type::Vector: in.vector[i] = v.as_vector(); break;
-      default: return std::nullopt;
+      case ArgValue::Type::Text: in.text[i] = v.as_text(); return 1;
+      case ArgValue::Type::Vector: in.vector[i] = v.as_vector(); return 1;
+      default: return -1;
     }
-  }
+  });
   // An input the row does not take goes to the runtime road, which says what it does with it.
-  if (given != args.size()) return std::nullopt;
-  FloatAnswer answer;
-  if (!row.road(in, answer) || !(answer.residual <= 1e-9)) return std::nullopt;
-  // Past the work limit the runtime road stops where it would.
-  WorkBudget& budget = work_budget();
-  if (budget.steps > budget.limit || answer.steps > budget.limit - budget.steps) return std::nullopt;
+  if (given < 0 || static_cast<size_t>(given) != args.size()) return std::nullopt;
   NativeOutcome::Checked checked;
-  checked.entries.reserve(answer.n);
-  for (size_t i = 0; i < answer.n; ++i) {
-    FloatAnswer::Out& o = answer.out[i];
-    if (o.kind == FloatAnswer::Kind::Float && !std::isfinite(o.x)) return std::nullopt;
-    switch (o.kind) {
-      case FloatAnswer::Kind::Json: checked.entries.emplace_back(o.symbol, std::move(*o.json)); break;
-      case FloatAnswer::Kind::Int: checked.entries.emplace_back(o.symbol, Json::number(static_cast<int64_t>(o.x))); break;
-      // As the runtime writes a float: no negative zero in an answer.
-      case FloatAnswer::Kind::Float: checked.entries.emplace_back(o.symbol, Json::number(o.x + 0.0)); break;
-    }
-  }
-  checked.residual = answer.residual;
-  budget.steps += answer.steps;
+  if (!road_outputs(row, in, checked.entries, checked.residual)) return std::nullopt;
   return NativeOutcome{std::move(checked)};
+}
+
+bool take_number_road(const Procedure& proc, const std::vector<std::pair<std::string, double>>& numbers,
+                      std::vector<ValueEntry>& values, double& residual) {
+  size_t at = row_index().find(proc.key);
+  if (at == KeyIndex::npos) return false;
+  const NativeRow& row = native_rows()[at];
+  RoadInputs in;
+  TextDefaults text_defaults;
+  long given = road_inputs(row, in, text_defaults, [&](size_t i) {
+    for (const auto& [symbol, x] : numbers) {
+      if (same_text(symbol, row.inputs[i].symbol)) {
+        in.x[i] = x;
+        return 1;
+      }
+    }
+    return 0;
+  });
+  if (given < 0 || static_cast<size_t>(given) != numbers.size()) return false;
+  return road_outputs(row, in, values, residual);
 }
 
 NativeOutcome dispatch_row(const NativeRow& row, const ArgMap& args) {
@@ -223,6 +285,7 @@ Pack build_native_table(std::string_view package) {
   if (!pack) throw std::runtime_error("the bundled model data is valid: \"" + quoted(pack.error().message) + "\"");
   Pack table = std::move(pack).value();
   table.native = dispatch_native;
+  table.native_numbers = take_number_road;
   return table;
 }
 
@@ -230,7 +293,10 @@ const Pack& native_table() {
   static std::once_flag flag;
   static Pack* table = nullptr;
   // call_once leaves the flag unset when the initialiser throws, so the next caller retries.
-  std::call_once(flag, [] { table = new Pack(build_native_table(package_text())); });
+  std::call_once(flag, [] {
+    table = new Pack(build_native_table(package_text()));
+    keep_records_forever(*table);
+  });
   return *table;
 }
 

@@ -13,6 +13,7 @@
 #include "case_helpers.hpp"
 #include "corvane/lib.hpp"
 #include "qz/solve/coerce.hpp"
+#include "qz/solve/entry.hpp"
 #include "property.hpp"
 #include "road_compare.hpp"
 
@@ -110,6 +111,73 @@ TEST(FloatRoad, GivesTheRuntimeRoadsAnswerBitForBit) {
     EXPECT_GT(taken, 300) << row.key;
   }
   EXPECT_GT(roads, 0);
+}
+
+// A drawn request as the solve entry is given it: numbers as floats (some as texts with a
+// unit-less spelling), ints and choices as they are; now and then an input left out or given
+// twice, the second value counting.
+qz::InputPairs drawn_inputs(property::Rng& rng, const ArgMap& args) {
+  qz::InputPairs inputs;
+  for (const auto& [symbol, v] : args) {
+    if (rng.chance(0.05)) continue;
+    switch (v.type()) {
+      case ArgValue::Type::Number:
+        if (rng.chance(0.1)) {
+          inputs.emplace_back(symbol, qz::InputValue::text(qz::Json::number(v.as_number()).text()));
+        } else {
+          inputs.emplace_back(symbol, qz::InputValue::flt(v.as_number()));
+        }
+        break;
+      case ArgValue::Type::Integer: inputs.emplace_back(symbol, qz::InputValue::integer(v.as_integer())); break;
+      case ArgValue::Type::Text: inputs.emplace_back(symbol, qz::InputValue::text(v.as_text())); break;
+      default: continue;
+    }
+    if (rng.chance(0.05)) inputs.emplace_back(symbol, qz::InputValue::flt(rng.number()));
+  }
+  return inputs;
+}
+
+std::string solved_text(const qz::Pack& pack, const std::string& key, const qz::InputPairs& inputs) {
+  const uint64_t before = qz::work_steps();
+  qz::Outcome o;
+  qz::solve(o, pack, key, inputs, std::nullopt);
+  return qz::outcome_to_text(o) + " steps=" + std::to_string(qz::work_steps() - before);
+}
+
+int number_road_answers = 0;
+
+bool counted_number_road(const qz::Procedure& proc, const std::vector<std::pair<std::string, double>>& numbers,
+                         std::vector<qz::ValueEntry>& values, double& residual) {
+  const bool taken = take_number_road(proc, numbers, values, residual);
+  number_road_answers += taken ? 1 : 0;
+  return taken;
+}
+
+// The solve entry hands a request whose inputs are all numbers to the dispatcher's number
+// road, which takes no arguments map: its answers, refusals and work steps must be the ones
+// the entry gives through the dispatcher itself.
+TEST(FloatRoad, TheSolveEntrysNumberRoadGivesTheDispatchersAnswer) {
+  ASSERT_EQ(native_table().native_numbers, &take_number_road);
+  qz::Pack pack = native_table();
+  pack.native_numbers = counted_number_road;
+  qz::Pack without = pack;
+  without.native_numbers = nullptr;
+  number_road_answers = 0;
+  int keys = 0;
+  for (const NativeRow& row : native_rows()) {
+    const qz::Procedure* p = qz::find_procedure(pack, row.key);
+    ASSERT_NE(p, nullptr) << row.key;
+    ArgMap example = example_args(row, *p);
+    property::Rng rng(0x1a4e0000u + static_cast<uint64_t>(++keys));
+    for (int draw = 0; draw < 400; ++draw) {
+      qz::InputPairs inputs = drawn_inputs(rng, draw == 0 ? example : drawn_args(rng, *p, example));
+      const std::string fast = solved_text(pack, row.key, inputs);
+      EXPECT_EQ(fast, solved_text(without, row.key, inputs)) << row.key << " " << draw;
+      ASSERT_FALSE(::testing::Test::HasFailure());
+    }
+  }
+  // Most light keys' draws are ordinary requests the number road answers.
+  EXPECT_GT(number_road_answers, 5000);
 }
 
 // The dispatcher takes a row's road when it accepts: a road one unit in the last place off

@@ -3,6 +3,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <cstdio>
@@ -133,6 +134,9 @@ struct ReadState {
   // replaces the earlier one.
   SiList numbers;
   ArgMap args;
+  // A native procedure whose inputs are all numbers first tries the dispatcher's number road,
+  // which needs no arguments: they are made from `numbers` only if it declines.
+  bool number_road = false;
 
   const double* number(const std::string& symbol) const {
     for (const auto& [s, x] : numbers)
@@ -198,7 +202,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
   }
   if (!seen) st.numbers.emplace_back(spec->symbol, si_value);
   // Only a native procedure reads its numbers as arguments; the formulas read st.numbers.
-  if (proc.native) st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
+  if (proc.native && !st.number_road) st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
   return std::nullopt;
 }
 
@@ -244,6 +248,22 @@ void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> va
   o.si = std::move(si);
 }
 
+// The dispatcher's checked outputs with their units become the answer.
+void finish_native(Outcome& out, const Pack& pack, const Procedure& proc, std::vector<ValueEntry> values,
+                   double residual, SiList si) {
+  for (ValueEntry& e : values) {
+    const OutputSpec* o = find_output(proc, e.symbol);
+    if (o) e.unit = kind_unit(pack, o->kind);
+  }
+  fill_verified(out, proc, std::move(values), residual, std::move(si), pack);
+}
+
+bool number_inputs_only(const Procedure& proc) {
+  for (const InputSpec& in : proc.inputs)
+    if (!in.type.empty() && !same_text(in.type, "number"sv)) return false;
+  return true;
+}
+
 void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const ArgMap& args, SiList si) {
   if (!pack.native) {
     out = internal_error_outcome();
@@ -259,11 +279,23 @@ void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const A
     out = internal_error_outcome();
     return;
   }
-  for (ValueEntry& e : checked->entries) {
-    const OutputSpec* o = find_output(proc, e.symbol);
-    if (o) e.unit = kind_unit(pack, o->kind);
+  finish_native(out, pack, proc, std::move(checked->entries), checked->residual, std::move(si));
+}
+
+// A native procedure's request once its inputs are read and hold: its number road first
+// when it has one, else the dispatcher with the arguments.
+void solve_native_request(Outcome& out, const Pack& pack, const Procedure& proc, ReadState& st) {
+  if (st.number_road) {
+    std::vector<ValueEntry> values;
+    double residual = kNaN;
+    if (pack.native_numbers(proc, st.numbers, values, residual)) {
+      finish_native(out, pack, proc, std::move(values), residual, std::move(st.numbers));
+      return;
+    }
+    st.args.reserve(st.numbers.size());
+    for (const auto& [symbol, x] : st.numbers) st.args.insert_or_assign(symbol, ArgValue::number(x));
   }
-  fill_verified(out, proc, std::move(checked->entries), checked->residual, std::move(si), pack);
+  solve_native(out, pack, proc, st.args, std::move(st.numbers));
 }
 
 // Fills o with the outputs' closed forms on env (the inputs in SI units), checked
@@ -522,21 +554,25 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   }
   ReadState st;
   st.numbers.reserve(proc->inputs.size());
-  if (proc->native) st.args.reserve(proc->inputs.size());
+  st.number_road = proc->native && pack.native_numbers != nullptr && number_inputs_only(*proc);
+  if (proc->native && !st.number_road) st.args.reserve(proc->inputs.size());
   for (const auto& [name, value] : inputs) {
     if (auto stop = read_input(pack, *proc, key, name, value, st)) {
       out = std::move(*stop);
       return;
     }
   }
-  std::vector<std::string> missing, meanings;
-  for (const InputSpec& in : proc->inputs) {
-    if (in.required && !st.args.contains(in.symbol) && st.number(in.symbol) == nullptr) {
-      missing.push_back(in.symbol);
-      meanings.push_back(in.meaning);
+  auto absent = [&st](const InputSpec& in) {
+    return in.required && !st.args.contains(in.symbol) && st.number(in.symbol) == nullptr;
+  };
+  if (std::any_of(proc->inputs.begin(), proc->inputs.end(), absent)) {
+    std::vector<std::string> missing, meanings;
+    for (const InputSpec& in : proc->inputs) {
+      if (absent(in)) {
+        missing.push_back(in.symbol);
+        meanings.push_back(in.meaning);
+      }
     }
-  }
-  if (!missing.empty()) {
     out = make_outcome("NEEDS_INPUT", fill("{} needs {} ({}). Example: {}.",
                                            {key, join(missing, ", "), join(meanings, "; "), proc->structured_example}));
     return;
@@ -558,24 +594,24 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
     }
   }
   // The symbol table is only needed by the conditions and the formulas.
-  std::optional<SlotEnv> env;
   if (!proc->conditions.empty() || !proc->native) {
-    env.emplace(*proc);
+    SlotEnv env(*proc);
     // Inputs are usually given in their order: the i-th number's place is tried first.
     int hint = 0;
-    for (const auto& [symbol, x] : st.numbers) env->set(*proc, symbol, x, hint++);
-  }
-  for (const Condition& c : proc->conditions) {
-    if (!condition_holds(c, *env)) {
-      out = invalid_input_outcome(*proc, st.numbers, fill("the condition {} does not hold for these inputs", {c.text}));
+    for (const auto& [symbol, x] : st.numbers) env.set(*proc, symbol, x, hint++);
+    for (const Condition& c : proc->conditions) {
+      if (!condition_holds(c, env)) {
+        out = invalid_input_outcome(*proc, st.numbers,
+                                    fill("the condition {} does not hold for these inputs", {c.text}));
+        return;
+      }
+    }
+    if (!proc->native) {
+      solve_formulas(out, pack, *proc, env, std::move(st.numbers));
       return;
     }
   }
-  if (proc->native) {
-    solve_native(out, pack, *proc, st.args, std::move(st.numbers));
-    return;
-  }
-  solve_formulas(out, pack, *proc, *env, std::move(st.numbers));
+  solve_native_request(out, pack, *proc, st);
 }
 
 }  // namespace qz

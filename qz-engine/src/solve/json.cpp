@@ -25,17 +25,6 @@ Json Json::number_text(std::string text) {
   return j;
 }
 
-Json Json::number(double x) {
-  if (!std::isfinite(x)) return Json();
-  // The shortest text reads back as x exactly, so as_double need not parse it.
-  Json j;
-  j.type_ = Type::Number;
-  j.has_x_ = true;
-  j.x_ = x;
-  j.text_state_.store(kPending, std::memory_order_relaxed);
-  return j;
-}
-
 void Json::write_text() const {
   uint8_t expected = kPending;
   if (text_state_.compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
@@ -69,13 +58,6 @@ void Json::copy_text_from(const Json& o) {
 
 Json::Json(const Json& o) : type_(o.type_), b_(o.b_), has_x_(o.has_x_), x_(o.x_), arr_(o.arr_), obj_(o.obj_) {
   copy_text_from(o);
-}
-
-Json::Json(Json&& o) noexcept
-    : type_(o.type_), b_(o.b_), has_x_(o.has_x_), x_(o.x_), arr_(std::move(o.arr_)), obj_(std::move(o.obj_)) {
-  // A moved-from value is no longer read by another thread.
-  text_state_.store(o.text_state_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  s_ = std::move(o.s_);
 }
 
 Json& Json::operator=(const Json& o) {

@@ -306,6 +306,15 @@ Res<Pack> load_pack(std::string_view text) {
   return pack;
 }
 
+void keep_records_forever(const Pack& pack) {
+  for (const Procedure& p : pack.procedures) {
+    p.name.keep_forever();
+    p.method.keep_forever();
+    p.assumptions.keep_forever();
+    for (const OutputSpec& o : p.outputs) o.meaning.keep_forever();
+  }
+}
+
 const Procedure* find_procedure(const Pack& pack, std::string_view key) {
   // A pack put together by hand has no index; one grown after loading has outgrown it.
   if (pack.procedure_at.size() != pack.procedures.size()) return find_capability(pack.procedures, key);

@@ -79,7 +79,13 @@ const char* const kPackage = R"PKG({
                "required": false},
               {"symbol": "v", "kind": "number", "meaning": "values", "type": "vector", "required": false}],
    "outputs": [{"symbol": "first", "kind": "number", "meaning": "the first output", "expr": null},
-               {"symbol": "main", "kind": "length", "meaning": "the main output", "expr": null}]}
+               {"symbol": "main", "kind": "length", "meaning": "the main output", "expr": null}]},
+  {"key": "natnum", "name": "Native numbers", "method": "sum", "primary": "s", "native": true,
+   "structured_example": "solve('natnum', L=1, b=2)",
+   "inputs": [{"symbol": "L", "kind": "length", "meaning": "a length", "type": "number"},
+              {"symbol": "b", "kind": "number", "meaning": "b", "type": "number"},
+              {"symbol": "c", "kind": "number", "meaning": "c", "required": false}],
+   "outputs": [{"symbol": "s", "kind": "length", "meaning": "the sum", "expr": null}]}
  ]})PKG";
 
 const Pack& pack() {
@@ -427,6 +433,93 @@ TEST(Solve, NativeHookOutcomes) {
   Pack silent = with_hook([](const std::string&, const ArgMap&) { return NativeOutcome{NativeOutcome::NoAnswer{}}; });
   EXPECT_EQ(run(silent, "nat", R"({"x": 1, "k": 1})").outcome, "INTERNAL_ERROR");
   EXPECT_EQ(run(pack(), "nat", R"({"x": 1, "k": 1})").outcome, "INTERNAL_ERROR");  // no hook set
+}
+
+// The number road of the native hook: what it was given and what the hook was given.
+struct NumberRoadLog {
+  std::vector<std::pair<std::string, double>> numbers;
+  ArgMap args;
+  int number_calls = 0, hook_calls = 0;
+};
+NumberRoadLog number_log;
+bool number_road_answers = true;
+
+bool logged_number_road(const Procedure& proc, const std::vector<std::pair<std::string, double>>& numbers,
+                        std::vector<ValueEntry>& values, double& residual) {
+  EXPECT_EQ(proc.key, "natnum");
+  ++number_log.number_calls;
+  number_log.numbers = numbers;
+  if (!number_road_answers) return false;
+  double sum = 0;
+  for (const auto& [symbol, x] : numbers) sum += x;
+  values.push_back({"s", Json::number(sum)});
+  residual = 0;
+  return true;
+}
+
+TEST(Solve, NumberRoadOfTheNativeHook) {
+  Pack p = with_hook([](const std::string&, const ArgMap& args) {
+    ++number_log.hook_calls;
+    number_log.args = args;
+    NativeOutcome::Checked c;
+    c.entries = {{"s", Json::number(-1.0)}};
+    return NativeOutcome{c};
+  });
+  p.native_numbers = logged_number_road;
+
+  // Every input a number: the number road answers in SI units, the hook is not asked.
+  number_log = {};
+  number_road_answers = true;
+  Outcome o = run(p, "natnum", R"({"b": 2, "L": "3 km", "b": "4"})");
+  EXPECT_EQ(outcome_to_json(o).find("values")->dump(), R"([["s",3004.0,"m"]])");
+  EXPECT_EQ(o.value, 3004);
+  EXPECT_EQ(o.unit, "m");
+  EXPECT_EQ(o.si, (std::vector<std::pair<std::string, double>>{{"b", 4}, {"L", 3000}}));
+  EXPECT_EQ(number_log.numbers, o.si);
+  EXPECT_EQ(number_log.hook_calls, 0);
+
+  // Declined: the hook is given the same numbers as arguments, in the order first given.
+  number_log = {};
+  number_road_answers = false;
+  Outcome declined = run(p, "natnum", R"({"b": 2, "L": "3 km", "b": "4"})");
+  EXPECT_EQ(declined.value, -1);
+  EXPECT_EQ(number_log.number_calls, 1);
+  ASSERT_EQ(number_log.hook_calls, 1);
+  ASSERT_EQ(number_log.args.size(), 2u);
+  EXPECT_EQ(number_log.args.begin()->first, "b");
+  EXPECT_EQ(number_log.args.at("b"), ArgValue::number(4));
+  EXPECT_EQ(number_log.args.at("L"), ArgValue::number(3000));
+
+  // A request that stops before the procedure, or one with inputs of other types, never
+  // reaches the number road.
+  number_log = {};
+  EXPECT_EQ(run(p, "natnum", R"({"b": 2})").outcome, "NEEDS_INPUT");
+  EXPECT_EQ(run(p, "natnum", R"({"b": 2, "L": "3 kg"})").outcome, "INVALID_INPUT");
+  EXPECT_EQ(run(p, "natnum", R"({"b": 2, "L": "1e999"})").outcome, "INVALID_INPUT");
+  EXPECT_EQ(run(p, "nat", R"({"x": 1, "k": 1})").outcome, "SOLVED");
+  EXPECT_EQ(number_log.number_calls, 0);
+  EXPECT_EQ(number_log.hook_calls, 1);
+}
+
+// A pack that is never freed keeps its records' texts for the answers it made, and so does
+// one that is: an answer outlives its package either way.
+TEST(Solve, AnswersKeepTheirTextsAfterThePack) {
+  for (bool forever : {false, true}) {
+    SCOPED_TRACE(forever);
+    Outcome o;
+    {
+      Pack p = *load_pack(kPackage);
+      if (forever) keep_records_forever(p);
+      Pack copy = p;
+      solve(o, copy, "hyp", inputs_of(R"({"a": 3, "b": 4})"), std::nullopt);
+    }
+    EXPECT_EQ(o.name, "Hypotenuse");
+    EXPECT_EQ(o.equation, "c = sqrt(a^2 + b^2)");
+    EXPECT_EQ(o.phrase, "the hypotenuse");
+    Outcome copy = o;
+    o = Outcome();
+    EXPECT_EQ(copy.assumptions.get(), (std::vector<std::string>{"a right angle"}));
+  }
 }
 
 TEST(Solve, NativeCoercionMessages) {

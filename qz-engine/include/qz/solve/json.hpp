@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,14 +24,30 @@ class Json {
   // A number made from a double writes its text when first read, on whichever thread
   // reads it: most answers' numbers are compared and checked, and many never shown.
   Json(const Json& o);
-  Json(Json&& o) noexcept;
+  // Moves are in line: every answer moves its numbers a few times.
+  Json(Json&& o) noexcept
+      : type_(o.type_), b_(o.b_), has_x_(o.has_x_), x_(o.x_), arr_(std::move(o.arr_)), obj_(std::move(o.obj_)) {
+    // A moved-from value is no longer read by another thread.
+    text_state_.store(o.text_state_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    s_ = std::move(o.s_);
+  }
   Json& operator=(const Json& o);
   Json& operator=(Json&& o) noexcept;
   ~Json() = default;
   static Json null() { return Json(); }
   static Json boolean(bool b);
   static Json number_text(std::string text);  // text must be a valid JSON number
-  static Json number(double x);               // finite: shortest text (json_float_text); else null
+  // Finite: shortest text (json_float_text), written when first read; else null.
+  static Json number(double x) {
+    Json j;
+    if (!std::isfinite(x)) return j;
+    // The shortest text reads back as x exactly, so as_double need not parse it.
+    j.type_ = Type::Number;
+    j.has_x_ = true;
+    j.x_ = x;
+    j.text_state_.store(kPending, std::memory_order_relaxed);
+    return j;
+  }
   static Json number(int64_t i);
   static Json string(std::string s);
   static Json array(Array items = {});

@@ -214,6 +214,13 @@ struct NativeOutcome {
 
 using NativeHook = std::function<NativeOutcome(const std::string& key, const ArgMap& args)>;
 
+// The same dispatcher's shorter road for a request whose inputs are all numbers (symbol and
+// value in SI units, in the order first given): true with the checked outputs appended to
+// `values` and the residual set, false when the request must take `NativeHook`'s road (which
+// then answers it in full). It never refuses: every refusal is left to the hook.
+using NativeNumbersHook = bool (*)(const Procedure& proc, const std::vector<std::pair<std::string, double>>& numbers,
+                                   std::vector<ValueEntry>& values, double& residual);
+
 // Hashes texts so that a std::string map is searched with a string_view, no copy made.
 struct TextHash {
   using is_transparent = void;
@@ -231,6 +238,8 @@ struct Pack {
   std::unordered_map<std::string, QuantityKind, TextHash, std::equal_to<>> kinds;
   std::unordered_map<std::string, std::pair<std::string, std::string>> labels;
   NativeHook native;  // set once by the model library after loading; empty until then
+  // Set with `native` by the model library, and cleared by whoever replaces `native`.
+  NativeNumbersHook native_numbers = nullptr;
   // Each procedure key's first position in `procedures`, filled by load_pack: a solve finds
   // its record without comparing the key against a hundred others.
   KeyIndex procedure_at;
@@ -238,6 +247,10 @@ struct Pack {
 
 // Reads a package text; the error (kind Value) is the reader's plain text.
 Res<Pack> load_pack(std::string_view text);
+
+// For a pack that is never freed: the texts its records share with answers stop being
+// counted (see Shared::keep_forever), and outlive every copy of the pack.
+void keep_records_forever(const Pack& pack);
 
 // The first record whose key equals `key` byte for byte.
 template <class Record>

@@ -2,8 +2,8 @@
 // count, not the text, and keeps the text alive after the package that made it is gone.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -18,13 +18,34 @@ template <class T>
 class Shared {
  public:
   Shared() = default;
-  Shared(T value) : p_(value == T{} ? nullptr : std::make_shared<const T>(std::move(value))) {}
+  Shared(T value) : b_(value == T{} ? nullptr : new Block(std::move(value))) {}
   template <class U>
     requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::decay_t<U>, T>) &&
              (!std::is_same_v<std::decay_t<U>, Shared>)
   Shared(U&& value) : Shared(T(std::forward<U>(value))) {}
+  Shared(const Shared& o) noexcept : b_(o.b_) { retain(); }
+  Shared(Shared&& o) noexcept : b_(std::exchange(o.b_, nullptr)) {}
+  Shared& operator=(const Shared& o) noexcept {
+    Shared copy(o);
+    std::swap(b_, copy.b_);
+    return *this;
+  }
+  Shared& operator=(Shared&& o) noexcept {
+    Shared taken(std::move(o));
+    std::swap(b_, taken.b_);
+    return *this;
+  }
+  ~Shared() { release(); }
 
-  const T& get() const { return p_ ? *p_ : nothing(); }
+  // For a value that lives as long as the program (the built-in model's records): its holders
+  // stop counting, which every answer made from the record would otherwise pay for with
+  // locked instructions. The value is then never freed. Called before the value is shared
+  // with another thread.
+  void keep_forever() const {
+    if (b_) b_->forever.store(true, std::memory_order_relaxed);
+  }
+
+  const T& get() const { return b_ ? b_->value : nothing(); }
   operator const T&() const { return get(); }
 
   bool empty() const { return get().empty(); }
@@ -76,11 +97,24 @@ class Shared {
   }
 
  private:
+  struct Block {
+    explicit Block(T v) : value(std::move(v)) {}
+    std::atomic<long> count{1};
+    std::atomic<bool> forever{false};
+    const T value;
+  };
+  void retain() const noexcept {
+    if (b_ && !b_->forever.load(std::memory_order_relaxed)) b_->count.fetch_add(1, std::memory_order_relaxed);
+  }
+  void release() noexcept {
+    if (!b_ || b_->forever.load(std::memory_order_relaxed)) return;
+    if (b_->count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b_;
+  }
   static const T& nothing() {
     static const T none{};
     return none;
   }
-  std::shared_ptr<const T> p_;
+  Block* b_ = nullptr;
 };
 
 using SharedText = Shared<std::string>;
