@@ -5,7 +5,7 @@ the worked example of each record, for the ratio against capabilities_bench.
 First the answers are compared with those of our solve (read from the labels of
 capabilities_bench when its binary is built), then each capability is timed.
 
-    python3 bench/capabilities_bench.py [--ratios] [path to capabilities_bench]
+    python3 bench/capabilities_bench.py [--ratios] [--keys=a,b,...] [path to capabilities_bench]
 
 With --ratios each key is timed in our solve, in our dispatcher alone and in
 CPython one after the other, and the ratios printed (CPU time per answer, the
@@ -616,7 +616,8 @@ def our_ns(binary, key):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    args = [a for a in sys.argv[1:] if a != "--ratios"]
+    only = next((a.split("=", 1)[1].split(",") for a in sys.argv[1:] if a.startswith("--keys=")), None)
+    args = [a for a in sys.argv[1:] if a != "--ratios" and not a.startswith("--keys=")]
     ratios = "--ratios" in sys.argv[1:]
     binary = args[0] if args else os.path.join(here, "..", "build-rel", "bench", "capabilities_bench")
     ours = our_answers(binary) if os.path.exists(binary) else None
@@ -632,6 +633,8 @@ def main():
     runs = {}
     all_agree = True
     for key, (proc, check, order) in CASES.items():
+        if only is not None and key not in only:
+            continue
         given = examples[key]
         call_args = tuple(given[name] if isinstance(name, str) else given.get(*name) for name in order)
         out, residual = dispatch(proc, check, call_args, given)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,13 +35,19 @@ struct InputSlot {
 // integer set (the runtime computes on it as an int), a text input (a choice) in text, a
 // vector input in vector (the runtime's list of floats); an optional input not given has
 // its default there, or none set when that is None.
+// Only the places of the inputs a road reads are set: nothing is cleared on the way in.
 struct RoadInputs {
   static constexpr size_t kMax = 8;
+  RoadInputs() {}
   double x[kMax];
   bool integer[kMax];
   bool none[kMax];
-  std::string_view text[kMax];
-  std::span<const double> vector[kMax];
+  union {
+    std::string_view text[kMax];
+  };
+  union {
+    std::span<const double> vector[kMax];
+  };
 };
 
 // What a float road gives: the outputs in the order the procedure's result has them,
@@ -54,20 +61,31 @@ struct FloatAnswer {
     Kind kind;
     std::optional<qz::Json> json;  // a text or a list: few outputs have one, the others cost nothing
   };
-  Out out[kMax];
+  FloatAnswer() {}
+  FloatAnswer(const FloatAnswer&) = delete;
+  FloatAnswer& operator=(const FloatAnswer&) = delete;
+  ~FloatAnswer() {
+    for (size_t i = 0; i < n; ++i) out[i].~Out();
+  }
+  // The first n are made, by the puts: an answer of one number makes one.
+  union {
+    Out out[kMax];
+  };
   size_t n = 0;
   double residual = 0.0;
   // The work steps the runtime road charges for the same request, so that budgets and the
   // work an answer is known to take stay the same whichever road answers.
   uint64_t steps = 0;
-  void put(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Float, std::nullopt}; }
+  void put(const char* symbol, double x) { new (&out[n++]) Out{symbol, x, Kind::Float, std::nullopt}; }
   // The runtime's int: x is whole and within 2^53.
-  void put_int(const char* symbol, double x) { out[n++] = {symbol, x, Kind::Int, std::nullopt}; }
+  void put_int(const char* symbol, double x) { new (&out[n++]) Out{symbol, x, Kind::Int, std::nullopt}; }
   void put_text(const char* symbol, std::string text) {
-    out[n++] = {symbol, 0.0, Kind::Json, qz::Json::string(std::move(text))};
+    new (&out[n++]) Out{symbol, 0.0, Kind::Json, qz::Json::string(std::move(text))};
   }
   // Any other value, written as the runtime writes it (lists of floats: `float_list`).
-  void put_json(const char* symbol, qz::Json value) { out[n++] = {symbol, 0.0, Kind::Json, std::move(value)}; }
+  void put_json(const char* symbol, qz::Json value) {
+    new (&out[n++]) Out{symbol, 0.0, Kind::Json, std::move(value)};
+  }
 };
 
 // A float road: the procedure and its check on plain doubles. The runtime's boxed values

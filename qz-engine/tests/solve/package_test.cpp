@@ -214,6 +214,22 @@ TEST(LoadPack, ProceduresFoundByKeyIndex) {
 
 // Past its first table's size and with names that share their first and last eight bytes,
 // every name is found at its first position and no other name is.
+// Texts of every length up to three words, equal and differing at each place in turn.
+TEST(SameText, EveryLengthAndEveryPlaceOfADifference) {
+  for (size_t n = 0; n <= 25; ++n) {
+    std::string a;
+    for (size_t i = 0; i < n; ++i) a += static_cast<char>('a' + i % 26);
+    EXPECT_TRUE(same_text(a, std::string(a))) << n;
+    EXPECT_FALSE(same_text(a, a + "x")) << n;
+    if (n > 0) EXPECT_FALSE(same_text(a, a.substr(0, n - 1))) << n;
+    for (size_t at = 0; at < n; ++at) {
+      std::string b = a;
+      b[at] = '#';
+      EXPECT_FALSE(same_text(a, b)) << n << " " << at;
+    }
+  }
+}
+
 TEST(KeyIndex, FindsEachNameAtItsFirstPosition) {
   KeyIndex index;
   std::vector<std::string> names;

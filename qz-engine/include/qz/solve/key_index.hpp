@@ -28,6 +28,27 @@ inline size_t short_text_hash(std::string_view s) noexcept {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
+// Equal texts, compared in place: the names and keys compared on every request are a few
+// bytes long, too short to be worth a call to memcmp. Eight bytes at a time from eight on,
+// the last word overlapping the one before it.
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) noexcept {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  auto word = [](std::string_view s, size_t at) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + at, 8);
+    return w;
+  };
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (word(a, i) != word(b, i)) return false;
+  return word(a, n - 8) == word(b, n - 8);
+}
+
 class KeyIndex {
  public:
   static constexpr size_t npos = static_cast<size_t>(-1);
@@ -44,7 +65,7 @@ class KeyIndex {
     for (size_t i = short_text_hash(name) & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
       if (s.at == npos) return npos;
-      if (s.name.size() == name.size() && std::memcmp(s.name.data(), name.data(), name.size()) == 0) return s.at;
+      if (same_text(s.name, name)) return s.at;
     }
   }
   // How many names were added, repeated ones included.

@@ -127,15 +127,6 @@ struct Relation {
   bool dimensions_consistent = false;
 };
 
-// Equal texts, compared in place: the names and keys compared on every request are a few
-// bytes long, too short to be worth a call to memcmp.
-inline bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // The coerced inputs of a native procedure by symbol, in the order first given. A
 // procedure takes a handful of inputs, so they are kept in a vector searched in order.
 class ArgMap {
