@@ -146,6 +146,9 @@ long road_inputs(const NativeRow& row, RoadInputs& in, TextDefaults& text_defaul
     in.integer[i] = false;
     in.none[i] = false;
     in.x[i] = std::numeric_limits<double>::quiet_NaN();
+    // An input of another shape than the road expects reads as empty, and the road declines.
+    in.text[i] = {};
+    in.vector[i] = {};
     int r = read(i);
     if (r < 0) return -1;
     if (r > 0) {

@@ -35,7 +35,7 @@ struct InputSlot {
 // integer set (the runtime computes on it as an int), a text input (a choice) in text, a
 // vector input in vector (the runtime's list of floats); an optional input not given has
 // its default there, or none set when that is None.
-// Only the places of the inputs a road reads are set: nothing is cleared on the way in.
+// Only the places of the row's inputs are set, each of them in full: the rest is not cleared.
 struct RoadInputs {
   static constexpr size_t kMax = 8;
   RoadInputs() {}

@@ -40,6 +40,8 @@ std::optional<double> json_finite(const Json& j) {
   return v;
 }
 
+std::string output_unit(const Pack& pack, const OutputSpec& o) { return o.unit ? *o.unit : kind_unit(pack, o.kind); }
+
 const OutputSpec* find_output(const Procedure& p, std::string_view symbol) {
   for (const OutputSpec& o : p.outputs)
     if (same_text(o.symbol, symbol)) return &o;
@@ -234,7 +236,7 @@ void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> va
   }
   if (!unit_known) {
     const OutputSpec* primary = find_output(proc, proc.primary);
-    o.unit = primary ? kind_unit(pack, primary->kind) : std::string();
+    o.unit = primary ? output_unit(pack, *primary) : std::string();
   }
   o.solved_for = proc.primary;
   o.target = proc.primary;
@@ -253,7 +255,7 @@ void finish_native(Outcome& out, const Pack& pack, const Procedure& proc, std::v
                    double residual, SiList si) {
   for (ValueEntry& e : values) {
     const OutputSpec* o = find_output(proc, e.symbol);
-    if (o) e.unit = kind_unit(pack, o->kind);
+    if (o) e.unit = output_unit(pack, *o);
   }
   fill_verified(out, proc, std::move(values), residual, std::move(si), pack);
 }
@@ -338,7 +340,7 @@ void solve_formulas(Outcome& o, const Pack& pack, const Procedure& proc, const S
       }
     }
     double value = r.re + 0.0;
-    values.push_back({out.symbol, Json::number(value), kind_unit(pack, out.kind)});
+    values.push_back({out.symbol, Json::number(value), output_unit(pack, out)});
     with_outputs.set(proc, out.symbol, value, out.slot);
   }
   double residual = equation_residual(proc, env, with_outputs);
@@ -399,7 +401,7 @@ std::vector<ValueEntry> native_values(const std::vector<std::pair<std::string, J
   out.reserve(entries.size());
   for (const auto& [symbol, value] : entries) {
     const OutputSpec* o = find_output(proc, symbol);
-    out.push_back({symbol, value, o ? kind_unit(pack, o->kind) : std::string()});
+    out.push_back({symbol, value, o ? output_unit(pack, *o) : std::string()});
   }
   return out;
 }

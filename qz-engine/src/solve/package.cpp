@@ -303,6 +303,8 @@ Res<Pack> load_pack(std::string_view text) {
   pack.terms = member(root, "terms");
   if (const Json* forms = root.find("forms"); forms && forms->is_array()) pack.forms = forms->items();
   for (size_t i = 0; i < pack.procedures.size(); ++i) pack.procedure_at.add(pack.procedures[i].key, i);
+  for (Procedure& p : pack.procedures)
+    for (OutputSpec& o : p.outputs) o.unit = kind_unit(pack, o.kind);
   return pack;
 }
 

@@ -221,7 +221,9 @@ TEST(SameText, EveryLengthAndEveryPlaceOfADifference) {
     for (size_t i = 0; i < n; ++i) a += static_cast<char>('a' + i % 26);
     EXPECT_TRUE(same_text(a, std::string(a))) << n;
     EXPECT_FALSE(same_text(a, a + "x")) << n;
-    if (n > 0) EXPECT_FALSE(same_text(a, a.substr(0, n - 1))) << n;
+    if (n > 0) {
+      EXPECT_FALSE(same_text(a, a.substr(0, n - 1))) << n;
+    }
     for (size_t at = 0; at < n; ++at) {
       std::string b = a;
       b[at] = '#';

@@ -47,6 +47,8 @@ struct OutputSpec {
   SharedText meaning;
   std::optional<ExprTree> expr;
   int slot = -1;  // its place in the procedure's symbol table, written when read (a hint)
+  // The unit of its kind, written when the package is read; the kinds are asked otherwise.
+  std::optional<std::string> unit;
 };
 
 struct Condition {
