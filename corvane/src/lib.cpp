@@ -229,23 +229,30 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
   return NativeOutcome{std::move(checked)};
 }
 
-bool take_number_road(const Procedure& proc, const std::vector<std::pair<std::string, double>>& numbers,
-                      std::vector<ValueEntry>& values, double& residual) {
+bool take_plain_road(const Procedure& proc, const PlainInputs& inputs, std::vector<ValueEntry>& values,
+                     double& residual) {
   size_t at = row_index().find(proc.key);
   if (at == KeyIndex::npos) return false;
   const NativeRow& row = native_rows()[at];
   RoadInputs in;
   TextDefaults text_defaults;
   long given = road_inputs(row, in, text_defaults, [&](size_t i) {
-    for (const auto& [symbol, x] : numbers) {
-      if (same_text(symbol, row.inputs[i].symbol)) {
+    const std::string_view symbol = row.inputs[i].symbol;
+    for (const auto& [s, x] : inputs.numbers) {
+      if (same_text(s, symbol)) {
         in.x[i] = x;
+        return 1;
+      }
+    }
+    for (const auto& [s, choice] : inputs.choices) {
+      if (same_text(s, symbol)) {
+        in.text[i] = choice;
         return 1;
       }
     }
     return 0;
   });
-  if (given < 0 || static_cast<size_t>(given) != numbers.size()) return false;
+  if (given < 0 || static_cast<size_t>(given) != inputs.numbers.size() + inputs.choices.size()) return false;
   return road_outputs(row, in, values, residual);
 }
 
@@ -288,7 +295,7 @@ Pack build_native_table(std::string_view package) {
   if (!pack) throw std::runtime_error("the bundled model data is valid: \"" + quoted(pack.error().message) + "\"");
   Pack table = std::move(pack).value();
   table.native = dispatch_native;
-  table.native_numbers = take_number_road;
+  table.native_plain = take_plain_road;
   return table;
 }
 

@@ -144,25 +144,25 @@ std::string solved_text(const qz::Pack& pack, const std::string& key, const qz::
   return qz::outcome_to_text(o) + " steps=" + std::to_string(qz::work_steps() - before);
 }
 
-int number_road_answers = 0;
+int plain_road_answers = 0;
 
-bool counted_number_road(const qz::Procedure& proc, const std::vector<std::pair<std::string, double>>& numbers,
-                         std::vector<qz::ValueEntry>& values, double& residual) {
-  const bool taken = take_number_road(proc, numbers, values, residual);
-  number_road_answers += taken ? 1 : 0;
+bool counted_plain_road(const qz::Procedure& proc, const qz::PlainInputs& inputs, std::vector<qz::ValueEntry>& values,
+                        double& residual) {
+  const bool taken = take_plain_road(proc, inputs, values, residual);
+  plain_road_answers += taken ? 1 : 0;
   return taken;
 }
 
-// The solve entry hands a request whose inputs are all numbers to the dispatcher's number
-// road, which takes no arguments map: its answers, refusals and work steps must be the ones
-// the entry gives through the dispatcher itself.
-TEST(FloatRoad, TheSolveEntrysNumberRoadGivesTheDispatchersAnswer) {
-  ASSERT_EQ(native_table().native_numbers, &take_number_road);
+// The solve entry hands a request whose inputs are all numbers or choices to the
+// dispatcher's plain road, which takes no arguments map: its answers, refusals and work
+// steps must be the ones the entry gives through the dispatcher itself.
+TEST(FloatRoad, TheSolveEntrysPlainRoadGivesTheDispatchersAnswer) {
+  ASSERT_EQ(native_table().native_plain, &take_plain_road);
   qz::Pack pack = native_table();
-  pack.native_numbers = counted_number_road;
+  pack.native_plain = counted_plain_road;
   qz::Pack without = pack;
-  without.native_numbers = nullptr;
-  number_road_answers = 0;
+  without.native_plain = nullptr;
+  plain_road_answers = 0;
   int keys = 0;
   for (const NativeRow& row : native_rows()) {
     const qz::Procedure* p = qz::find_procedure(pack, row.key);
@@ -177,7 +177,7 @@ TEST(FloatRoad, TheSolveEntrysNumberRoadGivesTheDispatchersAnswer) {
     }
   }
   // Most light keys' draws are ordinary requests the number road answers.
-  EXPECT_GT(number_road_answers, 5000);
+  EXPECT_GT(plain_road_answers, 8000);
 }
 
 // The dispatcher takes a row's road when it accepts: a road one unit in the last place off

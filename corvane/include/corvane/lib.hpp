@@ -28,10 +28,10 @@ qz::NativeOutcome dispatch_row(const NativeRow& row, const qz::ArgMap& args);
 // road accepts; nothing when it declines.
 std::optional<qz::NativeOutcome> take_float_road(const NativeRow& row, const qz::ArgMap& args);
 
-// The hook's number road (qz::NativeNumbersHook): the float road of the procedure's row for
-// inputs that are all numbers; false leaves the request to dispatch_native.
-bool take_number_road(const qz::Procedure& proc, const std::vector<std::pair<std::string, double>>& numbers,
-                      std::vector<qz::ValueEntry>& values, double& residual);
+// The hook's plain road (qz::NativePlainHook): the float road of the procedure's row for
+// inputs that are all numbers or choices; false leaves the request to dispatch_native.
+bool take_plain_road(const qz::Procedure& proc, const qz::PlainInputs& inputs, std::vector<qz::ValueEntry>& values,
+                     double& residual);
 
 // The check harness shared by every capability.
 qz::NativeOutcome run_check(PyResult result, const qz::ArgMap& args, CheckBody body);

@@ -136,14 +136,22 @@ struct ReadState {
   // replaces the earlier one.
   SiList numbers;
   ArgMap args;
-  // A native procedure whose inputs are all numbers first tries the dispatcher's number road,
-  // which needs no arguments: they are made from `numbers` only if it declines.
-  bool number_road = false;
+  // A native procedure whose inputs are all numbers or choices first tries the dispatcher's
+  // plain road, which needs no arguments: its choices are kept here instead, in the order
+  // first given, and the arguments are read only if it declines.
+  bool plain_road = false;
+  std::vector<std::pair<std::string, std::string>> choices;
 
   const double* number(const std::string& symbol) const {
     for (const auto& [s, x] : numbers)
       if (same_text(s, symbol)) return &x;
     return nullptr;
+  }
+  bool given(const std::string& symbol) const {
+    if (number(symbol) != nullptr || args.contains(symbol)) return true;
+    for (const auto& [s, text] : choices)
+      if (same_text(s, symbol)) return true;
+    return false;
   }
 };
 
@@ -173,7 +181,17 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
       return make_outcome("INVALID_INPUT",
                           fill("{}: expected a {}, got {}.", {name, spec->type, input_value_text(value)}));
     }
-    st.args.insert_or_assign(spec->symbol, std::move(*r));
+    if (!st.plain_road) {
+      st.args.insert_or_assign(spec->symbol, std::move(*r));
+      return std::nullopt;
+    }
+    for (auto& [s, text] : st.choices) {
+      if (same_text(s, spec->symbol)) {
+        text = r->as_text();
+        return std::nullopt;
+      }
+    }
+    st.choices.emplace_back(spec->symbol, r->as_text());
     return std::nullopt;
   }
   double si_value = 0;
@@ -204,7 +222,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
   }
   if (!seen) st.numbers.emplace_back(spec->symbol, si_value);
   // Only a native procedure reads its numbers as arguments; the formulas read st.numbers.
-  if (proc.native && !st.number_road) st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
+  if (proc.native && !st.plain_road) st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
   return std::nullopt;
 }
 
@@ -260,9 +278,9 @@ void finish_native(Outcome& out, const Pack& pack, const Procedure& proc, std::v
   fill_verified(out, proc, std::move(values), residual, std::move(si), pack);
 }
 
-bool number_inputs_only(const Procedure& proc) {
+bool plain_inputs_only(const Procedure& proc) {
   for (const InputSpec& in : proc.inputs)
-    if (!in.type.empty() && !same_text(in.type, "number"sv)) return false;
+    if (!in.type.empty() && !same_text(in.type, "number"sv) && !same_text(in.type, "choice"sv)) return false;
   return true;
 }
 
@@ -284,18 +302,22 @@ void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const A
   finish_native(out, pack, proc, std::move(checked->entries), checked->residual, std::move(si));
 }
 
-// A native procedure's request once its inputs are read and hold: its number road first
-// when it has one, else the dispatcher with the arguments.
-void solve_native_request(Outcome& out, const Pack& pack, const Procedure& proc, ReadState& st) {
-  if (st.number_road) {
+// A native procedure's request once its inputs are read and hold: its plain road first when
+// it has one, else the dispatcher with the arguments, read again in the order given.
+void solve_native_request(Outcome& out, const Pack& pack, const Procedure& proc, std::string_view key,
+                          const InputPairs& inputs, ReadState& st) {
+  if (st.plain_road) {
     std::vector<ValueEntry> values;
     double residual = kNaN;
-    if (pack.native_numbers(proc, st.numbers, values, residual)) {
+    if (pack.native_plain(proc, PlainInputs{st.numbers, st.choices}, values, residual)) {
       finish_native(out, pack, proc, std::move(values), residual, std::move(st.numbers));
       return;
     }
-    st.args.reserve(st.numbers.size());
-    for (const auto& [symbol, x] : st.numbers) st.args.insert_or_assign(symbol, ArgValue::number(x));
+    // These inputs were read once without a fault, so they are read again the same way.
+    ReadState again;
+    again.args.reserve(proc.inputs.size());
+    for (const auto& [name, value] : inputs) read_input(pack, proc, key, name, value, again);
+    st.args = std::move(again.args);
   }
   solve_native(out, pack, proc, st.args, std::move(st.numbers));
 }
@@ -556,8 +578,8 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   }
   ReadState st;
   st.numbers.reserve(proc->inputs.size());
-  st.number_road = proc->native && pack.native_numbers != nullptr && number_inputs_only(*proc);
-  if (proc->native && !st.number_road) st.args.reserve(proc->inputs.size());
+  st.plain_road = proc->native && pack.native_plain != nullptr && plain_inputs_only(*proc);
+  if (proc->native && !st.plain_road) st.args.reserve(proc->inputs.size());
   for (const auto& [name, value] : inputs) {
     if (auto stop = read_input(pack, *proc, key, name, value, st)) {
       out = std::move(*stop);
@@ -565,7 +587,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
     }
   }
   auto absent = [&st](const InputSpec& in) {
-    return in.required && !st.args.contains(in.symbol) && st.number(in.symbol) == nullptr;
+    return in.required && !st.given(in.symbol);
   };
   if (std::any_of(proc->inputs.begin(), proc->inputs.end(), absent)) {
     std::vector<std::string> missing, meanings;
@@ -613,7 +635,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
       return;
     }
   }
-  solve_native_request(out, pack, *proc, st);
+  solve_native_request(out, pack, *proc, key, inputs, st);
 }
 
 }  // namespace qz

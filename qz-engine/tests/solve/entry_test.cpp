@@ -84,7 +84,9 @@ const char* const kPackage = R"PKG({
    "structured_example": "solve('natnum', L=1, b=2)",
    "inputs": [{"symbol": "L", "kind": "length", "meaning": "a length", "type": "number"},
               {"symbol": "b", "kind": "number", "meaning": "b", "type": "number"},
-              {"symbol": "c", "kind": "number", "meaning": "c", "required": false}],
+              {"symbol": "c", "kind": "number", "meaning": "c", "required": false},
+              {"symbol": "how", "kind": "text", "meaning": "how", "type": "choice", "choices": ["Fast", "Slow"],
+               "required": false}],
    "outputs": [{"symbol": "s", "kind": "length", "meaning": "the sum", "expr": null}]}
  ]})PKG";
 
@@ -435,29 +437,31 @@ TEST(Solve, NativeHookOutcomes) {
   EXPECT_EQ(run(pack(), "nat", R"({"x": 1, "k": 1})").outcome, "INTERNAL_ERROR");  // no hook set
 }
 
-// The number road of the native hook: what it was given and what the hook was given.
-struct NumberRoadLog {
+// The plain road of the native hook: what it was given and what the hook was given.
+struct PlainRoadLog {
   std::vector<std::pair<std::string, double>> numbers;
+  std::vector<std::pair<std::string, std::string>> choices;
   ArgMap args;
   int number_calls = 0, hook_calls = 0;
 };
-NumberRoadLog number_log;
+PlainRoadLog number_log;
 bool number_road_answers = true;
 
-bool logged_number_road(const Procedure& proc, const std::vector<std::pair<std::string, double>>& numbers,
-                        std::vector<ValueEntry>& values, double& residual) {
+bool logged_plain_road(const Procedure& proc, const PlainInputs& inputs, std::vector<ValueEntry>& values,
+                       double& residual) {
   EXPECT_EQ(proc.key, "natnum");
   ++number_log.number_calls;
-  number_log.numbers = numbers;
+  number_log.numbers = inputs.numbers;
+  number_log.choices = inputs.choices;
   if (!number_road_answers) return false;
   double sum = 0;
-  for (const auto& [symbol, x] : numbers) sum += x;
+  for (const auto& [symbol, x] : inputs.numbers) sum += x;
   values.push_back({"s", Json::number(sum)});
   residual = 0;
   return true;
 }
 
-TEST(Solve, NumberRoadOfTheNativeHook) {
+TEST(Solve, PlainRoadOfTheNativeHook) {
   Pack p = with_hook([](const std::string&, const ArgMap& args) {
     ++number_log.hook_calls;
     number_log.args = args;
@@ -465,29 +469,33 @@ TEST(Solve, NumberRoadOfTheNativeHook) {
     c.entries = {{"s", Json::number(-1.0)}};
     return NativeOutcome{c};
   });
-  p.native_numbers = logged_number_road;
+  p.native_plain = logged_plain_road;
 
-  // Every input a number: the number road answers in SI units, the hook is not asked.
+  // Every input a number or a choice: the plain road answers, numbers in SI units and
+  // choices as the package spells them; the hook is not asked.
   number_log = {};
   number_road_answers = true;
-  Outcome o = run(p, "natnum", R"({"b": 2, "L": "3 km", "b": "4"})");
+  Outcome o = run(p, "natnum", R"({"b": 2, "how": "SLOW", "L": "3 km", "b": "4", "how": "fast"})");
   EXPECT_EQ(outcome_to_json(o).find("values")->dump(), R"([["s",3004.0,"m"]])");
   EXPECT_EQ(o.value, 3004);
   EXPECT_EQ(o.unit, "m");
   EXPECT_EQ(o.si, (std::vector<std::pair<std::string, double>>{{"b", 4}, {"L", 3000}}));
   EXPECT_EQ(number_log.numbers, o.si);
+  EXPECT_EQ(number_log.choices, (std::vector<std::pair<std::string, std::string>>{{"how", "Fast"}}));
   EXPECT_EQ(number_log.hook_calls, 0);
 
-  // Declined: the hook is given the same numbers as arguments, in the order first given.
+  // Declined: the hook is given the same inputs as arguments, in the order first given.
   number_log = {};
   number_road_answers = false;
-  Outcome declined = run(p, "natnum", R"({"b": 2, "L": "3 km", "b": "4"})");
+  Outcome declined = run(p, "natnum", R"({"b": 2, "how": "SLOW", "L": "3 km", "b": "4", "how": "fast"})");
   EXPECT_EQ(declined.value, -1);
   EXPECT_EQ(number_log.number_calls, 1);
   ASSERT_EQ(number_log.hook_calls, 1);
-  ASSERT_EQ(number_log.args.size(), 2u);
-  EXPECT_EQ(number_log.args.begin()->first, "b");
+  std::vector<std::string> order;
+  for (const auto& [symbol, v] : number_log.args) order.push_back(symbol);
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "how", "L"}));
   EXPECT_EQ(number_log.args.at("b"), ArgValue::number(4));
+  EXPECT_EQ(number_log.args.at("how"), ArgValue::text("Fast"));
   EXPECT_EQ(number_log.args.at("L"), ArgValue::number(3000));
 
   // A request that stops before the procedure, or one with inputs of other types, never
@@ -496,6 +504,8 @@ TEST(Solve, NumberRoadOfTheNativeHook) {
   EXPECT_EQ(run(p, "natnum", R"({"b": 2})").outcome, "NEEDS_INPUT");
   EXPECT_EQ(run(p, "natnum", R"({"b": 2, "L": "3 kg"})").outcome, "INVALID_INPUT");
   EXPECT_EQ(run(p, "natnum", R"({"b": 2, "L": "1e999"})").outcome, "INVALID_INPUT");
+  EXPECT_EQ(run(p, "natnum", R"({"b": 2, "L": 1, "how": "sideways"})").outcome, "INVALID_INPUT");
+  EXPECT_EQ(run(p, "natnum", R"({"L": 1, "how": "slow"})").outcome, "NEEDS_INPUT");
   EXPECT_EQ(run(p, "nat", R"({"x": 1, "k": 1})").outcome, "SOLVED");
   EXPECT_EQ(number_log.number_calls, 0);
   EXPECT_EQ(number_log.hook_calls, 1);

@@ -207,12 +207,19 @@ struct NativeOutcome {
 
 using NativeHook = std::function<NativeOutcome(const std::string& key, const ArgMap& args)>;
 
-// The same dispatcher's shorter road for a request whose inputs are all numbers (symbol and
-// value in SI units, in the order first given): true with the checked outputs appended to
-// `values` and the residual set, false when the request must take `NativeHook`'s road (which
-// then answers it in full). It never refuses: every refusal is left to the hook.
-using NativeNumbersHook = bool (*)(const Procedure& proc, const std::vector<std::pair<std::string, double>>& numbers,
-                                   std::vector<ValueEntry>& values, double& residual);
+// A native request whose inputs are all numbers (symbol and value in SI units) or choices
+// (symbol and the choice as the package spells it), each list in the order first given.
+struct PlainInputs {
+  const std::vector<std::pair<std::string, double>>& numbers;
+  const std::vector<std::pair<std::string, std::string>>& choices;
+};
+
+// The same dispatcher's shorter road for such a request, which needs no arguments map: true
+// with the checked outputs appended to `values` and the residual set, false when the request
+// must take `NativeHook`'s road (which then answers it in full). It never refuses: every
+// refusal is left to the hook.
+using NativePlainHook = bool (*)(const Procedure& proc, const PlainInputs& inputs, std::vector<ValueEntry>& values,
+                                 double& residual);
 
 // Hashes texts so that a std::string map is searched with a string_view, no copy made.
 struct TextHash {
@@ -232,7 +239,7 @@ struct Pack {
   std::unordered_map<std::string, std::pair<std::string, std::string>> labels;
   NativeHook native;  // set once by the model library after loading; empty until then
   // Set with `native` by the model library, and cleared by whoever replaces `native`.
-  NativeNumbersHook native_numbers = nullptr;
+  NativePlainHook native_plain = nullptr;
   // Each procedure key's first position in `procedures`, filled by load_pack: a solve finds
   // its record without comparing the key against a hundred others.
   KeyIndex procedure_at;
