@@ -374,9 +374,43 @@ Res<ArgValue> coerce_integer(const InputSpec& spec, const InputValue& v) {
   return ArgValue::integer(i);
 }
 
+// The numbers of a vector text, read in place: the cells split_cells would make, each read as
+// read_number reads a text that needs no cleaning. Nothing when a cell needs more (a minus
+// sign to replace, or a cell that is not a finite number), which the general road then
+// reads, or reports, itself.
+std::optional<std::vector<double>> plain_vector_text(std::string_view text) {
+  std::string_view t = trim_white_space(text);
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+  std::vector<double> xs;
+  size_t cell = 0;
+  auto read_cell = [&](size_t end) {
+    if (end == cell) return true;
+    std::string_view c = t.substr(cell, end - cell);
+    if (c.find("\u2212") != std::string_view::npos) return false;
+    auto x = parse_float_text(c);
+    if (!x || !std::isfinite(*x)) return false;
+    xs.push_back(*x);
+    return true;
+  };
+  for (size_t i = 0; i < t.size();) {
+    size_t start = i;
+    char32_t c = utf8_next(t, i);
+    if (c == ',' || c == ';' || is_white_space(c)) {
+      if (!read_cell(start)) return std::nullopt;
+      cell = i;
+    }
+  }
+  if (!read_cell(t.size())) return std::nullopt;
+  return xs;
+}
+
 Res<ArgValue> coerce_vector(const InputSpec& spec, const InputValue& v) {
   Items items;
   if (v.is_text()) {
+    if (auto xs = plain_vector_text(v.as_text())) {
+      if (auto e = count_bounds(spec, xs->size())) return *e;
+      return ArgValue::vector(std::move(*xs));
+    }
     for (std::string& piece : split_cells(v.as_text())) items.push_back(InputValue::text(std::move(piece)));
   } else if (auto list = value_to_list(v)) {
     items = std::move(*list);
