@@ -67,9 +67,14 @@ Res<std::string> digits_with_precision(double x, uint64_t precision, std::chars_
 
 // The specs written most, "g", ".10g", ".3f", "e", "%" and the like: an optional precision of
 // one or two digits and a type, or a precision alone. They read the same in every road
-// (no width, sign or grouping), so their text is made here without parsing the mini-language.
+// (no width, sign or grouping), so their text is made without parsing the mini-language.
+struct CommonSpec {
+  char type;  // 0 for a precision alone, which counts significant digits
+  unsigned precision;
+};
+
 // Nothing for every other spec.
-std::optional<std::string> format_common(double x, std::string_view s) {
+std::optional<CommonSpec> read_common_spec(std::string_view s) {
   size_t i = 0;
   std::optional<unsigned> precision;
   if (s[0] == '.') {
@@ -81,35 +86,44 @@ std::optional<std::string> format_common(double x, std::string_view s) {
   }
   if (s.size() > i + 1) return std::nullopt;
   char type = i < s.size() ? s[i] : 0;
-  std::chars_format form;
   switch (type) {
-    case 0:  // a precision alone counts significant digits
+    case 0:
     case 'g':
     case 'G':
-      return format_sig(x, precision.value_or(6));
     case 'f':
     case 'F':
-      form = std::chars_format::fixed;
-      break;
+    case 'e':
+    case 'E':
+    case '%':
+      return CommonSpec{type, precision.value_or(6)};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string format_common(double x, CommonSpec spec) {
+  std::chars_format form = std::chars_format::fixed;
+  switch (spec.type) {
+    case 0:
+    case 'g':
+    case 'G':
+      return format_sig(x, spec.precision);
     case 'e':
     case 'E':
       form = std::chars_format::scientific;
       break;
     case '%':
       x *= 100.0;
-      form = std::chars_format::fixed;
       break;
-    default:
-      return std::nullopt;
   }
   if (!std::isfinite(x)) {
     std::string text = format_sig(x, 6);
-    if (type == '%') text += '%';
+    if (spec.type == '%') text += '%';
     return text;
   }
   StackDigits buf;
-  char* end = std::to_chars(buf, buf + sizeof buf, x, form, static_cast<int>(precision.value_or(6))).ptr;
-  if (type == '%') *end++ = '%';
+  char* end = std::to_chars(buf, buf + sizeof buf, x, form, static_cast<int>(spec.precision)).ptr;
+  if (spec.type == '%') *end++ = '%';
   return std::string(buf, end);
 }
 
@@ -387,7 +401,7 @@ std::optional<Res<std::string>> format_int(const mpz_class& n, std::string_view 
 
 Res<std::string> format_float(double x, std::string_view spec) {
   if (spec.empty()) return float_repr(x);
-  if (auto text = format_common(x, spec)) return std::move(*text);
+  if (auto common = read_common_spec(spec)) return format_common(x, *common);
   return format_float_general(x, spec);
 }
 
