@@ -73,8 +73,9 @@ struct CommonSpec {
   unsigned precision;
 };
 
-// Nothing for every other spec.
+// Nothing for every other spec, the empty one too: it means the shortest text, not 'g'.
 std::optional<CommonSpec> read_common_spec(std::string_view s) {
+  if (s.empty()) return std::nullopt;
   size_t i = 0;
   std::optional<unsigned> precision;
   if (s[0] == '.') {
