@@ -40,15 +40,6 @@ void split_scientific(const char* begin, const char* end, DigitBuf& out) {
   if (p < end) out.exp = read_exponent(p + 1, end);
 }
 
-DecimalDigits split_scientific(const char* begin, const char* end) {
-  DecimalDigits d;
-  const char* p = begin;
-  for (; p < end && *p != 'e'; ++p)
-    if (*p != '.') d.digits += *p;
-  if (p < end) d.exp = read_exponent(p + 1, end);
-  return d;
-}
-
 void shortest_digits_to(double x, DigitBuf& out) {
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
@@ -201,11 +192,9 @@ size_t white_space_prefix(std::string_view s) {
 }  // namespace
 
 DecimalDigits shortest_digits(double x) {
-  char buf[40];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-  DecimalDigits d = split_scientific(buf, r.ptr);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  return d;
+  DigitBuf d;
+  shortest_digits_to(x, d);
+  return {std::string(d.view()), d.exp};
 }
 
 std::string float_repr(double x) {
@@ -226,36 +215,63 @@ std::string float_repr(double x) {
 
 std::string format_sig(double x, unsigned n) {
   if (const char* s = special_text(x)) return s;
-  std::string out = std::signbit(x) ? "-" : "";
-  if (x == 0) return out + "0";
-  int p = static_cast<int>(std::max(n, 1u));
-  // Exponent form with p - 1 fraction digits: "d.ddd" plus "e±XXXX".
-  std::string buf(static_cast<size_t>(p) + 16, '\0');
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x), std::chars_format::scientific, p - 1);
-  DecimalDigits d = split_scientific(buf.data(), r.ptr);
-  int e = d.exp;
-  if (e < -4 || e >= p) {
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-    append_mantissa(out, d.digits);
-    append_exponent(out, e, true);
-    return out;
+  bool negative = std::signbit(x);
+  if (x == 0) return negative ? "-0" : "0";
+  size_t p = std::max(n, 1u);
+  // The exponent form with p - 1 fraction digits, "d.ddde±XX", and the text made from it both
+  // fit in p + 16 bytes; the stack holds them for every precision asked for in practice.
+  size_t cap = p + 16;
+  char small_in[64], small_out[64];
+  std::string big_in, big_out;
+  char* in = small_in;
+  char* out = small_out;
+  if (cap > sizeof small_in) {
+    big_in.resize(cap);
+    big_out.resize(cap);
+    in = big_in.data();
+    out = big_out.data();
   }
-  if (e < 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-e - 1), '0');
-    while (d.digits.back() == '0') d.digits.pop_back();  // x != 0, so d1 != 0
-    out += d.digits;
-    return out;
+  const char* end = std::to_chars(in, in + cap, std::fabs(x), std::chars_format::scientific, static_cast<int>(p - 1)).ptr;
+  // The digits are made contiguous by moving the first one onto the point.
+  const char* exp_text = in + (p > 1 ? p + 1 : 1);
+  const char* digits = in;
+  if (p > 1) {
+    in[1] = in[0];
+    digits = in + 1;
   }
-  size_t int_len = static_cast<size_t>(e + 1);
-  out.append(d.digits, 0, int_len);
-  size_t frac_end = d.digits.size();
-  while (frac_end > int_len && d.digits[frac_end - 1] == '0') --frac_end;
-  if (frac_end > int_len) {
-    out += '.';
-    out.append(d.digits, int_len, frac_end - int_len);
+  int e = read_exponent(exp_text + 1, end);
+  size_t k = p;
+  while (k > 1 && digits[k - 1] == '0') --k;
+
+  char* o = out;
+  if (negative) *o++ = '-';
+  if (e < -4 || e >= static_cast<int>(p)) {
+    *o++ = digits[0];
+    if (k > 1) {
+      *o++ = '.';
+      o = std::copy(digits + 1, digits + k, o);
+    }
+    // to_chars writes the exponent as printf does: a sign and at least two digits.
+    o = std::copy(exp_text, end, o);
+  } else if (e < 0) {
+    *o++ = '0';
+    *o++ = '.';
+    o = std::fill_n(o, -e - 1, '0');
+    o = std::copy(digits, digits + k, o);
+  } else {
+    size_t int_len = static_cast<size_t>(e) + 1;
+    if (k <= int_len) {
+      o = std::copy(digits, digits + k, o);
+      o = std::fill_n(o, int_len - k, '0');
+    } else {
+      o = std::copy(digits, digits + int_len, o);
+      *o++ = '.';
+      o = std::copy(digits + int_len, digits + k, o);
+    }
   }
-  return out;
+  if (out == small_out) return std::string(out, static_cast<size_t>(o - out));
+  big_out.resize(static_cast<size_t>(o - out));
+  return big_out;
 }
 
 std::string json_float_text(double x) {

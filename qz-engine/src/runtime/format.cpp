@@ -43,16 +43,89 @@ std::string group_digits(std::string_view digits, char sep, size_t size) {
   return out;
 }
 
+// Beside the precision's digits: a sign, up to 309 integer digits and a point (fixed), or
+// one digit, a point and an exponent of up to five characters.
+constexpr size_t kDigitsBeyondPrecision = 312;
+// Precisions whose text is built on the stack, room left for a closing '%': all of two digits.
+constexpr uint64_t kStackPrecision = 99;
+using StackDigits = char[kStackPrecision + kDigitsBeyondPrecision + 1];
+
 // Fixed or exponent digits of a finite x; "inf", "-inf" and "nan" otherwise.
 Res<std::string> digits_with_precision(double x, uint64_t precision, std::chars_format form) {
   if (!std::isfinite(x)) return format_sig(x, 6);
   if (precision > kMaxFormatPrecision) return precision_too_large();
-  // Beside the precision's digits: a sign, up to 309 integer digits and a point (fixed), or
-  // one digit, a point and an exponent of up to five characters.
-  std::string out(precision + 312, '\0');
+  if (precision <= kStackPrecision) {
+    StackDigits buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, x, form, static_cast<int>(precision));
+    return std::string(buf, r.ptr);
+  }
+  std::string out(precision + kDigitsBeyondPrecision, '\0');
   auto r = std::to_chars(out.data(), out.data() + out.size(), x, form, static_cast<int>(precision));
   out.resize(static_cast<size_t>(r.ptr - out.data()));
   return out;
+}
+
+// The specs written most, "g", ".10g", ".3f", "e", "%" and the like: an optional precision of
+// one or two digits and a type, or a precision alone. They read the same in every road
+// (no width, sign or grouping), so their text is made without parsing the mini-language.
+struct CommonSpec {
+  char type;  // 0 for a precision alone, which counts significant digits
+  unsigned precision;
+};
+
+// Nothing for every other spec, the empty one too: it means the shortest text, not 'g'.
+std::optional<CommonSpec> read_common_spec(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  size_t i = 0;
+  std::optional<unsigned> precision;
+  if (s[0] == '.') {
+    i = digit_run(s, 1);
+    if (i == 1 || i > 3) return std::nullopt;
+    unsigned p = 0;
+    for (size_t k = 1; k < i; ++k) p = p * 10 + static_cast<unsigned>(s[k] - '0');
+    precision = p;
+  }
+  if (s.size() > i + 1) return std::nullopt;
+  char type = i < s.size() ? s[i] : 0;
+  switch (type) {
+    case 0:
+    case 'g':
+    case 'G':
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case '%':
+      return CommonSpec{type, precision.value_or(6)};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string format_common(double x, CommonSpec spec) {
+  std::chars_format form = std::chars_format::fixed;
+  switch (spec.type) {
+    case 0:
+    case 'g':
+    case 'G':
+      return format_sig(x, spec.precision);
+    case 'e':
+    case 'E':
+      form = std::chars_format::scientific;
+      break;
+    case '%':
+      x *= 100.0;
+      break;
+  }
+  if (!std::isfinite(x)) {
+    std::string text = format_sig(x, 6);
+    if (spec.type == '%') text += '%';
+    return text;
+  }
+  StackDigits buf;
+  char* end = std::to_chars(buf, buf + sizeof buf, x, form, static_cast<int>(spec.precision)).ptr;
+  if (spec.type == '%') *end++ = '%';
+  return std::string(buf, end);
 }
 
 // The spec read without the mini-language: what a spec that is not valid, or the inner spec
@@ -328,6 +401,12 @@ std::optional<Res<std::string>> format_int(const mpz_class& n, std::string_view 
 }
 
 Res<std::string> format_float(double x, std::string_view spec) {
+  if (spec.empty()) return float_repr(x);
+  if (auto common = read_common_spec(spec)) return format_common(x, *common);
+  return format_float_general(x, spec);
+}
+
+Res<std::string> format_float_general(double x, std::string_view spec) {
   if (spec.empty()) return float_repr(x);
   auto f = parse_format_spec(spec);
   if (!f || (f->width == 0 && f->align == 0 && f->sign != ' ')) return format_plain(x, spec);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "float_samples.hpp"
 #include "qz/solve/json.hpp"
 
 namespace qz {
@@ -74,6 +75,24 @@ TEST(FormatSig, ZerosSpecialsRoundingAndLongPrecision) {
       {1e23, 30, "99999999999999991611392"}, {1e23, 22, "9.999999999999999161139e+22"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_sig(c.x, c.n), c.text) << c.x << " n=" << c.n;
+}
+
+// C's "%.*g" rounds the exact value half to even and lays it out as Python's 'g' does; only
+// its NaN keeps a sign.
+std::string c_general(double x, unsigned n) {
+  if (std::isnan(x)) return "nan";
+  int len = std::snprintf(nullptr, 0, "%.*g", static_cast<int>(n), x);
+  std::string out(static_cast<size_t>(len), '\0');
+  std::snprintf(out.data(), out.size() + 1, "%.*g", static_cast<int>(n), x);
+  return out;
+}
+
+TEST(FormatSig, AgreesWithTheCLibraryOverManyDoubles) {
+  std::vector<unsigned> precisions = {40, 47, 48, 49, 64, 120, 800};  // around and past the stack buffer
+  for (unsigned n = 0; n <= 25; ++n) precisions.push_back(n);
+  for (double x : text_writer_samples(1500)) {
+    for (unsigned n : precisions) ASSERT_EQ(format_sig(x, n), c_general(x, n)) << std::hexfloat << x << " n=" << n;
+  }
 }
 
 TEST(FormatSig, HandlesTheLargestPrecision) {

@@ -5,7 +5,12 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
+
+#include "float_samples.hpp"
 
 namespace qz {
 namespace {
@@ -106,6 +111,51 @@ TEST(Format, FloatForms) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(formatted(c.v, c.spec), c.expected) << value_repr(c.v) << " with '" << c.spec << "'";
+  }
+}
+
+TEST(Format, CommonSpecsGiveWhatTheMiniLanguageGives) {
+  std::vector<std::string> specs = {"", "g", "G", "e", "E", "f", "F", "%", ".0", ".1", ".10", ".99"};
+  for (int n = 0; n <= 17; ++n) {
+    for (const char* type : {"g", "G", "e", "%"}) specs.push_back("." + std::to_string(n) + type);
+  }
+  for (int n = 0; n <= 12; ++n) specs.push_back("." + std::to_string(n) + "f");
+  // At the edge of the short forms: two and three precision digits, leading zeros, a sign,
+  // a width, a type with more after it, types without a short form.
+  for (const char* s : {".99f", ".99e", ".99%", ".100f", ".100g", ".05g", ".00f", ".g", ".+3g", ".3gx", "3g",
+                        "+g", " g", ",.2f", "_g", "n", ".3n", "d", "\xC3\xA9"}) {
+    specs.push_back(s);
+  }
+  for (double x : text_writer_samples(400)) {
+    for (const auto& spec : specs) {
+      auto fast = format_float(x, spec);
+      auto general = format_float_general(x, spec);
+      ASSERT_EQ(fast.ok(), general.ok()) << std::hexfloat << x << " with '" << spec << "'";
+      if (fast.ok()) {
+        ASSERT_EQ(*fast, *general) << std::hexfloat << x << " with '" << spec << "'";
+      }
+    }
+  }
+}
+
+// C's "%.*f" and "%.*e" round the exact value half to even and write what Python writes.
+std::string c_text(const char* form, int precision, double x) {
+  int len = std::snprintf(nullptr, 0, form, precision, x);
+  std::string out(static_cast<size_t>(len), '\0');
+  std::snprintf(out.data(), out.size() + 1, form, precision, x);
+  return out;
+}
+
+TEST(Format, FixedExponentAndPercentAgreeWithTheCLibrary) {
+  for (double x : text_writer_samples(400)) {
+    if (!std::isfinite(x)) continue;
+    for (int n : {0, 1, 2, 3, 6, 10, 12, 17, 30, 99, 100}) {
+      std::string p = "." + std::to_string(n);
+      ASSERT_EQ(*format_float(x, p + "f"), c_text("%.*f", n, x)) << std::hexfloat << x << " n=" << n;
+      ASSERT_EQ(*format_float(x, p + "e"), c_text("%.*e", n, x)) << std::hexfloat << x << " n=" << n;
+      // Past the largest double the scaled value is an infinity, written "inf" by both.
+      ASSERT_EQ(*format_float(x, p + "%"), c_text("%.*f", n, x * 100.0) + "%") << std::hexfloat << x << " n=" << n;
+    }
   }
 }
 

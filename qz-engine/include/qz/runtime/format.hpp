@@ -41,6 +41,9 @@ PyResult value_format(const PyValue& v, std::string_view spec);
 std::optional<Res<std::string>> format_int(const mpz_class& n, std::string_view spec);
 // Fails only for a precision beyond kMaxFormatPrecision.
 Res<std::string> format_float(double x, std::string_view spec);
+// format_float without its shortcut for the common specs: every spec through the mini-language.
+// The two give the same text for every x and spec.
+Res<std::string> format_float_general(double x, std::string_view spec);
 // Sign, prefix and digits filled to the spec's width; default_align applies when the spec has none.
 std::string format_pad(const FormatSpec& spec, std::string_view sign, std::string_view prefix,
                        std::string_view digits, char default_align);
