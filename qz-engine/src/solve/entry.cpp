@@ -271,8 +271,12 @@ void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> va
 // The dispatcher's checked outputs with their units become the answer.
 void finish_native(Outcome& out, const Pack& pack, const Procedure& proc, std::vector<ValueEntry> values,
                    double residual, SiList si) {
-  for (ValueEntry& e : values) {
-    const OutputSpec* o = find_output(proc, e.symbol);
+  for (size_t i = 0; i < values.size(); ++i) {
+    ValueEntry& e = values[i];
+    // Most procedures give their outputs in the record's order: the i-th is tried first.
+    const OutputSpec* o = i < proc.outputs.size() && same_text(proc.outputs[i].symbol, e.symbol)
+                              ? &proc.outputs[i]
+                              : find_output(proc, e.symbol);
     if (o) e.unit = output_unit(pack, *o);
   }
   fill_verified(out, proc, std::move(values), residual, std::move(si), pack);

@@ -32,7 +32,18 @@ class Json {
     s_ = std::move(o.s_);
   }
   Json& operator=(const Json& o);
-  Json& operator=(Json&& o) noexcept;
+  Json& operator=(Json&& o) noexcept {
+    if (this == &o) return *this;
+    type_ = o.type_;
+    b_ = o.b_;
+    has_x_ = o.has_x_;
+    x_ = o.x_;
+    arr_ = std::move(o.arr_);
+    obj_ = std::move(o.obj_);
+    text_state_.store(o.text_state_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    s_ = std::move(o.s_);
+    return *this;
+  }
   ~Json() = default;
   static Json null() { return Json(); }
   static Json boolean(bool b);
