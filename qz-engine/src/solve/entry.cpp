@@ -141,6 +141,10 @@ struct ReadState {
   // first given, and the arguments are read only if it declines.
   bool plain_road = false;
   std::vector<std::pair<std::string, std::string>> choices;
+  // On the plain road, which of the inputs in the order first given were choices (bit i for
+  // the i-th), so that the arguments keep that order.
+  uint64_t choice_bits = 0;
+  size_t plain_count = 0;
 
   const double* number(const std::string& symbol) const {
     for (const auto& [s, x] : numbers)
@@ -192,6 +196,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
       }
     }
     st.choices.emplace_back(spec->symbol, r->as_text());
+    st.choice_bits |= uint64_t{1} << st.plain_count++;
     return std::nullopt;
   }
   double si_value = 0;
@@ -220,7 +225,10 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
       break;
     }
   }
-  if (!seen) st.numbers.emplace_back(spec->symbol, si_value);
+  if (!seen) {
+    st.numbers.emplace_back(spec->symbol, si_value);
+    ++st.plain_count;
+  }
   // Only a native procedure reads its numbers as arguments; the formulas read st.numbers.
   if (proc.native && !st.plain_road) st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
   return std::nullopt;
@@ -307,9 +315,8 @@ void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const A
 }
 
 // A native procedure's request once its inputs are read and hold: its plain road first when
-// it has one, else the dispatcher with the arguments, read again in the order given.
-void solve_native_request(Outcome& out, const Pack& pack, const Procedure& proc, std::string_view key,
-                          const InputPairs& inputs, ReadState& st) {
+// it has one, else the dispatcher with the arguments in the order first given.
+void solve_native_request(Outcome& out, const Pack& pack, const Procedure& proc, ReadState& st) {
   if (st.plain_road) {
     std::vector<ValueEntry> values;
     double residual = kNaN;
@@ -317,11 +324,17 @@ void solve_native_request(Outcome& out, const Pack& pack, const Procedure& proc,
       finish_native(out, pack, proc, std::move(values), residual, std::move(st.numbers));
       return;
     }
-    // These inputs were read once without a fault, so they are read again the same way.
-    ReadState again;
-    again.args.reserve(proc.inputs.size());
-    for (const auto& [name, value] : inputs) read_input(pack, proc, key, name, value, again);
-    st.args = std::move(again.args);
+    st.args.reserve(st.plain_count);
+    size_t number = 0, choice = 0;
+    for (size_t i = 0; i < st.plain_count; ++i) {
+      if ((st.choice_bits >> i & 1) == 0) {
+        const auto& [symbol, x] = st.numbers[number++];
+        st.args.insert_or_assign(symbol, ArgValue::number(x));
+      } else {
+        const auto& [symbol, text] = st.choices[choice++];
+        st.args.insert_or_assign(symbol, ArgValue::text(text));
+      }
+    }
   }
   solve_native(out, pack, proc, st.args, std::move(st.numbers));
 }
@@ -582,7 +595,9 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   }
   ReadState st;
   st.numbers.reserve(proc->inputs.size());
-  st.plain_road = proc->native && pack.native_plain != nullptr && plain_inputs_only(*proc);
+  // Each input first given takes a bit of choice_bits.
+  st.plain_road = proc->native && proc->plain_road && pack.native_plain != nullptr && proc->inputs.size() <= 64 &&
+                  plain_inputs_only(*proc);
   if (proc->native && !st.plain_road) st.args.reserve(proc->inputs.size());
   for (const auto& [name, value] : inputs) {
     if (auto stop = read_input(pack, *proc, key, name, value, st)) {
@@ -639,7 +654,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
       return;
     }
   }
-  solve_native_request(out, pack, *proc, key, inputs, st);
+  solve_native_request(out, pack, *proc, st);
 }
 
 }  // namespace qz

@@ -79,6 +79,8 @@ struct Procedure {
   std::vector<std::string> templates;
   std::vector<std::string> questions;
   bool native = false;
+  // Set by the model library when its plain road (Pack::native_plain) can answer this one.
+  bool plain_road = false;
 };
 
 struct QuantityKind {
