@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -231,21 +232,29 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
 
 bool take_plain_road(const Procedure& proc, const PlainInputs& inputs, std::vector<ValueEntry>& values,
                      double& residual) {
-  size_t at = row_index().find(proc.key);
-  if (at == KeyIndex::npos) return false;
-  const NativeRow& row = native_rows()[at];
+  // The record keeps its row's place; a record that names another row is not answered here.
+  const std::vector<NativeRow>& rows = native_rows();
+  if (proc.plain_road < 0 || static_cast<size_t>(proc.plain_road) >= rows.size()) return false;
+  const NativeRow& row = rows[static_cast<size_t>(proc.plain_road)];
+  if (std::strcmp(row.key, proc.key.c_str()) != 0) return false;
   RoadInputs in;
   TextDefaults text_defaults;
+  // The row's names are C texts: compared without measuring them first.
+  auto named = [](const std::string& s, const char* symbol) {
+    size_t k = 0;
+    while (k < s.size() && symbol[k] != '\0' && s[k] == symbol[k]) ++k;
+    return k == s.size() && symbol[k] == '\0';
+  };
   long given = road_inputs(row, in, text_defaults, [&](size_t i) {
-    const std::string_view symbol = row.inputs[i].symbol;
+    const char* symbol = row.inputs[i].symbol;
     for (const auto& [s, x] : inputs.numbers) {
-      if (same_text(s, symbol)) {
+      if (named(s, symbol)) {
         in.x[i] = x;
         return 1;
       }
     }
     for (const auto& [s, choice] : inputs.choices) {
-      if (same_text(s, symbol)) {
+      if (named(s, symbol)) {
         in.text[i] = choice;
         return 1;
       }
@@ -299,7 +308,7 @@ Pack build_native_table(std::string_view package) {
   // Only a row with a float road takes the plain road: the others would only decline it.
   for (Procedure& p : table.procedures) {
     size_t at = row_index().find(p.key);
-    p.plain_road = at != KeyIndex::npos && native_rows()[at].road != nullptr;
+    p.plain_road = at != KeyIndex::npos && native_rows()[at].road != nullptr ? static_cast<int>(at) : -1;
   }
   return table;
 }

@@ -596,7 +596,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   ReadState st;
   st.numbers.reserve(proc->inputs.size());
   // Each input first given takes a bit of choice_bits.
-  st.plain_road = proc->native && proc->plain_road && pack.native_plain != nullptr && proc->inputs.size() <= 64 &&
+  st.plain_road = proc->native && proc->plain_road >= 0 && pack.native_plain != nullptr && proc->inputs.size() <= 64 &&
                   plain_inputs_only(*proc);
   if (proc->native && !st.plain_road) st.args.reserve(proc->inputs.size());
   for (const auto& [name, value] : inputs) {

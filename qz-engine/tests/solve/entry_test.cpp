@@ -470,7 +470,7 @@ TEST(Solve, PlainRoadOfTheNativeHook) {
     return NativeOutcome{c};
   });
   p.native_plain = logged_plain_road;
-  for (Procedure& proc : p.procedures) proc.plain_road = proc.key == "natnum";
+  for (Procedure& proc : p.procedures) proc.plain_road = proc.key == "natnum" ? 0 : -1;
 
   // Every input a number or a choice: the plain road answers, numbers in SI units and
   // choices as the package spells them; the hook is not asked.

@@ -79,8 +79,9 @@ struct Procedure {
   std::vector<std::string> templates;
   std::vector<std::string> questions;
   bool native = false;
-  // Set by the model library when its plain road (Pack::native_plain) can answer this one.
-  bool plain_road = false;
+  // Set by the model library when its plain road (Pack::native_plain) can answer this one:
+  // the library's own place for the record, so that the road need not look it up again.
+  int plain_road = -1;
 };
 
 struct QuantityKind {
