@@ -42,7 +42,10 @@ std::optional<double> json_finite(const Json& j) {
 
 std::string output_unit(const Pack& pack, const OutputSpec& o) { return o.unit ? *o.unit : kind_unit(pack, o.kind); }
 
-const OutputSpec* find_output(const Procedure& p, std::string_view symbol) {
+// The output of that symbol; the one at `hint` is tried first (outputs are mostly given in
+// the record's order).
+const OutputSpec* find_output(const Procedure& p, std::string_view symbol, size_t hint = 0) {
+  if (hint < p.outputs.size() && same_text(p.outputs[hint].symbol, symbol)) return &p.outputs[hint];
   for (const OutputSpec& o : p.outputs)
     if (same_text(o.symbol, symbol)) return &o;
   return nullptr;
@@ -138,7 +141,7 @@ struct ReadState {
   ArgMap args;
   // A native procedure whose inputs are all numbers or choices first tries the dispatcher's
   // plain road, which needs no arguments: its choices are kept here instead, in the order
-  // first given, and the arguments are read only if it declines.
+  // first given, and the arguments are made from the two lists only if it declines.
   bool plain_road = false;
   std::vector<std::pair<std::string, std::string>> choices;
   // On the plain road, which of the inputs in the order first given were choices (bit i for
@@ -227,7 +230,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
   }
   if (!seen) {
     st.numbers.emplace_back(spec->symbol, si_value);
-    ++st.plain_count;
+    if (st.plain_road) ++st.plain_count;
   }
   // Only a native procedure reads its numbers as arguments; the formulas read st.numbers.
   if (proc.native && !st.plain_road) st.args.insert_or_assign(spec->symbol, ArgValue::number(si_value));
@@ -279,14 +282,8 @@ void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> va
 // The dispatcher's checked outputs with their units become the answer.
 void finish_native(Outcome& out, const Pack& pack, const Procedure& proc, std::vector<ValueEntry> values,
                    double residual, SiList si) {
-  for (size_t i = 0; i < values.size(); ++i) {
-    ValueEntry& e = values[i];
-    // Most procedures give their outputs in the record's order: the i-th is tried first.
-    const OutputSpec* o = i < proc.outputs.size() && same_text(proc.outputs[i].symbol, e.symbol)
-                              ? &proc.outputs[i]
-                              : find_output(proc, e.symbol);
-    if (o) e.unit = output_unit(pack, *o);
-  }
+  for (size_t i = 0; i < values.size(); ++i)
+    if (const OutputSpec* o = find_output(proc, values[i].symbol, i)) values[i].unit = output_unit(pack, *o);
   fill_verified(out, proc, std::move(values), residual, std::move(si), pack);
 }
 

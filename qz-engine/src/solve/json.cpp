@@ -72,7 +72,6 @@ Json& Json::operator=(const Json& o) {
   return *this;
 }
 
-
 Json Json::number(int64_t i) { return number_text(std::to_string(i)); }
 
 Json Json::string(std::string s) {
