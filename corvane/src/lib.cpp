@@ -240,7 +240,7 @@ bool take_plain_road(const Procedure& proc, const PlainInputs& inputs, std::vect
   RoadInputs in;
   TextDefaults text_defaults;
   // The row's names are C texts: compared without measuring them first.
-  auto named = [](const std::string& s, const char* symbol) {
+  auto named = [](std::string_view s, const char* symbol) {
     size_t k = 0;
     while (k < s.size() && symbol[k] != '\0' && s[k] == symbol[k]) ++k;
     return k == s.size() && symbol[k] == '\0';

@@ -1,4 +1,6 @@
 // Combinations and permutations, computed exactly and reported as floats.
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "corvane/check_math.hpp"
@@ -88,10 +90,30 @@ PyResult check_counting_choices(const PyValue& in, const PyValue& out) {
   return value_min_max(both, true);
 }
 
+// Up to n = 18 every factorial is below 2^53: C(n, k) and P(n, k) are exact doubles, so are
+// the check's products, and its residual is 0.
+bool road_counting_choices(const RoadInputs& in, FloatAnswer& a) {
+  a.steps = 14;
+  const double n = in.x[0], k = in.x[1];
+  // Whole numbers, 0 <= k <= n <= 18; the runtime refuses or computes every other request.
+  if (in.none[0] || in.none[1] || !(0.0 <= k && k <= n && n <= 18.0) || n != std::trunc(n) || k != std::trunc(k))
+    return false;
+  const uint64_t top = static_cast<uint64_t>(n), chosen = static_cast<uint64_t>(k);
+  uint64_t permutations = 1, k_factorial = 1;
+  for (uint64_t i = 0; i < chosen; ++i) {
+    permutations *= top - i;
+    k_factorial *= i + 1;
+  }
+  a.put("combinations", static_cast<double>(permutations / k_factorial));
+  a.put("permutations", static_cast<double>(permutations));
+  a.residual = 0.0;
+  return true;
+}
+
 }  // namespace
 
 void add_counting_rows(std::vector<NativeRow>& rows) {
-  rows.push_back({"counting_choices", {{"n"}, {"k"}}, proc_counting_choices, check_counting_choices});
+  rows.push_back({"counting_choices", {{"n"}, {"k"}}, proc_counting_choices, check_counting_choices, road_counting_choices});
 }
 
 }  // namespace corvane

@@ -218,6 +218,15 @@ std::string format_sig(double x, unsigned n) {
   bool negative = std::signbit(x);
   if (x == 0) return negative ? "-0" : "0";
   size_t p = std::max(n, 1u);
+  // Up to 15 significant digits, the shortest digits that read back as x are x rounded to p
+  // digits whenever there are at most p of them (x is within 2^-53 of them, less than half a
+  // unit of the 15th digit; not so below the normal range, where the spacing is wider): the
+  // slower rounding of the exact binary value is not needed.
+  DigitBuf shortest;
+  if (p <= 15 && std::fabs(x) >= std::numeric_limits<double>::min()) {
+    shortest_digits_to(x, shortest);
+    if (shortest.n > p) shortest.n = 0;
+  }
   // The exponent form with p - 1 fraction digits, "d.ddde±XX", and the text made from it both
   // fit in p + 16 bytes; the stack holds them for every precision asked for in practice.
   size_t cap = p + 16;
@@ -231,17 +240,24 @@ std::string format_sig(double x, unsigned n) {
     in = big_in.data();
     out = big_out.data();
   }
-  const char* end = std::to_chars(in, in + cap, std::fabs(x), std::chars_format::scientific, static_cast<int>(p - 1)).ptr;
-  // The digits are made contiguous by moving the first one onto the point.
-  const char* exp_text = in + (p > 1 ? p + 1 : 1);
-  const char* digits = in;
-  if (p > 1) {
-    in[1] = in[0];
-    digits = in + 1;
+  const char* digits = shortest.d;
+  size_t k = shortest.n;
+  int e = shortest.exp;
+  const char* exp_text = nullptr;
+  const char* end = nullptr;
+  if (k == 0) {
+    end = std::to_chars(in, in + cap, std::fabs(x), std::chars_format::scientific, static_cast<int>(p - 1)).ptr;
+    // The digits are made contiguous by moving the first one onto the point.
+    exp_text = in + (p > 1 ? p + 1 : 1);
+    digits = in;
+    if (p > 1) {
+      in[1] = in[0];
+      digits = in + 1;
+    }
+    e = read_exponent(exp_text + 1, end);
+    k = p;
+    while (k > 1 && digits[k - 1] == '0') --k;
   }
-  int e = read_exponent(exp_text + 1, end);
-  size_t k = p;
-  while (k > 1 && digits[k - 1] == '0') --k;
 
   char* o = out;
   if (negative) *o++ = '-';
@@ -251,8 +267,16 @@ std::string format_sig(double x, unsigned n) {
       *o++ = '.';
       o = std::copy(digits + 1, digits + k, o);
     }
-    // to_chars writes the exponent as printf does: a sign and at least two digits.
-    o = std::copy(exp_text, end, o);
+    // As printf writes the exponent: a sign and at least two digits.
+    if (exp_text != nullptr) {
+      o = std::copy(exp_text, end, o);
+    } else {
+      *o++ = 'e';
+      *o++ = e < 0 ? '-' : '+';
+      unsigned m = static_cast<unsigned>(e < 0 ? -e : e);
+      if (m < 10) *o++ = '0';
+      o = std::to_chars(o, o + 4, m).ptr;
+    }
   } else if (e < 0) {
     *o++ = '0';
     *o++ = '.';

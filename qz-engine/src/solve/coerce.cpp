@@ -333,17 +333,7 @@ Res<ArgValue> coerce_boolean(const InputSpec& spec, const InputValue& v) {
 }
 
 Res<ArgValue> coerce_choice(const InputSpec& spec, const InputValue& v) {
-  std::string t = unicode_lower(trim_white_space(value_plain_text(v)));
-  // unicode_lower(c) == t, without making the lower-cased text of an ASCII choice.
-  auto same_lowered = [&t](const std::string& c) {
-    if (!all_ascii(c)) return unicode_lower(c) == t;
-    if (c.size() != t.size()) return false;
-    for (size_t i = 0; i < c.size(); ++i)
-      if (ascii_lower(c[i]) != t[i]) return false;
-    return true;
-  };
-  for (const std::string& c : spec.choices)
-    if (same_lowered(c)) return ArgValue::text(c);
+  if (const std::string* c = find_choice(spec, v)) return ArgValue::text(*c);
   return message(fill("{}: one of {}; got {}", {spec.symbol, join(spec.choices, ", "), input_value_text(v)}));
 }
 
@@ -481,6 +471,38 @@ Res<ArgValue> coerce_edges(const InputSpec& spec, const InputValue& v) {
 }
 
 }  // namespace
+
+const std::string* find_choice(const InputSpec& spec, const InputValue& v) {
+  std::string plain;
+  std::string_view t;
+  if (v.is_text()) {
+    t = trim_white_space(v.as_text());
+  } else {
+    plain = value_plain_text(v);
+    t = trim_white_space(plain);
+  }
+  // An ASCII text needs no lower-cased copy: only A to Z change, so it is compared letter by
+  // letter ignoring their case. Any other is lowered as Unicode lowers it.
+  std::string lowered;
+  if (!all_ascii(t)) {
+    lowered = unicode_lower(t);
+    t = lowered;
+  }
+  std::string ascii_lowered;
+  for (const std::string& c : spec.choices) {
+    if (all_ascii(c)) {
+      if (c.size() != t.size()) continue;
+      size_t i = 0;
+      while (i < c.size() && ascii_lower(c[i]) == ascii_lower(t[i])) ++i;
+      if (i == c.size()) return &c;
+      continue;
+    }
+    // A choice beyond ASCII can lower to an ASCII text (the Kelvin sign to k).
+    if (lowered.empty() && ascii_lowered.empty()) ascii_lowered = unicode_lower(t);
+    if (unicode_lower(c) == (lowered.empty() ? std::string_view(ascii_lowered) : t)) return &c;
+  }
+  return nullptr;
+}
 
 Res<ArgValue> coerce_input(const InputSpec& spec, const InputValue& value) {
   const std::string& t = spec.type;

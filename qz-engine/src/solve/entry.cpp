@@ -143,7 +143,7 @@ struct ReadState {
   // plain road, which needs no arguments: its choices are kept here instead, in the order
   // first given, and the arguments are made from the two lists only if it declines.
   bool plain_road = false;
-  std::vector<std::pair<std::string, std::string>> choices;
+  std::vector<std::pair<std::string_view, std::string_view>> choices;  // the record's own texts
   // On the plain road, which of the inputs in the order first given were choices (bit i for
   // the i-th), so that the arguments keep that order.
   uint64_t choice_bits = 0;
@@ -182,24 +182,28 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
   if (!number_road && !same_text(spec->type, "choice"sv) && !proc.native)
     return make_outcome("INVALID_INPUT", fill("{}: a {} input is not supported by this build.", {name, spec->type}));
   if (!number_road) {
+    // Every such input of a plain-road procedure is a choice, which find_choice names as
+    // coerce_input would; the messages of one that names none are coerce_input's.
+    if (st.plain_road) {
+      if (const std::string* choice = find_choice(*spec, value)) {
+        for (auto& [s, text] : st.choices) {
+          if (same_text(s, spec->symbol)) {
+            text = *choice;
+            return std::nullopt;
+          }
+        }
+        st.choices.emplace_back(spec->symbol, *choice);
+        st.choice_bits |= uint64_t{1} << st.plain_count++;
+        return std::nullopt;
+      }
+    }
     auto r = coerce_input(*spec, value);
     if (!r) {
       if (r.error().kind == ErrorKind::Value) return make_outcome("INVALID_INPUT", r.error().message + ".");
       return make_outcome("INVALID_INPUT",
                           fill("{}: expected a {}, got {}.", {name, spec->type, input_value_text(value)}));
     }
-    if (!st.plain_road) {
-      st.args.insert_or_assign(spec->symbol, std::move(*r));
-      return std::nullopt;
-    }
-    for (auto& [s, text] : st.choices) {
-      if (same_text(s, spec->symbol)) {
-        text = r->as_text();
-        return std::nullopt;
-      }
-    }
-    st.choices.emplace_back(spec->symbol, r->as_text());
-    st.choice_bits |= uint64_t{1} << st.plain_count++;
+    st.args.insert_or_assign(spec->symbol, std::move(*r));
     return std::nullopt;
   }
   double si_value = 0;
@@ -329,7 +333,7 @@ void solve_native_request(Outcome& out, const Pack& pack, const Procedure& proc,
         st.args.insert_or_assign(symbol, ArgValue::number(x));
       } else {
         const auto& [symbol, text] = st.choices[choice++];
-        st.args.insert_or_assign(symbol, ArgValue::text(text));
+        st.args.insert_or_assign(std::string(symbol), ArgValue::text(std::string(text)));
       }
     }
   }

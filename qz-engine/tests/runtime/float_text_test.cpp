@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "float_samples.hpp"
@@ -92,6 +93,21 @@ TEST(FormatSig, AgreesWithTheCLibraryOverManyDoubles) {
   for (unsigned n = 0; n <= 25; ++n) precisions.push_back(n);
   for (double x : text_writer_samples(1500)) {
     for (unsigned n : precisions) ASSERT_EQ(format_sig(x, n), c_general(x, n)) << std::hexfloat << x << " n=" << n;
+  }
+}
+
+// Doubles read from decimals of 1 to 17 digits, normal and subnormal: those whose shortest
+// digits are fewer than the precision asked for, and those just past it.
+TEST(FormatSig, ShortDecimalsAgreeWithTheCLibrary) {
+  std::mt19937_64 gen(1214);
+  for (int i = 0; i < 4000; ++i) {
+    int digits = 1 + static_cast<int>(gen() % 17);
+    std::string text = std::to_string(1 + gen() % 9);
+    for (int d = 1; d < digits; ++d) text += static_cast<char>('0' + gen() % 10);
+    text += "e" + std::to_string(static_cast<int>(gen() % 640) - 330);
+    double x = std::strtod(text.c_str(), nullptr);
+    if (gen() % 2 == 0) x = -x;
+    for (unsigned n = 0; n <= 18; ++n) ASSERT_EQ(format_sig(x, n), c_general(x, n)) << text << " n=" << n;
   }
 }
 

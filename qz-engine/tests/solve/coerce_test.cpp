@@ -110,6 +110,12 @@ TEST(CoerceInput, Choice) {
   check(kelvin,
         {{text("\u212A"), ArgValue::text("k")}, {text("K"), ArgValue::text("k")}, {text("\u212B "), ArgValue::text("\u00C5")}},
         {{text("\u00E4"), "x: one of k, \u00C5; got '\u00E4'"}});
+  // A choice beyond ASCII that lower-cases to the ASCII text given.
+  InputSpec kelvin_sign = spec("choice");
+  kelvin_sign.choices = {"K", "\u212A"};
+  check(kelvin_sign, {{text(" k"), ArgValue::text("K")}}, {});
+  kelvin_sign.choices = {"kg", "\u212A"};
+  check(kelvin_sign, {{text(" k"), ArgValue::text("\u212A")}, {text("KG"), ArgValue::text("kg")}}, {});
   check(spec("choice"), {}, {{text("a"), "x: one of ; got 'a'"}});
 }
 

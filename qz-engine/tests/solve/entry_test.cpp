@@ -452,7 +452,7 @@ bool logged_plain_road(const Procedure& proc, const PlainInputs& inputs, std::ve
   EXPECT_EQ(proc.key, "natnum");
   ++number_log.number_calls;
   number_log.numbers = inputs.numbers;
-  number_log.choices = inputs.choices;
+  number_log.choices.assign(inputs.choices.begin(), inputs.choices.end());
   if (!number_road_answers) return false;
   double sum = 0;
   for (const auto& [symbol, x] : inputs.numbers) sum += x;

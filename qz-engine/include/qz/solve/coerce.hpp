@@ -57,4 +57,8 @@ class ArgValue {
 // the value's shape cannot be this type at all.
 Res<ArgValue> coerce_input(const InputSpec& spec, const InputValue& value);
 
+// The choice of spec that the value names (trimmed, any letter case), or nothing; the
+// choice lives in spec.
+const std::string* find_choice(const InputSpec& spec, const InputValue& value);
+
 }  // namespace qz

@@ -214,7 +214,7 @@ using NativeHook = std::function<NativeOutcome(const std::string& key, const Arg
 // (symbol and the choice as the package spells it), each list in the order first given.
 struct PlainInputs {
   const std::vector<std::pair<std::string, double>>& numbers;
-  const std::vector<std::pair<std::string, std::string>>& choices;
+  const std::vector<std::pair<std::string_view, std::string_view>>& choices;  // the record's texts
 };
 
 // The same dispatcher's shorter road for such a request, which needs no arguments map: true
