@@ -9,7 +9,7 @@ capabilities_bench when its binary is built), then each capability is timed.
 
 With --ratios each key is timed in our solve, in our dispatcher alone and in
 CPython one after the other, and the ratios printed (CPU time per answer, the
-best of several runs).
+best of 15 short runs on each side, taken in three turns).
 """
 import ast
 import json
@@ -592,26 +592,46 @@ def same_answer(ours, theirs):
             and all(ka == kb and same_values(va, vb) for (ka, va), (kb, vb) in zip(ea, eb)))
 
 
-def cpython_ns(proc, check, args, given):
-    """CPU time of one procedure and check, the best of five runs, in ns."""
+# Both sides are timed as the best of many short runs, taken in turns: on a shared machine
+# a long run takes in the slow spells, which come and go in seconds, and would tell the
+# load more than the code; the turns give both sides the same spells.
+TURNS = 3
+RUNS_PER_TURN = 5
+RUN_SECONDS = 0.05
+
+
+def cpython_ns(proc, check, args, given, runs=RUNS_PER_TURN):
+    """CPU time of one procedure and check, the best of `runs` runs of about RUN_SECONDS, in ns."""
     # The body of dispatch() inline, so that no extra call is timed.
     timer = timeit.Timer("out = proc(*args); float(check(given, out))", timer=time.process_time,
                          globals={"proc": proc, "check": check, "args": args, "given": given})
-    n, _ = timer.autorange()
-    n = max(n, 1000)
-    return min(timer.repeat(repeat=5, number=n)) / n * 1e9
+    n, took = timer.autorange()
+    n = max(1, round(n * RUN_SECONDS / took))
+    return min(timer.repeat(repeat=runs, number=n)) / n * 1e9
 
 
-def our_ns(binary, key):
-    """CPU time of our solve and of our dispatcher alone for one key, the best of three runs, in ns."""
-    run = subprocess.run([binary, f"--benchmark_filter=^(solve|dispatch)/{key}$", "--benchmark_repetitions=3",
-                          "--benchmark_format=json"], capture_output=True, text=True, check=True)
+def our_ns(binary, key, runs=RUNS_PER_TURN):
+    """CPU time of our solve and of our dispatcher alone for one key, the best of `runs` runs
+    of about RUN_SECONDS, in ns."""
+    run = subprocess.run([binary, f"--benchmark_filter=^(solve|dispatch)/{key}$", f"--benchmark_repetitions={runs}",
+                          f"--benchmark_min_time={RUN_SECONDS}", "--benchmark_format=json"],
+                         capture_output=True, text=True, check=True)
     best = {}
     for b in json.loads(run.stdout)["benchmarks"]:
         if b.get("run_type") == "iteration":
             road = b["name"].split("/", 1)[0]
             best[road] = min(best.get(road, math.inf), b["cpu_time"])
     return best["solve"], best["dispatch"]
+
+
+def best_in_turns(binary, key, run):
+    """Our solve, our dispatcher and CPython for one key, each the best over TURNS turns."""
+    solve = dispatch_only = theirs = math.inf
+    for _ in range(TURNS):
+        s, d = our_ns(binary, key)
+        solve, dispatch_only = min(solve, s), min(dispatch_only, d)
+        theirs = min(theirs, cpython_ns(*run))
+    return solve, dispatch_only, theirs
 
 
 def main():
@@ -656,11 +676,10 @@ def main():
             print(f"{'solve/' + key:<40}{cpython_ns(*run):10.0f} ns (CPython)")
         return 0
 
-    # Each key timed in both, one after the other, so that both see the same load.
+    # Each key timed in both, in turns, so that both see the same load.
     print(f"{'key':<30}{'solve ns':>10}{'dispatch ns':>13}{'CPython ns':>12}{'ratio solve':>13}{'ratio dispatch':>16}")
     for key, run in runs.items():
-        solve, dispatch_only = our_ns(binary, key)
-        theirs = cpython_ns(*run)
+        solve, dispatch_only, theirs = best_in_turns(binary, key, run)
         print(f"{key:<30}{solve:10.0f}{dispatch_only:13.0f}{theirs:12.0f}{theirs / solve:13.2f}"
               f"{theirs / dispatch_only:16.2f}{'' if theirs >= 5 * solve else '  below 5'}")
     return 0

@@ -30,20 +30,25 @@ inline size_t short_text_hash(std::string_view s) noexcept {
 
 // Equal texts, compared in place: the names and keys compared on every request are a few
 // bytes long, too short to be worth a call to memcmp. Eight bytes at a time from eight on,
-// the last word overlapping the one before it.
+// the last word overlapping the one before it; shorter ones in two overlapping halves.
 [[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) noexcept {
   const size_t n = a.size();
   if (n != b.size()) return false;
-  if (n < 8) {
-    for (size_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return false;
-    return true;
-  }
   auto word = [](std::string_view s, size_t at) {
     uint64_t w;
     std::memcpy(&w, s.data() + at, 8);
     return w;
   };
+  if (n < 8) {
+    // Shorter texts as two overlapping halves of four or two bytes.
+    auto half = [](std::string_view s, size_t at, auto w) {
+      std::memcpy(&w, s.data() + at, sizeof w);
+      return w;
+    };
+    if (n >= 4) return half(a, 0, uint32_t{}) == half(b, 0, uint32_t{}) && half(a, n - 4, uint32_t{}) == half(b, n - 4, uint32_t{});
+    if (n >= 2) return half(a, 0, uint16_t{}) == half(b, 0, uint16_t{}) && half(a, n - 2, uint16_t{}) == half(b, n - 2, uint16_t{});
+    return n == 0 || a[0] == b[0];
+  }
   for (size_t i = 0; i + 8 < n; i += 8)
     if (word(a, i) != word(b, i)) return false;
   return word(a, n - 8) == word(b, n - 8);
