@@ -5,11 +5,12 @@ the worked example of each record, for the ratio against capabilities_bench.
 First the answers are compared with those of our solve (read from the labels of
 capabilities_bench when its binary is built), then each capability is timed.
 
-    python3 bench/capabilities_bench.py [--ratios] [--keys=a,b,...] [path to capabilities_bench]
+    python3 bench/capabilities_bench.py [--ratios] [--keys=a,b,...] [--cpu=N] [path to capabilities_bench]
 
 With --ratios each key is timed in our solve, in our dispatcher alone and in
 CPython one after the other, and the ratios printed (CPU time per answer, the
-best of 15 short runs on each side, taken in three turns).
+best of 15 short runs on each side, taken in three turns, both on one processor:
+the first this process may run on, or --cpu=N).
 """
 import ast
 import json
@@ -592,9 +593,10 @@ def same_answer(ours, theirs):
             and all(ka == kb and same_values(va, vb) for (ka, va), (kb, vb) in zip(ea, eb)))
 
 
-# Both sides are timed as the best of many short runs, taken in turns: on a shared machine
-# a long run takes in the slow spells, which come and go in seconds, and would tell the
-# load more than the code; the turns give both sides the same spells.
+# Both sides are timed as the best of many short runs, taken in turns, on one processor: on
+# a shared machine a long run takes in the slow spells, which come and go in seconds, and
+# the processors are not equally fast (on a virtual machine some share their core with
+# other work); the turns and the one processor give both sides the same conditions.
 TURNS = 3
 RUNS_PER_TURN = 5
 RUN_SECONDS = 0.05
@@ -637,7 +639,7 @@ def best_in_turns(binary, key, run):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     only = next((a.split("=", 1)[1].split(",") for a in sys.argv[1:] if a.startswith("--keys=")), None)
-    args = [a for a in sys.argv[1:] if a != "--ratios" and not a.startswith("--keys=")]
+    args = [a for a in sys.argv[1:] if a != "--ratios" and not a.startswith(("--keys=", "--cpu="))]
     ratios = "--ratios" in sys.argv[1:]
     binary = args[0] if args else os.path.join(here, "..", "build-rel", "bench", "capabilities_bench")
     ours = our_answers(binary) if os.path.exists(binary) else None
@@ -676,7 +678,10 @@ def main():
             print(f"{'solve/' + key:<40}{cpython_ns(*run):10.0f} ns (CPython)")
         return 0
 
-    # Each key timed in both, in turns, so that both see the same load.
+    # Each key timed in both, in turns and on the same processor (the binary inherits it).
+    cpu = next((int(a.split("=", 1)[1]) for a in sys.argv[1:] if a.startswith("--cpu=")), min(os.sched_getaffinity(0)))
+    os.sched_setaffinity(0, {cpu})
+    print(f"(both sides on processor {cpu})")
     print(f"{'key':<30}{'solve ns':>10}{'dispatch ns':>13}{'CPython ns':>12}{'ratio solve':>13}{'ratio dispatch':>16}")
     for key, run in runs.items():
         solve, dispatch_only, theirs = best_in_turns(binary, key, run)

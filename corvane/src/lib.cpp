@@ -191,7 +191,7 @@ bool road_outputs(const NativeRow& row, const RoadInputs& in, std::vector<ValueE
       case FloatAnswer::Kind::Json: entries.emplace_back(o.symbol, std::move(*o.json)); break;
       case FloatAnswer::Kind::Int: entries.emplace_back(o.symbol, Json::number(static_cast<int64_t>(o.x))); break;
       // As the runtime writes a float: no negative zero in an answer.
-      case FloatAnswer::Kind::Float: entries.emplace_back(o.symbol, Json::number(o.x + 0.0)); break;
+      case FloatAnswer::Kind::Float: entries.emplace_back(o.symbol, JsonNumber{o.x + 0.0}); break;
     }
   }
   residual = answer.residual;

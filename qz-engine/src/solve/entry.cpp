@@ -286,8 +286,15 @@ void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> va
 // The dispatcher's checked outputs with their units become the answer.
 void finish_native(Outcome& out, const Pack& pack, const Procedure& proc, std::vector<ValueEntry> values,
                    double residual, SiList si) {
-  for (size_t i = 0; i < values.size(); ++i)
-    if (const OutputSpec* o = find_output(proc, values[i].symbol, i)) values[i].unit = output_unit(pack, *o);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const OutputSpec* o = find_output(proc, values[i].symbol, i);
+    if (o == nullptr) continue;
+    if (o->unit) {
+      values[i].unit = *o->unit;  // no text in between
+    } else {
+      values[i].unit = kind_unit(pack, o->kind);
+    }
+  }
   fill_verified(out, proc, std::move(values), residual, std::move(si), pack);
 }
 

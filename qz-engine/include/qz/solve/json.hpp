@@ -14,6 +14,12 @@
 
 namespace qz {
 
+// A double made into a Json number where the Json is made, with no Json in between to move
+// (what Json::number(x) gives).
+struct JsonNumber {
+  double x;
+};
+
 class Json {
  public:
   enum class Type : uint8_t { Null, Bool, Number, String, Array, Object };
@@ -49,15 +55,14 @@ class Json {
   static Json boolean(bool b);
   static Json number_text(std::string text);  // text must be a valid JSON number
   // Finite: shortest text (json_float_text), written when first read; else null.
-  static Json number(double x) {
-    Json j;
-    if (!std::isfinite(x)) return j;
+  static Json number(double x) { return Json(JsonNumber{x}); }
+  Json(JsonNumber n) noexcept {  // not explicit: a list of answers makes its numbers in place
+    if (!std::isfinite(n.x)) return;
     // The shortest text reads back as x exactly, so as_double need not parse it.
-    j.type_ = Type::Number;
-    j.has_x_ = true;
-    j.x_ = x;
-    j.text_state_.store(kPending, std::memory_order_relaxed);
-    return j;
+    type_ = Type::Number;
+    has_x_ = true;
+    x_ = n.x;
+    text_state_.store(kPending, std::memory_order_relaxed);
   }
   static Json number(int64_t i);
   static Json string(std::string s);
