@@ -113,7 +113,8 @@ bool road_counting_choices(const RoadInputs& in, FloatAnswer& a) {
 }  // namespace
 
 void add_counting_rows(std::vector<NativeRow>& rows) {
-  rows.push_back({"counting_choices", {{"n"}, {"k"}}, proc_counting_choices, check_counting_choices, road_counting_choices});
+  rows.push_back(
+      {"counting_choices", {{"n"}, {"k"}}, proc_counting_choices, check_counting_choices, road_counting_choices});
 }
 
 }  // namespace corvane

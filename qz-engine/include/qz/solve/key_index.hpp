@@ -45,8 +45,14 @@ inline size_t short_text_hash(std::string_view s) noexcept {
       std::memcpy(&w, s.data() + at, sizeof w);
       return w;
     };
-    if (n >= 4) return half(a, 0, uint32_t{}) == half(b, 0, uint32_t{}) && half(a, n - 4, uint32_t{}) == half(b, n - 4, uint32_t{});
-    if (n >= 2) return half(a, 0, uint16_t{}) == half(b, 0, uint16_t{}) && half(a, n - 2, uint16_t{}) == half(b, n - 2, uint16_t{});
+    if (n >= 4) {
+      const uint32_t w = 0;
+      return half(a, 0, w) == half(b, 0, w) && half(a, n - 4, w) == half(b, n - 4, w);
+    }
+    if (n >= 2) {
+      const uint16_t w = 0;
+      return half(a, 0, w) == half(b, 0, w) && half(a, n - 2, w) == half(b, n - 2, w);
+    }
     return n == 0 || a[0] == b[0];
   }
   for (size_t i = 0; i + 8 < n; i += 8)
