@@ -401,7 +401,6 @@ std::optional<Res<std::string>> format_int(const mpz_class& n, std::string_view 
 }
 
 Res<std::string> format_float(double x, std::string_view spec) {
-  if (spec.empty()) return float_repr(x);
   if (auto common = read_common_spec(spec)) return format_common(x, *common);
   return format_float_general(x, spec);
 }

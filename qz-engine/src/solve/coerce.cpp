@@ -481,15 +481,17 @@ const std::string* find_choice(const InputSpec& spec, const InputValue& v) {
     plain = value_plain_text(v);
     t = trim_white_space(plain);
   }
-  // An ASCII text needs no lower-cased copy: only A to Z change, so it is compared letter by
-  // letter ignoring their case. Any other is lowered as Unicode lowers it.
+  // The text lowered as Unicode lowers it, made only for a text or a choice beyond ASCII.
   std::string lowered;
-  if (!all_ascii(t)) {
-    lowered = unicode_lower(t);
-    t = lowered;
-  }
-  std::string ascii_lowered;
+  bool made = false;
+  auto lower_text = [&]() -> const std::string& {
+    if (!made) lowered = unicode_lower(t);
+    made = true;
+    return lowered;
+  };
+  if (!all_ascii(t)) t = lower_text();
   for (const std::string& c : spec.choices) {
+    // An ASCII choice is compared letter by letter, ignoring case (only A to Z change).
     if (all_ascii(c)) {
       if (c.size() != t.size()) continue;
       size_t i = 0;
@@ -497,9 +499,8 @@ const std::string* find_choice(const InputSpec& spec, const InputValue& v) {
       if (i == c.size()) return &c;
       continue;
     }
-    // A choice beyond ASCII can lower to an ASCII text (the Kelvin sign to k).
-    if (lowered.empty() && ascii_lowered.empty()) ascii_lowered = unicode_lower(t);
-    if (unicode_lower(c) == (lowered.empty() ? std::string_view(ascii_lowered) : t)) return &c;
+    // Another can lower to an ASCII text (the Kelvin sign to k).
+    if (unicode_lower(c) == lower_text()) return &c;
   }
   return nullptr;
 }

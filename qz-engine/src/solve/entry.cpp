@@ -40,7 +40,9 @@ std::optional<double> json_finite(const Json& j) {
   return v;
 }
 
-std::string output_unit(const Pack& pack, const OutputSpec& o) { return o.unit ? *o.unit : kind_unit(pack, o.kind); }
+const std::string& output_unit(const Pack& pack, const OutputSpec& o) {
+  return o.unit ? *o.unit : kind_unit(pack, o.kind);
+}
 
 // The output of that symbol; the one at `hint` is tried first (outputs are mostly given in
 // the record's order).
@@ -286,15 +288,8 @@ void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> va
 // The dispatcher's checked outputs with their units become the answer.
 void finish_native(Outcome& out, const Pack& pack, const Procedure& proc, std::vector<ValueEntry> values,
                    double residual, SiList si) {
-  for (size_t i = 0; i < values.size(); ++i) {
-    const OutputSpec* o = find_output(proc, values[i].symbol, i);
-    if (o == nullptr) continue;
-    if (o->unit) {
-      values[i].unit = *o->unit;  // no text in between
-    } else {
-      values[i].unit = kind_unit(pack, o->kind);
-    }
-  }
+  for (size_t i = 0; i < values.size(); ++i)
+    if (const OutputSpec* o = find_output(proc, values[i].symbol, i)) values[i].unit = output_unit(pack, *o);
   fill_verified(out, proc, std::move(values), residual, std::move(si), pack);
 }
 
@@ -436,10 +431,11 @@ Outcome verify_answer(const Procedure& proc, std::vector<ValueEntry> values, dou
   return o;
 }
 
-std::string kind_unit(const Pack& pack, std::string_view kind) {
-  if (same_text(kind, "number"sv)) return {};
+const std::string& kind_unit(const Pack& pack, std::string_view kind) {
+  static const std::string kNone;
+  if (same_text(kind, "number"sv)) return kNone;
   auto it = pack.kinds.find(kind);
-  return it == pack.kinds.end() ? std::string() : it->second.unit;
+  return it == pack.kinds.end() ? kNone : it->second.unit;
 }
 
 std::vector<ValueEntry> native_values(const std::vector<std::pair<std::string, Json>>& entries, const Procedure& proc,

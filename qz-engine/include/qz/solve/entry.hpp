@@ -42,7 +42,9 @@ Outcome unit_error_outcome(std::string_view input_name, const InputValue& value,
 Outcome verify_answer(const Procedure& proc, std::vector<ValueEntry> values, double residual, const SiList& si,
                       const Pack& pack);
 
-std::string kind_unit(const Pack& pack, std::string_view kind);
+// The unit of a kind, empty for a plain number or a kind the package does not have; it lives
+// in the package.
+const std::string& kind_unit(const Pack& pack, std::string_view kind);
 std::vector<ValueEntry> native_values(const std::vector<std::pair<std::string, Json>>& entries,
                                       const Procedure& proc, const Pack& pack);
 
