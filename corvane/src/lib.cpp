@@ -177,7 +177,7 @@ long road_inputs(const NativeRow& row, RoadInputs& in, TextDefaults& text_defaul
 
 // Runs the road: its outputs appended to `entries` and its residual, or false (nothing
 // appended) when it declines, its check fails or the work limit would stop the runtime road.
-bool road_outputs(const NativeRow& row, const RoadInputs& in, std::vector<ValueEntry>& entries, double& residual) {
+bool road_outputs(const NativeRow& row, const RoadInputs& in, ValueList& entries, double& residual) {
   FloatAnswer answer;
   if (!row.road(in, answer) || !(answer.residual <= 1e-9)) return false;
   WorkBudget& budget = work_budget();
@@ -230,7 +230,7 @@ std::optional<NativeOutcome> take_float_road(const NativeRow& row, const ArgMap&
   return NativeOutcome{std::move(checked)};
 }
 
-bool take_plain_road(const Procedure& proc, const PlainInputs& inputs, std::vector<ValueEntry>& values,
+bool take_plain_road(const Procedure& proc, const PlainInputs& inputs, ValueList& values,
                      double& residual) {
   // The record keeps its row's place; a record that names another row is not answered here.
   const std::vector<NativeRow>& rows = native_rows();

@@ -146,7 +146,7 @@ std::string solved_text(const qz::Pack& pack, const std::string& key, const qz::
 
 int plain_road_answers = 0;
 
-bool counted_plain_road(const qz::Procedure& proc, const qz::PlainInputs& inputs, std::vector<qz::ValueEntry>& values,
+bool counted_plain_road(const qz::Procedure& proc, const qz::PlainInputs& inputs, qz::ValueList& values,
                         double& residual) {
   const bool taken = take_plain_road(proc, inputs, values, residual);
   plain_road_answers += taken ? 1 : 0;

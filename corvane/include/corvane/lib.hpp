@@ -30,7 +30,7 @@ std::optional<qz::NativeOutcome> take_float_road(const NativeRow& row, const qz:
 
 // The hook's plain road (qz::NativePlainHook): the float road of the procedure's row for
 // inputs that are all numbers or choices; false leaves the request to dispatch_native.
-bool take_plain_road(const qz::Procedure& proc, const qz::PlainInputs& inputs, std::vector<qz::ValueEntry>& values,
+bool take_plain_road(const qz::Procedure& proc, const qz::PlainInputs& inputs, qz::ValueList& values,
                      double& residual);
 
 // The check harness shared by every capability.

@@ -47,6 +47,33 @@ void shortest_digits_to(double x, DigitBuf& out) {
   while (out.n > 1 && out.d[out.n - 1] == '0') --out.n;
 }
 
+// Rounds the shortest digits of x to p, when that is x rounded to p digits. A halfway point
+// between two p-digit numbers has p + 1 digits, the last a 5. If one lay between x and its
+// shortest digits (or on them), it would read back as x, and the shortest digits, the nearest
+// to x of the fewest, would be it or no longer. So with p + 2 or more shortest digits, or p + 1
+// not ending in 5, x and its shortest digits round alike; only the last case is left to the
+// exact value. Up to 15 digits, a halfway point is too far from a power of ten for a longer
+// exponent to have changed which digits were the shortest.
+bool round_shortest(DigitBuf& d, size_t p) {
+  if (d.n == p + 1 && d.d[p] == '5') return false;
+  bool up = d.d[p] >= '5';
+  d.n = p;
+  if (up) {
+    size_t i = p;
+    while (i > 0 && d.d[i - 1] == '9') --i;
+    if (i == 0) {
+      d.d[0] = '1';
+      d.n = 1;
+      ++d.exp;
+      return true;
+    }
+    ++d.d[i - 1];
+    d.n = i;
+  }
+  while (d.n > 1 && d.d[d.n - 1] == '0') --d.n;
+  return true;
+}
+
 // A short text built on the stack: the float texts are at most about 30 bytes.
 struct ShortText {
   char b[64];
@@ -225,7 +252,7 @@ std::string format_sig(double x, unsigned n) {
   DigitBuf shortest;
   if (p <= 15 && std::fabs(x) >= std::numeric_limits<double>::min()) {
     shortest_digits_to(x, shortest);
-    if (shortest.n > p) shortest.n = 0;
+    if (shortest.n > p && !round_shortest(shortest, p)) shortest.n = 0;
   }
   // The exponent form with p - 1 fraction digits, "d.ddde±XX", and the text made from it both
   // fit in p + 16 bytes; the stack holds them for every precision asked for in practice.

@@ -1,7 +1,8 @@
-// A per-thread cache of small heap blocks for runtime payloads and GMP's limbs.
+// A per-thread cache of small heap blocks for runtime payloads, GMP's limbs and the lists
+// of an answer.
 //
 // Answering a question makes and drops many small objects (payloads of values,
-// limbs of small integers and rationals); taking them from a per-thread free list
+// limbs of small integers and rationals, an answer's lists); taking them from a per-thread free list
 // instead of the general allocator is several times cheaper. Every block is an
 // ordinary malloc block of its class size, so a block may be freed on another
 // thread (it joins that thread's cache) and a cache is drained with free().
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "qz/runtime/small_blocks.hpp"
 #include "qz/runtime/value.hpp"
 
 namespace qz {
@@ -33,9 +35,13 @@ constexpr bool kCache = true;
 #endif
 
 constexpr size_t kGrain = 16;
-constexpr size_t kClasses = 8;  // 16, 32, ..., 128 bytes
+constexpr size_t kClasses = 64;  // 16, 32, ..., 1024 bytes
 constexpr size_t kLargest = kGrain * kClasses;
-constexpr uint32_t kKeep = 2048;  // blocks kept per class and thread
+// Payloads and limbs take only the first classes, as they always have; the larger ones
+// serve the lists of answers, made a few at a time, so fewer of them are kept.
+constexpr size_t kLargestPayload = 128;
+constexpr uint32_t kKeep = 2048;        // blocks kept per class and thread, up to 128 bytes
+constexpr uint32_t kKeepLarger = 32;    // and above
 
 struct FreeBlock {
   FreeBlock* next;
@@ -69,8 +75,8 @@ inline size_t class_of(size_t n) { return n == 0 ? 0 : (n - 1) / kGrain; }
 inline size_t class_size(size_t c) { return (c + 1) * kGrain; }
 
 // nullptr when out of memory.
-inline void* take(size_t n) {
-  if (kCache && n <= kLargest) [[likely]] {
+inline void* take(size_t n, size_t largest = kLargestPayload) {
+  if (kCache && n <= largest) [[likely]] {
     size_t c = class_of(n);
     if (FreeBlock* b = cache.head[c]) {
       cache.head[c] = b->next;
@@ -89,10 +95,10 @@ inline void* take(size_t n) {
 }
 
 // p came from take(n), or is at least a malloc block of n bytes.
-inline void give(void* p, size_t n) {
-  if (kCache && n <= kLargest && !cache.closed) [[likely]] {
+inline void give(void* p, size_t n, size_t largest = kLargestPayload) {
+  if (kCache && n <= largest && !cache.closed) [[likely]] {
     size_t c = class_of(n);
-    if (cache.count[c] < kKeep) [[likely]] {
+    if (cache.count[c] < (n <= kLargestPayload ? kKeep : kKeepLarger)) [[likely]] {
       if (!cache.registered) [[unlikely]] register_drain();
       auto* b = static_cast<FreeBlock*>(p);
       b->next = cache.head[c];
@@ -122,12 +128,12 @@ void* gmp_take(size_t n) {
 void gmp_give(void* p, size_t n) { give(p, n); }
 
 void* gmp_resize(void* p, size_t old_n, size_t new_n) {
-  if (!kCache || (old_n > kLargest && new_n > kLargest)) {
+  if (!kCache || (old_n > kLargestPayload && new_n > kLargestPayload)) {
     void* q = std::realloc(p, new_n);
     if (q == nullptr) gmp_out_of_memory(new_n);
     return q;
   }
-  if (old_n <= kLargest && new_n <= kLargest && class_of(old_n) == class_of(new_n)) return p;
+  if (old_n <= kLargestPayload && new_n <= kLargestPayload && class_of(old_n) == class_of(new_n)) return p;
   void* q = gmp_take(new_n);
   std::memcpy(q, p, old_n < new_n ? old_n : new_n);
   gmp_give(p, old_n);
@@ -139,6 +145,16 @@ __attribute__((constructor(101))) void install_gmp_memory() {
 }
 
 }  // namespace
+
+void* take_block(size_t n) {
+  void* p = take(n, kLargest);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void give_block(void* p, size_t n) noexcept {
+  if (p != nullptr) give(p, n, kLargest);
+}
 
 void* Obj::operator new(size_t n) {
   void* p = take(n);

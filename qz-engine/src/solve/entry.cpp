@@ -244,7 +244,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
 }
 
 // Every member of o is set: o becomes the outcome of the checked values.
-void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> values, double residual, SiList si,
+void fill_verified(Outcome& o, const Procedure& proc, ValueList values, double residual, SiList si,
                    const Pack& pack) {
   bool accepted = residual <= 1e-9;
   if (accepted) {
@@ -286,7 +286,7 @@ void fill_verified(Outcome& o, const Procedure& proc, std::vector<ValueEntry> va
 }
 
 // The dispatcher's checked outputs with their units become the answer.
-void finish_native(Outcome& out, const Pack& pack, const Procedure& proc, std::vector<ValueEntry> values,
+void finish_native(Outcome& out, const Pack& pack, const Procedure& proc, ValueList values,
                    double residual, SiList si) {
   for (size_t i = 0; i < values.size(); ++i)
     if (const OutputSpec* o = find_output(proc, values[i].symbol, i)) values[i].unit = output_unit(pack, *o);
@@ -321,7 +321,7 @@ void solve_native(Outcome& out, const Pack& pack, const Procedure& proc, const A
 // it has one, else the dispatcher with the arguments in the order first given.
 void solve_native_request(Outcome& out, const Pack& pack, const Procedure& proc, ReadState& st) {
   if (st.plain_road) {
-    std::vector<ValueEntry> values;
+    ValueList values;
     double residual = kNaN;
     if (pack.native_plain(proc, PlainInputs{st.numbers, st.choices}, values, residual)) {
       finish_native(out, pack, proc, std::move(values), residual, std::move(st.numbers));
@@ -345,7 +345,7 @@ void solve_native_request(Outcome& out, const Pack& pack, const Procedure& proc,
 // Fills o with the outputs' closed forms on env (the inputs in SI units), checked
 // against the equations.
 void solve_formulas(Outcome& o, const Pack& pack, const Procedure& proc, const SlotEnv& env, SiList si) {
-  std::vector<ValueEntry> values;
+  ValueList values;
   values.reserve(proc.outputs.size());
   SlotEnv with_outputs = env;  // an output of an input's name replaces it
   for (const OutputSpec& out : proc.outputs) {
@@ -424,7 +424,7 @@ Outcome unit_error_outcome(std::string_view input_name, const InputValue& value,
                                             {input_name, input_value_text(value), spaced(kind.name), kind.unit}));
 }
 
-Outcome verify_answer(const Procedure& proc, std::vector<ValueEntry> values, double residual, const SiList& si,
+Outcome verify_answer(const Procedure& proc, ValueList values, double residual, const SiList& si,
                       const Pack& pack) {
   Outcome o;
   fill_verified(o, proc, std::move(values), residual, si, pack);
@@ -438,9 +438,9 @@ const std::string& kind_unit(const Pack& pack, std::string_view kind) {
   return it == pack.kinds.end() ? kNone : it->second.unit;
 }
 
-std::vector<ValueEntry> native_values(const std::vector<std::pair<std::string, Json>>& entries, const Procedure& proc,
+ValueList native_values(const std::vector<std::pair<std::string, Json>>& entries, const Procedure& proc,
                                       const Pack& pack) {
-  std::vector<ValueEntry> out;
+  ValueList out;
   out.reserve(entries.size());
   for (const auto& [symbol, value] : entries) {
     const OutputSpec* o = find_output(proc, symbol);

@@ -3,8 +3,12 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "qz/runtime/small_blocks.hpp"
 #include "qz/runtime/value.hpp"
 
 namespace qz {
@@ -326,6 +330,45 @@ TEST(Values, MadeOnOneThreadAndReleasedOnAnother) {
   mpz_class expected;
   mpz_powm_ui(expected.get_mpz_t(), mpz_class(3).get_mpz_t(), 4096, mpz_class(1000003).get_mpz_t());
   EXPECT_EQ(mpz_class(z % 1000003), expected);
+}
+
+TEST(BlockLists, KeepTheirItemsAcrossThreadsAndEverySize) {
+  // Lists grown one item at a time pass through every block size, beyond the cached ones;
+  // more lists of one size are dropped at once than a thread keeps.
+  using Item = std::pair<std::string, double>;
+  using List = std::vector<Item, BlockAllocator<Item>>;
+  auto make = [](int base) {
+    std::vector<List> lists;
+    for (int n = 0; n < 120; ++n) {
+      List& l = lists.emplace_back();
+      for (int i = 0; i < n % 40; ++i) l.emplace_back(std::to_string(base + i), base + n + i);
+    }
+    return lists;
+  };
+  auto expect_made = [](const std::vector<List>& lists, int base) {
+    for (int n = 0; n < 120; ++n) {
+      ASSERT_EQ(lists[n].size(), static_cast<size_t>(n % 40));
+      for (int i = 0; i < n % 40; ++i) {
+        EXPECT_EQ(lists[n][i].first, std::to_string(base + i));
+        EXPECT_EQ(lists[n][i].second, base + n + i);
+      }
+    }
+  };
+  std::vector<List> first;
+  std::thread([&] { first = make(1); }).join();  // the thread's cache is gone
+  std::vector<List> second = make(1000);
+  std::thread([&] {
+    std::vector<List> drop = std::move(second);
+    drop.clear();                              // released into this thread's cache
+    std::vector<List> again = make(5000);      // and taken from it
+    expect_made(again, 5000);
+  }).join();
+  expect_made(first, 1);
+  std::vector<List> third = make(9000);
+  first.clear();
+  expect_made(third, 9000);
+  List copy = third[39];
+  EXPECT_EQ(copy, third[39]);
 }
 
 TEST(WorkBudget, CountsChargedOperationsPerThread) {

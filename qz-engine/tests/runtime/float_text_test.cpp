@@ -111,6 +111,30 @@ TEST(FormatSig, ShortDecimalsAgreeWithTheCLibrary) {
   }
 }
 
+// Rounding a double's shortest digits to fewer: every double's bits, decimals one digit longer
+// than the precision ending in 5 (exact halves like 0.125 and the near halves like 2.675), and
+// runs of nines that carry into a new exponent.
+TEST(FormatSig, RoundedShortestDigitsAgreeWithTheCLibrary) {
+  std::mt19937_64 gen(1215);
+  for (int i = 0; i < 20000; ++i) {
+    double x = from_bits(gen());
+    for (unsigned n = 0; n <= 17; ++n) ASSERT_EQ(format_sig(x, n), c_general(x, n)) << std::hexfloat << x << " n=" << n;
+  }
+  for (int i = 0; i < 20000; ++i) {
+    unsigned n = 1 + static_cast<unsigned>(gen() % 15);
+    std::string text = std::to_string(1 + gen() % 9);
+    char last = i % 3 == 0 ? '9' : '5';
+    for (unsigned d = 1; d < n; ++d) text += i % 3 == 0 ? '9' : static_cast<char>('0' + gen() % 10);
+    text += last;
+    text += "e" + std::to_string(static_cast<int>(gen() % 600) - 300);
+    double x = std::strtod(text.c_str(), nullptr);
+    for (unsigned m = n - 1; m <= n + 1; ++m) ASSERT_EQ(format_sig(x, m), c_general(x, m)) << text << " n=" << m;
+  }
+  for (double x : {0.125, 0.375, 2.5, 0.5, 1.5, 2.675, 1.005, 9.995, 9.9949999999999992, 0.95, 99.5, 999999.5}) {
+    for (unsigned n = 1; n <= 16; ++n) EXPECT_EQ(format_sig(x, n), c_general(x, n)) << x << " n=" << n;
+  }
+}
+
 TEST(FormatSig, HandlesTheLargestPrecision) {
   // The exact value of the smallest subnormal has 751 significant digits.
   std::string t = format_sig(5e-324, 65536);

@@ -439,7 +439,7 @@ TEST(Solve, NativeHookOutcomes) {
 
 // The plain road of the native hook: what it was given and what the hook was given.
 struct PlainRoadLog {
-  std::vector<std::pair<std::string, double>> numbers;
+  SiList numbers;
   std::vector<std::pair<std::string, std::string>> choices;
   ArgMap args;
   int number_calls = 0, hook_calls = 0;
@@ -447,7 +447,7 @@ struct PlainRoadLog {
 PlainRoadLog number_log;
 bool number_road_answers = true;
 
-bool logged_plain_road(const Procedure& proc, const PlainInputs& inputs, std::vector<ValueEntry>& values,
+bool logged_plain_road(const Procedure& proc, const PlainInputs& inputs, ValueList& values,
                        double& residual) {
   EXPECT_EQ(proc.key, "natnum");
   ++number_log.number_calls;
@@ -480,7 +480,7 @@ TEST(Solve, PlainRoadOfTheNativeHook) {
   EXPECT_EQ(outcome_to_json(o).find("values")->dump(), R"([["s",3004.0,"m"]])");
   EXPECT_EQ(o.value, 3004);
   EXPECT_EQ(o.unit, "m");
-  EXPECT_EQ(o.si, (std::vector<std::pair<std::string, double>>{{"b", 4}, {"L", 3000}}));
+  EXPECT_EQ(o.si, (SiList{{"b", 4}, {"L", 3000}}));
   EXPECT_EQ(number_log.numbers, o.si);
   EXPECT_EQ(number_log.choices, (std::vector<std::pair<std::string, std::string>>{{"how", "Fast"}}));
   EXPECT_EQ(number_log.hook_calls, 0);

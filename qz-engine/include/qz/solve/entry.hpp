@@ -21,8 +21,8 @@ struct Outcome {
   std::optional<double> value;
   std::optional<std::string> unit;
   std::optional<std::string> solved_for;
-  std::vector<std::pair<std::string, double>> si;
-  std::vector<ValueEntry> values;
+  SiList si;
+  ValueList values;
   std::optional<std::string> target;
   // Shared with the package's record: an answer does not copy them.
   SharedText phrase;
@@ -31,21 +31,19 @@ struct Outcome {
   SharedText equation;
 };
 
-using SiList = std::vector<std::pair<std::string, double>>;
-
 // ---- builders ----
 Outcome make_outcome(std::string code, std::string message);
 Outcome internal_error_outcome();
 Outcome invalid_input_outcome(const Procedure& proc, const SiList& si, std::string reason);
 Outcome unit_error_outcome(std::string_view input_name, const InputValue& value, const QuantityKind& kind);
 // "SOLVED" only for a residual of at most 1e-9 (never NaN).
-Outcome verify_answer(const Procedure& proc, std::vector<ValueEntry> values, double residual, const SiList& si,
+Outcome verify_answer(const Procedure& proc, ValueList values, double residual, const SiList& si,
                       const Pack& pack);
 
 // The unit of a kind, empty for a plain number or a kind the package does not have; it lives
 // in the package.
 const std::string& kind_unit(const Pack& pack, std::string_view kind);
-std::vector<ValueEntry> native_values(const std::vector<std::pair<std::string, Json>>& entries,
+ValueList native_values(const std::vector<std::pair<std::string, Json>>& entries,
                                       const Procedure& proc, const Pack& pack);
 
 // ---- texts of raw values in messages (Python-like) ----

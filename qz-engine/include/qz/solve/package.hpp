@@ -19,6 +19,7 @@
 #include "qz/solve/key_index.hpp"
 #include "qz/solve/shared.hpp"
 #include "qz/runtime/result.hpp"
+#include "qz/runtime/small_blocks.hpp"
 #include "qz/solve/units.hpp"
 
 namespace qz {
@@ -193,12 +194,17 @@ struct ValueEntry {
   std::string unit = {};
 };
 
+// An answer's outputs, and its inputs in SI units in the order first given. Both are made
+// and dropped with every answer, so their storage comes from the per-thread block cache.
+using ValueList = std::vector<ValueEntry, BlockAllocator<ValueEntry>>;
+using SiList = std::vector<std::pair<std::string, double>, BlockAllocator<std::pair<std::string, double>>>;
+
 // What the native dispatcher gives for one capability.
 struct NativeOutcome {
   struct Checked {
     // Output symbols and values in the result's order; the solve entry adds the units and
     // keeps the list as the answer's values.
-    std::vector<ValueEntry> entries;
+    ValueList entries;
     double residual = 0.0;                               // NaN when the check could not be computed
   };
   struct Refused {
@@ -213,7 +219,7 @@ using NativeHook = std::function<NativeOutcome(const std::string& key, const Arg
 // A native request whose inputs are all numbers (symbol and value in SI units) or choices
 // (symbol and the choice as the package spells it), each list in the order first given.
 struct PlainInputs {
-  const std::vector<std::pair<std::string, double>>& numbers;
+  const SiList& numbers;
   const std::vector<std::pair<std::string_view, std::string_view>>& choices;  // the record's texts
 };
 
@@ -221,7 +227,7 @@ struct PlainInputs {
 // with the checked outputs appended to `values` and the residual set, false when the request
 // must take `NativeHook`'s road (which then answers it in full). It never refuses: every
 // refusal is left to the hook.
-using NativePlainHook = bool (*)(const Procedure& proc, const PlainInputs& inputs, std::vector<ValueEntry>& values,
+using NativePlainHook = bool (*)(const Procedure& proc, const PlainInputs& inputs, ValueList& values,
                                  double& residual);
 
 // Hashes texts so that a std::string map is searched with a string_view, no copy made.
