@@ -245,11 +245,18 @@ bool take_plain_road(const Procedure& proc, const PlainInputs& inputs, ValueList
     while (k < s.size() && symbol[k] != '\0' && s[k] == symbol[k]) ++k;
     return k == s.size() && symbol[k] == '\0';
   };
+  // Numbers are mostly given in the row's order: the one after the last found is tried first.
+  size_t next = 0;
   long given = road_inputs(row, in, text_defaults, [&](size_t i) {
     const char* symbol = row.inputs[i].symbol;
-    for (const auto& [s, x] : inputs.numbers) {
-      if (named(s, symbol)) {
-        in.x[i] = x;
+    if (next < inputs.numbers.size() && named(inputs.numbers[next].first, symbol)) {
+      in.x[i] = inputs.numbers[next++].second;
+      return 1;
+    }
+    for (size_t k = 0; k < inputs.numbers.size(); ++k) {
+      if (named(inputs.numbers[k].first, symbol)) {
+        in.x[i] = inputs.numbers[k].second;
+        next = k + 1;
         return 1;
       }
     }

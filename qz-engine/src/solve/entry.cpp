@@ -156,7 +156,13 @@ struct ReadState {
       if (same_text(s, symbol)) return &x;
     return nullptr;
   }
-  bool given(const std::string& symbol) const {
+  // Which inputs were given, by their place in the record (the first 64 of them): the usual
+  // answer to given() without a search by name.
+  uint64_t given_bits = 0;
+
+  bool given(const Procedure& proc, size_t i) const {
+    if (i < 64 && (given_bits >> i & 1) != 0) return true;
+    const std::string& symbol = proc.inputs[i].symbol;
     if (number(symbol) != nullptr || args.contains(symbol)) return true;
     for (const auto& [s, text] : choices)
       if (same_text(s, symbol)) return true;
@@ -174,7 +180,9 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
       break;
     }
   }
-  if (!spec) {
+  if (spec) {
+    if (size_t i = static_cast<size_t>(spec - proc.inputs.data()); i < 64) st.given_bits |= uint64_t{1} << i;
+  } else {
     std::vector<std::string> takes;
     for (const InputSpec& in : proc.inputs) takes.push_back(fill("{} ({})", {in.symbol, in.meaning}));
     return make_outcome("INVALID_INPUT",
@@ -609,15 +617,17 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
       return;
     }
   }
-  auto absent = [&st](const InputSpec& in) {
-    return in.required && !st.given(in.symbol);
+  auto absent = [&st, proc](size_t i) {
+    return proc->inputs[i].required && !st.given(*proc, i);
   };
-  if (std::any_of(proc->inputs.begin(), proc->inputs.end(), absent)) {
+  size_t first_absent = 0;
+  while (first_absent < proc->inputs.size() && !absent(first_absent)) ++first_absent;
+  if (first_absent < proc->inputs.size()) {
     std::vector<std::string> missing, meanings;
-    for (const InputSpec& in : proc->inputs) {
-      if (absent(in)) {
-        missing.push_back(in.symbol);
-        meanings.push_back(in.meaning);
+    for (size_t i = first_absent; i < proc->inputs.size(); ++i) {
+      if (absent(i)) {
+        missing.push_back(proc->inputs[i].symbol);
+        meanings.push_back(proc->inputs[i].meaning);
       }
     }
     out = make_outcome("NEEDS_INPUT", fill("{} needs {} ({}). Example: {}.",
