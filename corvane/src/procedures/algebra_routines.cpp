@@ -42,7 +42,9 @@ PyResult sign_of(const PyValue& z) {
 
 std::string inequality_text(std::string_view lo, std::string_view hi, bool strict, bool between) {
   std::string out;
-  out.reserve(lo.size() + hi.size() + 16);
+  // Its exact length: a text as short as "-5 < x < 2" then stays within the string itself.
+  const size_t op_size = strict ? 1 : 2;
+  out.reserve(lo.size() + hi.size() + (between ? 5 + 2 * op_size : 10 + 2 * op_size));
   if (between) {
     const char* op = strict ? "<" : "<=";
     out.append(lo).append(" ").append(op).append(" x ").append(op).append(" ").append(hi);

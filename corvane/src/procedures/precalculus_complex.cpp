@@ -222,7 +222,10 @@ bool road_complex_modulus_argument(const RoadInputs& in, FloatAnswer& out) {
   out.put("modulus", r);
   out.put("argument_deg", deg);
   out.put("argument_rad", rad);
-  out.put_text("polar", *r_text + "(cos(" + *deg_text + " deg) + i sin(" + *deg_text + " deg))");
+  std::string polar;
+  polar.reserve(r_text->size() + 2 * deg_text->size() + 25);  // one allocation
+  polar.append(*r_text).append("(cos(").append(*deg_text).append(" deg) + i sin(").append(*deg_text).append(" deg))");
+  out.put_text("polar", std::move(polar));
   // modulus_argument_residual at the radians of the answered degrees
   const double t = road::radians(deg);
   auto projection = [&](double f, double turn_f, double part) {

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace qz {
@@ -281,13 +283,20 @@ PyResult call_on_double(Fn fn, double x) {
 
 // The norm of premul * v, premul a power of two; squares are summed in double-length parts.
 double vector_norm_scaled(std::span<const double> v, double premul, double max) {
+  // frexp's exponent and 2^-e read from and written as bits where both are normal: the
+  // library calls cost more than the rest of a two-term norm.
   int e = 0;
-  std::frexp(max, &e);
+  const int biased = static_cast<int>(std::bit_cast<uint64_t>(max) >> 52 & 0x7ff);
+  if (biased != 0) {
+    e = biased - 1022;
+  } else {
+    std::frexp(max, &e);
+  }
   if (e < -1023) {
     // Only subnormal magnitudes: lift them into the normal range first.
     return vector_norm_scaled(v, premul * 0x1p1022, max * 0x1p1022) * 0x1p-1022;
   }
-  double scale = std::ldexp(1.0, -e);
+  const double scale = e <= 1022 ? std::bit_cast<double>(static_cast<uint64_t>(1023 - e) << 52) : std::ldexp(1.0, -e);
   double csum = 1.0, frac1 = 0.0, frac2 = 0.0;
   for (double m : v) {
     double x = m * premul * scale;

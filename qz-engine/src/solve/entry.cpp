@@ -145,7 +145,7 @@ struct ReadState {
   // plain road, which needs no arguments: its choices are kept here instead, in the order
   // first given, and the arguments are made from the two lists only if it declines.
   bool plain_road = false;
-  std::vector<std::pair<std::string_view, std::string_view>> choices;  // the record's own texts
+  ChoiceList choices;  // the record's own texts
   // On the plain road, which of the inputs in the order first given were choices (bit i for
   // the i-th), so that the arguments keep that order.
   uint64_t choice_bits = 0;
@@ -170,18 +170,30 @@ struct ReadState {
   }
 };
 
-// Reads one (name, value) pair; an outcome when the request must stop there.
+// Reads one (name, value) pair, the input at `hint` tried first (inputs are mostly given in
+// the record's order); an outcome when the request must stop there.
 std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::string_view key, const std::string& name,
-                                  const InputValue& value, ReadState& st) {
+                                  const InputValue& value, ReadState& st, size_t hint) {
   const InputSpec* spec = nullptr;
-  for (const InputSpec& in : proc.inputs) {
-    if (same_text(in.symbol, name)) {
-      spec = &in;
-      break;
+  if (hint < proc.inputs.size() && same_text(proc.inputs[hint].symbol, name)) {
+    spec = &proc.inputs[hint];
+  } else {
+    for (const InputSpec& in : proc.inputs) {
+      if (same_text(in.symbol, name)) {
+        spec = &in;
+        break;
+      }
     }
   }
+  // A number given for the first time is appended without looking for an earlier value.
+  bool first_time = true;
   if (spec) {
-    if (size_t i = static_cast<size_t>(spec - proc.inputs.data()); i < 64) st.given_bits |= uint64_t{1} << i;
+    if (size_t i = static_cast<size_t>(spec - proc.inputs.data()); i < 64) {
+      first_time = (st.given_bits >> i & 1) == 0;
+      st.given_bits |= uint64_t{1} << i;
+    } else {
+      first_time = false;
+    }
   } else {
     std::vector<std::string> takes;
     for (const InputSpec& in : proc.inputs) takes.push_back(fill("{} ({})", {in.symbol, in.meaning}));
@@ -197,6 +209,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
     if (st.plain_road) {
       if (const std::string* choice = find_choice(*spec, value)) {
         for (auto& [s, text] : st.choices) {
+          if (first_time) break;
           if (same_text(s, spec->symbol)) {
             text = *choice;
             return std::nullopt;
@@ -236,6 +249,7 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
   }
   bool seen = false;
   for (auto& [s, x] : st.numbers) {
+    if (first_time) break;
     if (same_text(s, spec->symbol)) {
       x = si_value;
       seen = true;
@@ -611,8 +625,9 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
   st.plain_road = proc->native && proc->plain_road >= 0 && pack.native_plain != nullptr && proc->inputs.size() <= 64 &&
                   plain_inputs_only(*proc);
   if (proc->native && !st.plain_road) st.args.reserve(proc->inputs.size());
+  size_t hint = 0;
   for (const auto& [name, value] : inputs) {
-    if (auto stop = read_input(pack, *proc, key, name, value, st)) {
+    if (auto stop = read_input(pack, *proc, key, name, value, st, hint++)) {
       out = std::move(*stop);
       return;
     }

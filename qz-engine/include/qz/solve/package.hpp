@@ -198,6 +198,9 @@ struct ValueEntry {
 // and dropped with every answer, so their storage comes from the per-thread block cache.
 using ValueList = std::vector<ValueEntry, BlockAllocator<ValueEntry>>;
 using SiList = std::vector<std::pair<std::string, double>, BlockAllocator<std::pair<std::string, double>>>;
+// A request's choices as views of the record's own texts (symbol, choice).
+using ChoiceList =
+    std::vector<std::pair<std::string_view, std::string_view>, BlockAllocator<std::pair<std::string_view, std::string_view>>>;
 
 // What the native dispatcher gives for one capability.
 struct NativeOutcome {
@@ -220,7 +223,7 @@ using NativeHook = std::function<NativeOutcome(const std::string& key, const Arg
 // (symbol and the choice as the package spells it), each list in the order first given.
 struct PlainInputs {
   const SiList& numbers;
-  const std::vector<std::pair<std::string_view, std::string_view>>& choices;  // the record's texts
+  const ChoiceList& choices;
 };
 
 // The same dispatcher's shorter road for such a request, which needs no arguments map: true
