@@ -9,8 +9,8 @@ capabilities_bench when its binary is built), then each capability is timed.
 
 With --ratios each key is timed in our solve, in our dispatcher alone and in
 CPython one after the other, and the ratios printed (CPU time per answer, the
-best of 15 short runs on each side, taken in three turns, both on one processor:
-the first this process may run on, or --cpu=N).
+best of three short runs on each side in each turn, both sides of a turn on one
+processor, a turn on each processor this process may run on, or all on --cpu=N).
 """
 import ast
 import json
@@ -593,12 +593,14 @@ def same_answer(ours, theirs):
             and all(ka == kb and same_values(va, vb) for (ka, va), (kb, vb) in zip(ea, eb)))
 
 
-# Both sides are timed as the best of many short runs, taken in turns, on one processor: on
-# a shared machine a long run takes in the slow spells, which come and go in seconds, and
-# the processors are not equally fast (on a virtual machine some share their core with
-# other work); the turns and the one processor give both sides the same conditions.
-TURNS = 3
-RUNS_PER_TURN = 5
+# Both sides are timed as the best of many short runs, taken in turns, each turn with both
+# sides on the same processor, the turns going round the processors this process may use: on
+# a shared machine a long run takes in the slow spells, and on a virtual machine a processor
+# whose core is busy with other work runs both sides slower for minutes at a time, the
+# compiled side more so; taking turns on every processor gives both sides the same conditions
+# and the same chance of a quiet one.
+MIN_TURNS = 3
+RUNS_PER_TURN = 3
 RUN_SECONDS = 0.05
 
 
@@ -626,10 +628,12 @@ def our_ns(binary, key, runs=RUNS_PER_TURN):
     return best["solve"], best["dispatch"]
 
 
-def best_in_turns(binary, key, run):
-    """Our solve, our dispatcher and CPython for one key, each the best over TURNS turns."""
+def best_in_turns(binary, key, run, processors):
+    """Our solve, our dispatcher and CPython for one key, each the best over the turns, a turn
+    on each processor (at least MIN_TURNS); the binary inherits this process's processor."""
     solve = dispatch_only = theirs = math.inf
-    for _ in range(TURNS):
+    for turn in range(max(MIN_TURNS, len(processors))):
+        os.sched_setaffinity(0, {processors[turn % len(processors)]})
         s, d = our_ns(binary, key)
         solve, dispatch_only = min(solve, s), min(dispatch_only, d)
         theirs = min(theirs, cpython_ns(*run))
@@ -678,13 +682,13 @@ def main():
             print(f"{'solve/' + key:<40}{cpython_ns(*run):10.0f} ns (CPython)")
         return 0
 
-    # Each key timed in both, in turns and on the same processor (the binary inherits it).
-    cpu = next((int(a.split("=", 1)[1]) for a in sys.argv[1:] if a.startswith("--cpu=")), min(os.sched_getaffinity(0)))
-    os.sched_setaffinity(0, {cpu})
-    print(f"(both sides on processor {cpu})")
+    # Each key timed in both, in turns, both sides of a turn on the same processor.
+    cpu = next((int(a.split("=", 1)[1]) for a in sys.argv[1:] if a.startswith("--cpu=")), None)
+    processors = [cpu] if cpu is not None else sorted(os.sched_getaffinity(0))
+    print(f"(both sides of each turn on one processor, in turns on {', '.join(map(str, processors))})")
     print(f"{'key':<30}{'solve ns':>10}{'dispatch ns':>13}{'CPython ns':>12}{'ratio solve':>13}{'ratio dispatch':>16}")
     for key, run in runs.items():
-        solve, dispatch_only, theirs = best_in_turns(binary, key, run)
+        solve, dispatch_only, theirs = best_in_turns(binary, key, run, processors)
         print(f"{key:<30}{solve:10.0f}{dispatch_only:13.0f}{theirs:12.0f}{theirs / solve:13.2f}"
               f"{theirs / dispatch_only:16.2f}{'' if theirs >= 5 * solve else '  below 5'}")
     return 0

@@ -8,6 +8,7 @@
 // thread (it joins that thread's cache) and a cache is drained with free().
 // Sanitizer builds use the general allocator, so that freed payloads stay poisoned.
 #include <gmp.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,22 +18,24 @@
 #include "qz/runtime/small_blocks.hpp"
 #include "qz/runtime/value.hpp"
 
+// GCC names AddressSanitizer with a macro, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QZ_BLOCK_CACHE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_BLOCK_CACHE 0
+#else
+#define QZ_BLOCK_CACHE 1
+#endif
+#else
+#define QZ_BLOCK_CACHE 1
+#endif
+
 namespace qz {
 
 namespace {
 
-// GCC names AddressSanitizer with a macro, clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCache = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kCache = false;
-#else
-constexpr bool kCache = true;
-#endif
-#else
-constexpr bool kCache = true;
-#endif
+constexpr bool kCache = QZ_BLOCK_CACHE;
 
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 64;  // 16, 32, ..., 1024 bytes
@@ -167,3 +170,45 @@ void Obj::operator delete(void* p, size_t n) noexcept {
 }
 
 }  // namespace qz
+
+// ---- the program's operator new and delete ----
+// Every C++ object of the program, not only the runtime's payloads, comes and goes with
+// each answer (texts past the string's own 15 bytes, lists, nodes of maps): blocks up to
+// 1 KB come from the same per-thread cache. The aligned forms are left to the library,
+// which pairs them with its own. A sanitizer build keeps the library's, and its checks.
+#if QZ_BLOCK_CACHE && !defined(__SANITIZE_THREAD__)
+
+namespace {
+
+[[noreturn]] void out_of_memory() { throw std::bad_alloc(); }
+
+// The size of a block given back without one: its class is the largest whose size the
+// block holds, which malloc_usable_size reads from malloc's own header.
+size_t held_size(void* p) noexcept {
+  size_t usable = malloc_usable_size(p);
+  return usable < 8 + qz::kGrain ? usable : (usable - 8) / qz::kGrain * qz::kGrain;
+}
+
+}  // namespace
+
+void* operator new(size_t n) {
+  void* p = qz::take(n, qz::kLargest);
+  if (p == nullptr) out_of_memory();
+  return p;
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return qz::take(n, qz::kLargest); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return qz::take(n, qz::kLargest); }
+
+void operator delete(void* p, size_t n) noexcept {
+  if (p != nullptr) qz::give(p, n, qz::kLargest);
+}
+void operator delete[](void* p, size_t n) noexcept { operator delete(p, n); }
+void operator delete(void* p) noexcept {
+  if (p != nullptr) qz::give(p, held_size(p), qz::kLargest);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+
+#endif

@@ -1,7 +1,9 @@
 // Values, text forms, comparisons, conversions and the work budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -369,6 +371,35 @@ TEST(BlockLists, KeepTheirItemsAcrossThreadsAndEverySize) {
   expect_made(third, 9000);
   List copy = third[39];
   EXPECT_EQ(copy, third[39]);
+}
+
+TEST(BlockLists, ArraysOfEverySizeKeepTheirBytes) {
+  // char arrays are given back without their size: a block must go back to a class no
+  // larger than it holds, or a later, larger array would overrun it.
+  auto fill = [](std::vector<char*>& blocks, size_t from, char tag) {
+    for (size_t n = from; n < from + 1200; ++n) {
+      char* p = new char[n];
+      std::memset(p, tag, n);
+      blocks.push_back(p);
+    }
+  };
+  auto check_and_drop = [](std::vector<char*>& blocks, size_t from, char tag) {
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      size_t n = from + i;
+      ASSERT_TRUE(std::all_of(blocks[i], blocks[i] + n, [tag](char c) { return c == tag; })) << n;
+      delete[] blocks[i];
+    }
+    blocks.clear();
+  };
+  std::vector<char*> small, larger;
+  fill(small, 1, 'a');
+  check_and_drop(small, 1, 'a');  // every class filled with the blocks just dropped
+  fill(larger, 5, 'b');
+  std::thread([&] { check_and_drop(larger, 5, 'b'); }).join();
+  fill(small, 3, 'c');
+  fill(larger, 2, 'd');
+  check_and_drop(small, 3, 'c');
+  check_and_drop(larger, 2, 'd');
 }
 
 TEST(WorkBudget, CountsChargedOperationsPerThread) {
