@@ -1,8 +1,8 @@
-// A per-thread cache of small heap blocks for runtime payloads, GMP's limbs and the lists
-// of an answer.
+// A per-thread cache of small heap blocks for runtime payloads, GMP's limbs and every other
+// C++ object of the program up to 1 KB.
 //
 // Answering a question makes and drops many small objects (payloads of values,
-// limbs of small integers and rationals, an answer's lists); taking them from a per-thread free list
+// limbs of small integers and rationals, an answer's lists and texts); taking them from a per-thread free list
 // instead of the general allocator is several times cheaper. Every block is an
 // ordinary malloc block of its class size, so a block may be freed on another
 // thread (it joins that thread's cache) and a cache is drained with free().
@@ -15,7 +15,6 @@
 #include <cstring>
 #include <new>
 
-#include "qz/runtime/small_blocks.hpp"
 #include "qz/runtime/value.hpp"
 
 // GCC names AddressSanitizer with a macro, clang only through __has_feature.
@@ -41,7 +40,7 @@ constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 64;  // 16, 32, ..., 1024 bytes
 constexpr size_t kLargest = kGrain * kClasses;
 // Payloads and limbs take only the first classes, as they always have; the larger ones
-// serve the lists of answers, made a few at a time, so fewer of them are kept.
+// serve the program's other objects (operator new below), and fewer of them are kept.
 constexpr size_t kLargestPayload = 128;
 constexpr uint32_t kKeep = 2048;        // blocks kept per class and thread, up to 128 bytes
 constexpr uint32_t kKeepLarger = 32;    // and above
@@ -148,16 +147,6 @@ __attribute__((constructor(101))) void install_gmp_memory() {
 }
 
 }  // namespace
-
-void* take_block(size_t n) {
-  void* p = take(n, kLargest);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-void give_block(void* p, size_t n) noexcept {
-  if (p != nullptr) give(p, n, kLargest);
-}
 
 void* Obj::operator new(size_t n) {
   void* p = take(n);

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "qz/runtime/small_blocks.hpp"
 #include "qz/runtime/value.hpp"
 
 namespace qz {
@@ -334,11 +333,11 @@ TEST(Values, MadeOnOneThreadAndReleasedOnAnother) {
   EXPECT_EQ(mpz_class(z % 1000003), expected);
 }
 
-TEST(BlockLists, KeepTheirItemsAcrossThreadsAndEverySize) {
-  // Lists grown one item at a time pass through every block size, beyond the cached ones;
-  // more lists of one size are dropped at once than a thread keeps.
-  using Item = std::pair<std::string, double>;
-  using List = std::vector<Item, BlockAllocator<Item>>;
+TEST(SmallBlocks, ListsKeepTheirItemsAcrossThreadsAndEverySize) {
+  // The program's objects come from a per-thread cache of small blocks. Lists grown one item
+  // at a time pass through every block size, beyond the cached ones; more lists of one size
+  // are dropped at once than a thread keeps.
+  using List = std::vector<std::pair<std::string, double>>;
   auto make = [](int base) {
     std::vector<List> lists;
     for (int n = 0; n < 120; ++n) {
@@ -373,7 +372,7 @@ TEST(BlockLists, KeepTheirItemsAcrossThreadsAndEverySize) {
   EXPECT_EQ(copy, third[39]);
 }
 
-TEST(BlockLists, ArraysOfEverySizeKeepTheirBytes) {
+TEST(SmallBlocks, ArraysOfEverySizeKeepTheirBytes) {
   // char arrays are given back without their size: a block must go back to a class no
   // larger than it holds, or a later, larger array would overrun it.
   auto fill = [](std::vector<char*>& blocks, size_t from, char tag) {

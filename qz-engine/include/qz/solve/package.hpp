@@ -19,7 +19,6 @@
 #include "qz/solve/key_index.hpp"
 #include "qz/solve/shared.hpp"
 #include "qz/runtime/result.hpp"
-#include "qz/runtime/small_blocks.hpp"
 #include "qz/solve/units.hpp"
 
 namespace qz {
@@ -194,13 +193,11 @@ struct ValueEntry {
   std::string unit = {};
 };
 
-// An answer's outputs, and its inputs in SI units in the order first given. Both are made
-// and dropped with every answer, so their storage comes from the per-thread block cache.
-using ValueList = std::vector<ValueEntry, BlockAllocator<ValueEntry>>;
-using SiList = std::vector<std::pair<std::string, double>, BlockAllocator<std::pair<std::string, double>>>;
+// An answer's outputs, and its inputs in SI units in the order first given.
+using ValueList = std::vector<ValueEntry>;
+using SiList = std::vector<std::pair<std::string, double>>;
 // A request's choices as views of the record's own texts (symbol, choice).
-using ChoiceList =
-    std::vector<std::pair<std::string_view, std::string_view>, BlockAllocator<std::pair<std::string_view, std::string_view>>>;
+using ChoiceList = std::vector<std::pair<std::string_view, std::string_view>>;
 
 // What the native dispatcher gives for one capability.
 struct NativeOutcome {
