@@ -169,8 +169,6 @@ void Obj::operator delete(void* p, size_t n) noexcept {
 
 namespace {
 
-[[noreturn]] void out_of_memory() { throw std::bad_alloc(); }
-
 // The size of a block given back without one: its class is the largest whose size the
 // block holds, which malloc_usable_size reads from malloc's own header.
 size_t held_size(void* p) noexcept {
@@ -180,14 +178,24 @@ size_t held_size(void* p) noexcept {
 
 }  // namespace
 
+// Out of memory, the new-handler is asked to make room, as the library's operator does.
 void* operator new(size_t n) {
-  void* p = qz::take(n, qz::kLargest);
-  if (p == nullptr) out_of_memory();
-  return p;
+  for (;;) {
+    if (void* p = qz::take(n, qz::kLargest)) [[likely]] return p;
+    std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
 }
 void* operator new[](size_t n) { return operator new(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return qz::take(n, qz::kLargest); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return qz::take(n, qz::kLargest); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
 
 void operator delete(void* p, size_t n) noexcept {
   if (p != nullptr) qz::give(p, n, qz::kLargest);
