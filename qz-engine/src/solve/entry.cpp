@@ -208,11 +208,12 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
     // coerce_input would; the messages of one that names none are coerce_input's.
     if (st.plain_road) {
       if (const std::string* choice = find_choice(*spec, value)) {
-        for (auto& [s, text] : st.choices) {
-          if (first_time) break;
-          if (same_text(s, spec->symbol)) {
-            text = *choice;
-            return std::nullopt;
+        if (!first_time) {
+          for (auto& [s, text] : st.choices) {
+            if (same_text(s, spec->symbol)) {
+              text = *choice;
+              return std::nullopt;
+            }
           }
         }
         st.choices.emplace_back(spec->symbol, *choice);
@@ -248,12 +249,13 @@ std::optional<Outcome> read_input(const Pack& pack, const Procedure& proc, std::
     si_value = *x;
   }
   bool seen = false;
-  for (auto& [s, x] : st.numbers) {
-    if (first_time) break;
-    if (same_text(s, spec->symbol)) {
-      x = si_value;
-      seen = true;
-      break;
+  if (!first_time) {
+    for (auto& [s, x] : st.numbers) {
+      if (same_text(s, spec->symbol)) {
+        x = si_value;
+        seen = true;
+        break;
+      }
     }
   }
   if (!seen) {
