@@ -52,12 +52,22 @@ struct FormatCase {
   const char* expected;
 };
 
-TEST(Format, AgreesWithPythonWhereItShould) {
-  const FormatCase cases[] = {
+// The whole grid of CPython's answers; a row where this runtime answers otherwise by
+// design holds the runtime's answer and says what CPython gives.
+TEST(Format, GridAgainstPython) {
+  struct GridCase {
+    PyValue v;
+    const char* spec;
+    const char* expected;
+    const char* unlike_python;
+  };
+  const GridCase cases[] = {
 #include "format_cases.inc"
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(formatted(c.v, c.spec), c.expected) << value_repr(c.v) << " with '" << c.spec << "'";
+    EXPECT_EQ(formatted(c.v, c.spec), c.expected)
+        << value_repr(c.v) << " with '" << c.spec << "'" << (c.unlike_python ? "; by design: " : "")
+        << (c.unlike_python ? c.unlike_python : "");
   }
 }
 
