@@ -8,6 +8,8 @@ what CPython gives.  Run: python3 format_cases.py > format_cases.inc
 import math
 import sys
 
+from c_literal import c_text
+
 INF = float("inf")
 NAN = float("nan")
 
@@ -30,18 +32,6 @@ CHAR_SPECS = ["c", ">3c", "^5c", "*<4c", "03c"]
 COMPLEXES = [complex(1, 2), complex(1, -2), complex(-1.5, 0.25), complex(0.0, -0.0), complex(-0.0, 1.0),
              complex(1e20, 1e-20), complex(0.0, INF)]
 COMPLEX_SPECS = [".1f", ".2e", "g", ".3g", "+.1f", "f", "e", ".0f", "+g", "", "10.1f", "E"]
-
-
-def c_text(s):
-    out = []
-    for b in s.encode("utf-8"):
-        if b == 0x22 or b == 0x5C:
-            out.append("\\" + chr(b))
-        elif 0x20 <= b < 0x7F:
-            out.append(chr(b))
-        else:
-            out.append("\\%03o" % b)
-    return '"' + "".join(out) + '"'
 
 
 def c_double(d):

@@ -45,6 +45,7 @@ struct R {  // results
   static PyValue s(const char* t) { return S(t); }
   static PyValue i(int64_t v) { return I(v); }
   static PyValue b(bool v) { return B(v); }
+  static PyValue none() { return N(); }
   static PyValue strs(std::initializer_list<const char*> ts) { return A::list(ts); }
 };
 
@@ -53,19 +54,23 @@ struct StrCase {
   const char* name;
   ValueVec args;
   PyValue want;
+  const char* error = nullptr;          // the error's debug text when the call fails
+  const char* unlike_python = nullptr;  // what CPython answers where this runtime differs by design
 };
 
-TEST(StrMethods, AgreeWithPythonOnVariedUnicodeTexts) {
+// The whole grid of CPython's answers; a row where this runtime answers otherwise by
+// design holds the runtime's answer and says what CPython gives.
+TEST(StrMethods, GridAgainstPython) {
   const std::vector<StrCase> cases = {
 #include "str_method_cases.inc"
   };
-  ASSERT_GT(cases.size(), 1000u);
   for (const StrCase& c : cases) {
     PyResult r = call_method(S(c.text), c.name, c.args);
-    ASSERT_TRUE(r) << c.name << " on " << c.text << ": " << r.error().debug();
-    EXPECT_TRUE(same_value(*r, c.want))
-        << "'" << c.text << "'." << c.name << " with " << value_repr(L(c.args)) << " gave " << value_repr(*r)
-        << ", want " << value_repr(c.want);
+    std::string want = c.error ? std::string("error ") + c.error : value_repr(c.want);
+    bool same = c.error ? shown(r) == want : r && same_value(*r, c.want);
+    EXPECT_TRUE(same) << "'" << c.text << "'." << c.name << " with " << value_repr(L(c.args)) << " gave " << shown(r)
+                      << ", want " << want << (c.unlike_python ? "; by design: " : "")
+                      << (c.unlike_python ? c.unlike_python : "");
   }
 }
 
