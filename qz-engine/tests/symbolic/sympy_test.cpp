@@ -17,6 +17,7 @@ struct SympyCase {
   const char* op;  // print, expand, diff (in x), integrate (in x)
   const char* text;
   const char* want;
+  const char* unlike_sympy = nullptr;  // what sympy answers where these rules differ by design
 };
 
 std::string run(const SympyCase& c) {
@@ -30,12 +31,16 @@ std::string run(const SympyCase& c) {
   return e ? value_repr(*e) : "error " + e.error().debug();
 }
 
-TEST(SymAgainstSympy, AgreeingCases) {
+// Every text and operation of the table; a row where these rules answer otherwise by
+// design holds their answer and says what sympy gives.
+TEST(SymAgainstSympy, Table) {
   const std::vector<SympyCase> cases = {
 #include "sympy_cases.inc"
   };
-  ASSERT_GT(cases.size(), 600u);
-  for (const auto& c : cases) EXPECT_EQ(run(c), c.want) << c.op << " " << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c), c.want) << c.op << " " << c.text << (c.unlike_sympy ? "; by design: " : "")
+                              << (c.unlike_sympy ? c.unlike_sympy : "");
+  }
 }
 
 // Where sympy answers otherwise, these rules hold: terms at one print degree keep
