@@ -64,6 +64,7 @@ TEST(StrMethods, GridAgainstPython) {
   const std::vector<StrCase> cases = {
 #include "str_method_cases.inc"
   };
+  ASSERT_GT(cases.size(), 1000u);
   for (const StrCase& c : cases) {
     PyResult r = call_method(S(c.text), c.name, c.args);
     std::string want = c.error ? std::string("error ") + c.error : value_repr(c.want);

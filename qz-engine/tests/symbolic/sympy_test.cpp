@@ -37,6 +37,7 @@ TEST(SymAgainstSympy, Table) {
   const std::vector<SympyCase> cases = {
 #include "sympy_cases.inc"
   };
+  ASSERT_GT(cases.size(), 600u);
   for (const auto& c : cases) {
     EXPECT_EQ(run(c), c.want) << c.op << " " << c.text << (c.unlike_sympy ? "; by design: " : "")
                               << (c.unlike_sympy ? c.unlike_sympy : "");
