@@ -153,7 +153,7 @@ TEST(SeriesFigure, CategoryLabelsFromATextListOfTheSameLength) {
   ASSERT_TRUE(eight.has_value());
   auto eight_cats = select(elements_of(eight->body), "text", "qzp-t");
   EXPECT_NE(
-      std::find_if(eight_cats.begin(), eight_cats.end(), [](const SvgElement& e) { return e.text == "name nu..."; }),
+      std::find_if(eight_cats.begin(), eight_cats.end(), [](const SvgElement& e) { return e.text == "name..."; }),
       eight_cats.end());
   auto without = series_figure(context_of({{"v", list_of(1, 12)}}));
   ASSERT_TRUE(without.has_value());
