@@ -123,12 +123,25 @@ std::optional<double> series_value(const std::vector<AnswerEntry>& entries, cons
   return finite_number(e->value.items()[sel.index]);
 }
 
-std::string series_label(const std::vector<AnswerEntry>& entries, const SeriesSelector& sel) {
+namespace {
+
+std::string series_text(const std::vector<AnswerEntry>& entries, const SeriesSelector& sel, bool shortened) {
   std::string suffix = sel.is_component() ? fill(", entry {}", {std::to_string(sel.index + 1)}) : std::string();
   const AnswerEntry* e = first_entry(entries, sel.symbol);
   const std::string& base = e && !e->meaning.empty() ? e->meaning : sel.symbol;
   std::string unit = e && unit_counts(e->unit) ? fill(" ({})", {e->unit}) : std::string();
-  return truncate_chars(capitalize_first(base), 48) + suffix + unit;
+  std::string name = capitalize_first(base);
+  return (shortened ? truncate_chars(name, 48) : name) + suffix + unit;
+}
+
+}  // namespace
+
+std::string series_label(const std::vector<AnswerEntry>& entries, const SeriesSelector& sel) {
+  return series_text(entries, sel, true);
+}
+
+std::string series_label_in_full(const std::vector<AnswerEntry>& entries, const SeriesSelector& sel) {
+  return series_text(entries, sel, false);
 }
 
 std::vector<std::string> labelled_value_texts(const std::vector<std::pair<std::string, std::optional<double>>>& pairs) {

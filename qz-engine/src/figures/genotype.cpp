@@ -36,6 +36,7 @@ std::vector<FigureSketch> genotype_figures(FigureBudget& budget, const FigureCon
   const std::optional<double> current = series_value(ctx.entries, sel);
   const std::string current_text = current ? format_sig(*current, 4) : std::string();
   const std::string label = strip_paren_suffix(series_label(ctx.entries, sel));
+  const std::string named = strip_paren_suffix(series_label_in_full(ctx.entries, sel));
   const std::string series_name = selector_name(sel);
 
   const GenotypeInput& last = inputs.back();
@@ -62,11 +63,11 @@ std::vector<FigureSketch> genotype_figures(FigureBudget& budget, const FigureCon
       FigureSketch s;
       s.body = bar_chart(bar_labels, {BarSeries{"", values}}, highlighted, fill("Genotype of one gene of {}", {last.name}),
                          label, ctx.summary);
-      s.title = fill("{} for each genotype of each gene of {}", {truncate_chars(capitalize_first(label), 50), last.name});
+      s.title = fill("{} for each genotype of each gene of {}", {truncate_chars(capitalize_first(named), 50), last.name});
       s.caption = fill(
           "Each bar: {} with one gene of {} changed to the genotype under it, every other gene and input as you "
           "entered them. Highlighted: your {} = {}, which gives {} = {}.",
-          {decapitalize(label), last.name, last.name, last.text, series_name, current_text});
+          {decapitalize(named), last.name, last.name, last.text, series_name, current_text});
       out.push_back(std::move(s));
     }
   }
@@ -101,11 +102,11 @@ std::vector<FigureSketch> genotype_figures(FigureBudget& budget, const FigureCon
   FigureSketch s;
   s.body = heat_map(cells, row_labels, col_labels, ctx.summary);
   s.title = fill("{} for every genotype of the first gene of {} and {}",
-                 {truncate_chars(capitalize_first(label), 40), first.name, second.name});
+                 {truncate_chars(capitalize_first(named), 40), first.name, second.name});
   s.caption = fill(
       "Each cell: {} with the first gene of {} (row) and of {} (column) as labelled, every other gene and input as "
       "you entered them (your {} = {}, {} = {}; {} = {}).",
-      {decapitalize(label), first.name, second.name, first.name, first.text, second.name, second.text, series_name,
+      {decapitalize(named), first.name, second.name, first.name, first.text, second.name, second.text, series_name,
        current_text});
   out.push_back(std::move(s));
   return out;

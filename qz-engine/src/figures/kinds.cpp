@@ -102,6 +102,7 @@ std::optional<FigureSketch> prefix_figures(FigureBudget& budget, const FigureCon
   if (ctx.series.empty()) return std::nullopt;
   const SeriesSelector& sel = ctx.series.front();
   const std::string label = series_label(ctx.entries, sel);
+  const std::string named = strip_paren_suffix(series_label_in_full(ctx.entries, sel));
   const std::optional<double> own = series_value(ctx.entries, sel);
   auto texts = letter_text_inputs(ctx.request_inputs, ctx.inputs, 2);
   auto prefix = [](const std::string& text, size_t k) { return text.substr(0, utf8_offset(text, k)); };
@@ -134,11 +135,11 @@ std::optional<FigureSketch> prefix_figures(FigureBudget& budget, const FigureCon
     if (finite <= 3) return std::nullopt;
     FigureSketch s;
     s.body = heat_map(cells, prefix_labels(rows, text_a), prefix_labels(cols, text_b), ctx.summary);
-    s.title = fill("{} for the prefixes of {} and {}", {truncate_chars(strip_paren_suffix(label), 50), name_a, name_b});
+    s.title = fill("{} for the prefixes of {} and {}", {truncate_chars(named, 50), name_a, name_b});
     s.caption = fill(
         "Each cell: {} for the first letters of {} (row, its last letters shown) and of {} (column); the "
         "bottom-right cell is your full input.",
-        {decapitalize(strip_paren_suffix(label)), name_a, name_b});
+        {decapitalize(named), name_a, name_b});
     return s;
   }
   if (texts.size() != 1) return std::nullopt;
@@ -159,9 +160,9 @@ std::optional<FigureSketch> prefix_figures(FigureBudget& budget, const FigureCon
   ChartMarker marker{true, static_cast<double>(n), *own};
   s.body = line_chart({line}, {}, 1, static_cast<double>(n), fill("Length of the prefix of {}", {name}), label, marker,
                       "your full input", ctx.summary, true, false);
-  s.title = fill("{} for growing prefixes of {}", {truncate_chars(strip_paren_suffix(label), 50), name});
+  s.title = fill("{} for growing prefixes of {}", {truncate_chars(named, 50), name});
   s.caption = fill("{} for the first 1, 2, ... letters of {}; the last point is your full input ({} = {}).",
-                   {capitalize_first(strip_paren_suffix(label)), name, selector_name(sel), format_sig(*own, 4)});
+                   {capitalize_first(named), name, selector_name(sel), format_sig(*own, 4)});
   return s;
 }
 
@@ -188,16 +189,17 @@ std::optional<FigureSketch> choice_bars_figure(FigureBudget& budget, const Figur
     if (!values_differ(values)) continue;
 
     const std::string label = series_label(ctx.entries, sel);
+    const std::string named = strip_paren_suffix(series_label_in_full(ctx.entries, sel));
     std::vector<std::pair<std::string, std::optional<double>>> pairs;
     for (size_t i = 0; i < choices.size(); ++i) pairs.emplace_back(choices[i], values[i]);
     FigureSketch s;
     s.body = single_series_bar_chart(choices, "", values, marked, capitalize_first(truncate_chars(in->meaning, 50)),
                                      label, ctx.summary);
-    s.title = fill("{} for each choice of {}", {truncate_chars(strip_paren_suffix(label), 60),
+    s.title = fill("{} for each choice of {}", {truncate_chars(named, 60),
                                                  decapitalize(truncate_chars(in->meaning, 50))});
     s.caption = fill(
         "{} for every choice of {}, every other input as you entered it (highlighted: your choice). {}.",
-        {capitalize_first(strip_paren_suffix(label)), name, join(labelled_value_texts(pairs), "; ")});
+        {capitalize_first(named), name, join(labelled_value_texts(pairs), "; ")});
     return s;
   }
   return std::nullopt;

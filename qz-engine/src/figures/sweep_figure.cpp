@@ -128,7 +128,7 @@ std::optional<FigureSketch> assemble(const FigureContext& ctx, const SweepCandid
 
   std::string quantity;
   if (has_selectors && !flat) {
-    quantity = series_label(entries, cand.series.front());
+    quantity = series_label_in_full(entries, cand.series.front());
   } else if (cand.shading_output) {
     quantity = answer_value_label(entries, *cand.shading_output);
   }

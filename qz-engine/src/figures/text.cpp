@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "qz/figures/core.hpp"
 #include "qz/runtime/float_text.hpp"
@@ -55,6 +56,65 @@ char32_t decode_strict(std::string_view s, size_t& i) {
   return cp;
 }
 
+// The offset of the last white-space character of `text`, or npos.
+size_t last_white_space(std::string_view text) {
+  size_t found = std::string_view::npos;
+  for (size_t i = 0; i < text.size();) {
+    size_t at = i;
+    if (is_white_space(utf8_next(text, i))) found = at;
+  }
+  return found;
+}
+
+bool starts_with_white_space(std::string_view text) {
+  if (text.empty()) return false;
+  size_t i = 0;
+  return is_white_space(utf8_next(text, i));
+}
+
+// The offset of the last character of a text that is not empty.
+size_t last_char_at(std::string_view text) {
+  size_t j = text.size() - 1;
+  while (j > 0 && utf8_is_cont(static_cast<unsigned char>(text[j]))) --j;
+  return j;
+}
+
+bool ends_in_white_space(std::string_view text) {
+  if (text.empty()) return false;
+  size_t k = last_char_at(text);
+  return is_white_space(utf8_next(text, k));
+}
+
+std::string_view trim_end_white_space(std::string_view text) {
+  while (ends_in_white_space(text)) text = text.substr(0, last_char_at(text));
+  return text;
+}
+
+// Whether the "(" at `at` begins a remark: a blank before it, and before the blank a word
+// rather than an operator, whose operand the bracket would be (n! / (k! (n - k)!)).
+bool opens_remark(std::string_view text, size_t at) {
+  if (at < 2 || text[at - 1] != ' ') return false;
+  std::string_view before = trim_end_white_space(text.substr(0, at));
+  if (before.empty()) return false;
+  static constexpr std::string_view operators[] = {"=", "+", "-", "*", "/", "^", "<", ">",
+                                                   "\xC3\x97", "\xC3\xB7", "\xC2\xB7", "\xE2\x88\x92"};
+  for (std::string_view op : operators)
+    if (before.size() >= op.size() && before.substr(before.size() - op.size()) == op) return false;
+  return true;
+}
+
+// The blank before the outermost "(" of `text` left open that begins a remark, or npos.
+size_t open_remark(std::string_view text) {
+  std::vector<size_t> opens;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') opens.push_back(i);
+    if (text[i] == ')' && !opens.empty()) opens.pop_back();
+  }
+  for (size_t at : opens)
+    if (opens_remark(text, at)) return at - 1;
+  return std::string_view::npos;
+}
+
 // The first character by its full case mapping (one to three characters), the rest unchanged.
 std::string first_mapped(std::string_view text, bool upper) {
   if (text.empty()) return std::string();
@@ -70,15 +130,29 @@ std::string first_mapped(std::string_view text, bool upper) {
 std::string truncate_chars(std::string_view text, size_t max_chars) {
   if (utf8_count(text) <= max_chars) return std::string(text);
   size_t keep = max_chars >= 3 ? max_chars - 3 : 0;
-  std::string_view head = text.substr(0, utf8_offset(text, keep));
-  // Trailing white space goes before the ellipsis.
-  while (!head.empty()) {
-    size_t j = head.size() - 1;
-    while (j > 0 && utf8_is_cont(static_cast<unsigned char>(head[j]))) --j;
-    size_t k = j;
-    if (!is_white_space(utf8_next(head, k))) break;
-    head = head.substr(0, j);
+  size_t cut = utf8_offset(text, keep);
+  std::string_view head = text.substr(0, cut);
+  // Each step below shortens further only while some text stays.
+  auto shorten_to = [&head](std::string_view shorter) {
+    shorter = trim_end_white_space(shorter);
+    if (shorter.empty()) return false;
+    head = shorter;
+    return true;
+  };
+  // A cut inside a word goes back to the blank before it, unless that loses more than half of
+  // what was kept: a long word (a long number or unit) is still cut.
+  if (!ends_in_white_space(head) && !starts_with_white_space(text.substr(cut))) {
+    size_t blank = last_white_space(head);
+    if (blank != std::string_view::npos && 2 * utf8_count(trim_end_white_space(head.substr(0, blank))) >= keep)
+      shorten_to(head.substr(0, blank));
   }
+  // A remark in brackets that the cut leaves open goes whole.
+  size_t open = open_remark(head);
+  if (open != std::string_view::npos) shorten_to(head.substr(0, open));
+  // Nor do blanks or a separator dangle before the ellipsis ("first,...").
+  head = trim_end_white_space(head);
+  while (!head.empty() && std::string_view(",;:").find(head.back()) != std::string_view::npos)
+    if (!shorten_to(head.substr(0, head.size() - 1))) break;
   std::string out(head);
   out += "...";
   return out;
@@ -117,9 +191,15 @@ std::string decapitalize(std::string_view text) {
 
 std::string strip_paren_suffix(std::string_view text) {
   if (text.empty() || text.back() != ')') return std::string(text);
-  size_t at = text.rfind(" (");
-  if (at == std::string_view::npos) return std::string(text);
-  return std::string(text.substr(0, at));
+  // The bracket that the final ")" closes, so that a nested remark goes whole.
+  size_t depth = 0, at = text.size();
+  while (at > 0) {
+    --at;
+    if (text[at] == ')') ++depth;
+    if (text[at] == '(' && --depth == 0) break;
+  }
+  if (depth != 0 || !opens_remark(text, at)) return std::string(text);
+  return std::string(text.substr(0, at - 1));
 }
 
 std::optional<std::string> figure_input_text(const InputValue& value) {

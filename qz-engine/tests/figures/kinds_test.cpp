@@ -211,6 +211,32 @@ TEST(PrefixFigures, TwoTextsAsATable) {
   EXPECT_EQ(tight.budget.evaluations, 0u);
 }
 
+// ---------------------------------------------------------------- long names
+
+TEST(FigureNames, TitlesAndCaptionsDropTheRemarkBeforeShortening) {
+  Answered bars("lin", R"({"x": 2, "k": 3, "mode": "FAST"})");
+  bars.ctx.entries[0].meaning = "the scaled length (twice the length when the mode is slow, else the length)";
+  auto sk = choice_bars_figure(bars.budget, bars.ctx);
+  ASSERT_TRUE(sk);
+  EXPECT_EQ(sk->title, "The scaled length... for each choice of speed mode");
+  EXPECT_TRUE(sk->caption.starts_with(
+      "The scaled length (twice the length when the mode is slow, else the length) for every choice of mode,"));
+
+  Answered one("words", R"({"t": "hello"})", 40);
+  one.ctx.entries[0].meaning = "letters counted (letters a to z of either case, no digits or marks)";
+  sk = prefix_figures(one.budget, one.ctx);
+  ASSERT_TRUE(sk);
+  EXPECT_EQ(sk->title, "Letters counted for growing prefixes of t");
+  EXPECT_TRUE(sk->caption.starts_with("Letters counted for the first 1, 2, ... letters of t;"));
+
+  Answered genes("geno", R"({"p1": "AaBb", "p2": "Aabb"})");
+  genes.ctx.entries[0].meaning = "upper-case letters (the dominant alleles, counted over both genes)";
+  auto figs = genotype_figures(genes.budget, genes.ctx);
+  ASSERT_EQ(figs.size(), 2u);
+  EXPECT_EQ(figs[0].title, "Upper-case letters for each genotype of each gene of p2");
+  EXPECT_TRUE(figs[1].caption.starts_with("Each cell: Upper-case letters with the first gene of p1 (row)"));
+}
+
 // ---------------------------------------------------------------- truth tables
 
 TEST(TruthTable, AssignmentForm) {

@@ -250,6 +250,27 @@ TEST(SweepFigure, AxisLabelsAndNames) {
   EXPECT_TRUE(contains(s->caption, "gives r[1] = 5."));
 }
 
+TEST(SweepFigure, TitleAndCaptionNameTheQuantityWhole) {
+  // The name drops its final remark before it is shortened, and the caption keeps the rest whole.
+  SweepCandidate c = x_candidate(2);
+  c.label = "vertical stretch (negative: reflection in the x-axis)";
+  SweepSamples data{{sample(1, 1), sample(2, 5), sample(3, 7)}, {}};
+  FigureContext ctx = line_context(5.0, "");
+  ctx.entries[0].meaning = "first root (real roots ascending, then complex ones by real part)";
+  auto s = sweep_figure_from_samples(ctx, c, data);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->title, "First root as vertical stretch... varies");
+  EXPECT_EQ(s->caption,
+            "First root as x runs from 1 to 3, every other input as you entered it (3 solutions). Marked: your x = 2 "
+            "gives y = 5.");
+
+  ctx.entries[0].meaning = "value of the quotient of the two leading coefficients, first over second";
+  s = sweep_figure_from_samples(ctx, c, data);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->title, "Value of the quotient of the two leading coefficients... as vertical stretch... varies");
+  EXPECT_TRUE(contains(s->caption, "Value of the quotient of the two leading coefficients, first over second as x runs"));
+}
+
 TEST(SweepFigure, WholeSweepOfAnAnswer) {
   Answered s("lin", R"({"x": 2, "k": 3})");
   SweepCandidate c = x_candidate(2);

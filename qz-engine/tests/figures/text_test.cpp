@@ -29,6 +29,25 @@ TEST(FigureText, TruncateChars) {
       {"\u00e9\u00e9\u00e9\u00e9\u00e9", 4, "\u00e9..."},  // characters, not bytes
       {"ab\u3000cd", 6, "ab\u3000cd"},
       {"ab\u3000\u3000cdefg", 6, "ab..."},  // any White_Space is trimmed
+      {"   abcdefgh", 8, "   ab..."},          // leading blanks only: the word is cut
+      // A cut inside a word goes back to the blank before the word.
+      {"coefficients of the dividend, highest power first", 44, "coefficients of the dividend, highest..."},
+      {"ab\u3000cdefgh", 7, "ab..."},
+      {"y = 1 uuuuuuuuuuuuuuuuuuuu", 20, "y = 1 uuuuuuuuuuu..."},  // unless that loses over half
+      // A bracketed remark left open by the cut goes whole, nested or not.
+      {"First root (real roots ascending, then complex ones)", 48, "First root..."},
+      {"continuous rate per unit time, as a decimal (0.05 for 5%)", 50,
+       "continuous rate per unit time, as a decimal..."},
+      {"vertical stretch (negative: reflection in the x-axis (y = 0))", 60, "vertical stretch..."},
+      {"amount (price, distance, ...) of the first offer", 20, "amount..."},
+      // but a bracket after an operator is part of a formula, not a remark.
+      {"expression = (3 + 4 * (2 - 5)^2 / 6)", 20, "expression = (3 +..."},
+      {"a \u00d7 (b + c + d + e)", 12, "a \u00d7 (b +..."},
+      // No separator dangles before the ellipsis.
+      {"whole-number coefficients, highest power first, as a list", 50,
+       "whole-number coefficients, highest power first..."},
+      {"The offer with the lower amount per unit: first or second", 49,
+       "The offer with the lower amount per unit..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -61,7 +80,14 @@ TEST(FigureText, CaseOfTheFirstLetter) {
 TEST(FigureText, StripParenSuffix) {
   const std::pair<const char*, const char*> cases[] = {
       {"Speed (m/s)", "Speed"}, {"f(x)", "f(x)"}, {"Area (m2) total", "Area (m2) total"},
-      {"Ratio (a (b))", "Ratio (a"}, {"", ""}, {"(m)", "(m)"},
+      {"Ratio (a (b))", "Ratio"}, {"", ""}, {"(m)", "(m)"}, {"g(x) (m)", "g(x)"},
+      {"First root (real roots ascending, then complex (by real part))", "First root"},
+      // A bracket that an operator takes as its operand is no remark.
+      {"C(n, k) = n! / (k! (n - k)!)", "C(n, k) = n! / (k! (n - k)!)"},
+      {"The sum a / (1 - r)", "The sum a / (1 - r)"},
+      {"x = (a + b)", "x = (a + b)"},
+      {"a \u00d7 (b + c)", "a \u00d7 (b + c)"},
+      {"x (a) b)", "x (a) b)"},  // the final ")" closes nothing
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(strip_paren_suffix(in), want) << in;
 }
@@ -162,7 +188,10 @@ TEST(AnswerEntries, SeriesValuesAndLabels) {
   EXPECT_EQ(series_value(es, SeriesSelector::output("w")), std::nullopt);
   EXPECT_EQ(series_value(es, SeriesSelector::output("none")), std::nullopt);
   EXPECT_EQ(series_label(es, SeriesSelector::component("q", 0)),
-            "Coefficients of the quotient, highest power f..., entry 1");
+            "Coefficients of the quotient, highest power..., entry 1");
+  EXPECT_EQ(series_label_in_full(es, SeriesSelector::component("q", 0)),
+            "Coefficients of the quotient, highest power first, entry 1");
+  EXPECT_EQ(series_label_in_full(es, SeriesSelector::output("v")), "Speed (m/s)");
   EXPECT_EQ(series_label(es, SeriesSelector::output("v")), "Speed (m/s)");
   EXPECT_EQ(series_label(es, SeriesSelector::output("w")), "W");
   EXPECT_EQ(series_label(es, SeriesSelector::output("none")), "None");

@@ -55,6 +55,9 @@ std::optional<std::string> short_value_text(const Json& value);
 std::optional<std::string> entry_value_text(const AnswerEntry& entry);
 std::optional<double> series_value(const std::vector<AnswerEntry>& entries, const SeriesSelector& sel);
 std::string series_label(const std::vector<AnswerEntry>& entries, const SeriesSelector& sel);
+// The same with the meaning not shortened: titles and captions drop its final remark first and
+// shorten after, which a label already cut inside the remark would defeat.
+std::string series_label_in_full(const std::vector<AnswerEntry>& entries, const SeriesSelector& sel);
 std::vector<std::string> labelled_value_texts(const std::vector<std::pair<std::string, std::optional<double>>>& pairs);
 // A bar chart of one series; a highlighted bar takes the series colour, the others the neutral one.
 std::string single_series_bar_chart(const std::vector<std::string>& labels, std::string_view series_name,

@@ -23,6 +23,11 @@ std::string output_axis_label(const std::vector<AnswerEntry>& entries, const std
   return series_label(entries, SeriesSelector::output(symbol));
 }
 
+// The same not shortened, for titles and captions, which drop its final remark before shortening.
+std::string output_name(const std::vector<AnswerEntry>& entries, const std::string& symbol) {
+  return series_label_in_full(entries, SeriesSelector::output(symbol));
+}
+
 std::vector<NumericSeries> numeric_series(const std::vector<AnswerEntry>& entries) {
   std::vector<NumericSeries> out;
   for (const auto& e : entries) {
@@ -112,8 +117,10 @@ std::optional<FigureSketch> against_form(const FigureContext& ctx, const Numeric
     for (size_t k = 0; k < ys.size(); ++k) items.push_back({names[k], swatches[k]});
     legend_entry(body, items);
   }
-  std::string title = fill("{} against {}", {truncate_chars(strip_paren_suffix(y_label), 50),
-                                             decapitalize(truncate_chars(strip_paren_suffix(x_label), 50))});
+  std::string y_name = ys.size() == 1 ? output_name(ctx.entries, ys[0]->output->symbol) : y_label;
+  std::string title =
+      fill("{} against {}", {truncate_chars(strip_paren_suffix(y_name), 50),
+                             decapitalize(truncate_chars(strip_paren_suffix(output_name(ctx.entries, x.output->symbol)), 50))});
   std::string caption = fill("The computed {} plotted against {} ({} points, from your inputs).",
                              {join(names, " and "), x.output->symbol, std::to_string(n)});
   return FigureSketch{title, body, caption};
@@ -154,7 +161,8 @@ std::optional<FigureSketch> by_position_form(const FigureContext& ctx, const std
     body = line_chart(lines, {}, 1, static_cast<double>(n), "Entry", y_label, {}, "", ctx.summary, true, false);
   }
   std::string title =
-      plotted.size() == 1 ? computed_phrase(strip_paren_suffix(y_label)) : "The computed " + join(symbols, ", ");
+      plotted.size() == 1 ? computed_phrase(strip_paren_suffix(output_name(ctx.entries, s.output->symbol)))
+                          : "The computed " + join(symbols, ", ");
   std::vector<std::string> shown;
   for (size_t i = 0; i < n && i < 8; ++i) shown.push_back(sig4(s.values[i]));
   std::string caption = fill("Every entry of {} as computed for your inputs ({} entries{}: {}{}).",
@@ -239,7 +247,7 @@ std::optional<FigureSketch> value_chart(const FigureContext& context, size_t min
   if (body.empty()) return std::nullopt;
   bool single = members.size() == 1;
   std::string title =
-      single ? computed_phrase(strip_paren_suffix(output_axis_label(context.entries, members[0].first->symbol)))
+      single ? computed_phrase(strip_paren_suffix(output_name(context.entries, members[0].first->symbol)))
              : "The computed values side by side";
   std::string caption =
       fill("{} for your inputs: {}.", {single ? "The answer" : "Every answer of one unit", join(listed, "; ")});
@@ -267,7 +275,7 @@ std::optional<FigureSketch> keyed_value_bars(const FigureContext& context, size_
       listed.push_back(key + " " + sig4(v));
     }
     std::string body = bar_chart(categories, {bars}, {}, "", y_label, context.summary);
-    std::string subject = strip_paren_suffix(y_label);
+    std::string subject = strip_paren_suffix(output_name(context.entries, e.symbol));
     return FigureSketch{computed_phrase(subject), body,
                         fill("{} for your inputs: {}.", {capitalize_first(subject), join(listed, ", ")})};
   }

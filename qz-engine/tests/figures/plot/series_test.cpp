@@ -153,7 +153,7 @@ TEST(SeriesFigure, CategoryLabelsFromATextListOfTheSameLength) {
   ASSERT_TRUE(eight.has_value());
   auto eight_cats = select(elements_of(eight->body), "text", "qzp-t");
   EXPECT_NE(
-      std::find_if(eight_cats.begin(), eight_cats.end(), [](const SvgElement& e) { return e.text == "name nu..."; }),
+      std::find_if(eight_cats.begin(), eight_cats.end(), [](const SvgElement& e) { return e.text == "name..."; }),
       eight_cats.end());
   auto without = series_figure(context_of({{"v", list_of(1, 12)}}));
   ASSERT_TRUE(without.has_value());
@@ -286,6 +286,33 @@ TEST(KeyedValueBars, NumericMembersOfTheFirstQualifyingObject) {
   auto single = context_of({{"o", "{\"only\": 1, \"t\": \"x\"}"}});
   EXPECT_FALSE(keyed_value_bars(single, 2).has_value());
   EXPECT_TRUE(keyed_value_bars(single, 1).has_value());
+}
+
+// Titles and captions take the whole meaning: its final remark goes before it is shortened.
+TEST(SeriesTitles, NameTheOutputFromItsWholeMeaning) {
+  const std::string quotient = "coefficients of the quotient, highest power first";
+  const std::string root = "first root (real roots ascending, then complex roots)";
+  struct Case {
+    const char* what;
+    std::optional<FigureSketch> fig;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"by position", series_figure(context_of({{"q", "[2, 3, 5]", "", quotient}})),
+       "The computed coefficients of the quotient, highest power first"},
+      {"against", series_figure(context_of({{"x", "[0, 1, 2, 3]", "", "time since the start (in seconds)"},
+                                            {"y", "[0.5, 1.5, 2.5, 3.5]", "", root}})),
+       "First root against time since the start"},
+      {"one value", value_chart(context_of({{"x", "2", "", root}}), 1), "The computed first root"},
+      {"keyed", keyed_value_bars(context_of({{"o", "{\"a\": 1, \"b\": 2}", "", root}}), 2),
+       "The computed first root"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.fig.has_value());
+    EXPECT_EQ(c.fig->title, c.title);
+  }
+  EXPECT_EQ(cases[3].fig->caption, "First root for your inputs: a 1, b 2.");
 }
 
 TEST(KeyedValueBars, ComplexNumbersAndLargeObjectsAreNoTables) {
