@@ -61,6 +61,26 @@ int64_t saturating_trunc(double v) {
 
 bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
 
+// "3 percent" says what "3%" says.
+bool percent_after(Tokens tokens, size_t k) {
+  return k + 1 < tokens.size() && (tokens[k + 1].text == "%" || tokens[k + 1].lower == "percent");
+}
+
+bool is_operator(const Token& t) {
+  return t.kind == TokenKind::Symbol && t.text.size() == 1 && std::string_view("+-*/^=<>()|").find(t.text[0]) != std::string_view::npos;
+}
+
+// A number beside an operator, or with a variable written onto it ("12y", "2sin", "4i"), is a
+// coefficient of a formula: which input it belongs to only a reading of the whole formula knows.
+bool in_formula(Tokens tokens, size_t k, bool unit) {
+  if (k > 0 && is_operator(tokens[k - 1])) return true;
+  if (k + 1 >= tokens.size()) return false;
+  const Token& next = tokens[k + 1];
+  if (is_operator(next)) return true;
+  static const WordSet kOrdinals = {"st", "nd", "rd", "th"};
+  return next.kind == TokenKind::Word && !next.space_before && !unit && !kOrdinals.count(next.lower);
+}
+
 class ProcedureReader {
  public:
   ProcedureReader(const Pack& pack, const SearchIndex& index, const Procedure& proc, const QuestionFacts& facts)
@@ -116,6 +136,11 @@ class ProcedureReader {
     for (const InputSpec& a : proc_.inputs)
       for (const InputSpec& b : proc_.inputs)
         if (&a != &b && a.symbol != b.symbol && words_of(a).lower_symbol == words_of(b).lower_symbol) return nullptr;
+    // Nor where the question itself gives "a" and "A" apart: two quantities, not one twice.
+    for (size_t k = 0; k + 1 < tokens_.size(); ++k)
+      if (tokens_[k].kind == TokenKind::Word && tokens_[k].text == blind->symbol &&
+          (tokens_[k + 1].text == "=" || tokens_[k + 1].text == ":"))
+        return nullptr;
     return blind;
   }
 
@@ -137,7 +162,7 @@ class ProcedureReader {
       return std::nullopt;
     }
     double x = tokens_[v].value;
-    if (v + 1 < tokens_.size() && tokens_[v + 1].text == "%") {
+    if (percent_after(tokens_, v)) {
       x /= 100;
       used_[v + 1] = true;
     }
@@ -258,6 +283,7 @@ class ProcedureReader {
     std::vector<std::pair<size_t, Json>> lists;
     collect_lists(lists);
     std::vector<const InputSpec*> open = open_array_inputs(proc_.inputs, placed_set_);
+    bool lists_unsure = false;
     if (lists.size() >= 2 && !open.empty()) {
       std::vector<std::vector<float>> rows;
       bool any = false;
@@ -276,7 +302,10 @@ class ProcedureReader {
         for (auto [r, c] : a.pairs) place(open[c]->symbol, InputValue::json(lists[r].second));
         return;
       }
-      if (any) note("which list is which is not clear from the words before them");
+      if (any) {
+        note("which list is which is not clear from the words before them");
+        lists_unsure = true;
+      }
     }
     size_t cursor = 0;
     for (const auto& [pos, list] : lists) {
@@ -286,6 +315,7 @@ class ProcedureReader {
         const InputSpec* in = open[cursor];
         bool fits = (in->type == "vector" && depth == 1) || ((in->type == "matrix" || in->type == "edges") && depth == 2);
         if (fits) {
+          if (lists_unsure) unsure_.insert(in->symbol);
           place(in->symbol, InputValue::json(list));
           ++cursor;
           placed = true;
@@ -302,6 +332,7 @@ class ProcedureReader {
   struct FreeNumber {
     size_t pos;
     bool percent;
+    bool formula;
     const std::optional<UnitReading>& unit;
     const std::vector<ContextWord>& context;
   };
@@ -355,7 +386,7 @@ class ProcedureReader {
     for (size_t k = 0; k < tokens_.size(); ++k) {
       if (!facts_.numbers[k] || used_[k]) continue;
       const QuestionFacts::Number& n = *facts_.numbers[k];
-      numbers.push_back({k, n.percent, n.unit, n.context});
+      numbers.push_back({k, n.percent, n.formula, n.unit, n.context});
     }
     std::vector<const InputSpec*> columns = open_number_inputs(proc_.inputs, placed_set_);
     std::vector<std::vector<float>> rows;
@@ -376,6 +407,7 @@ class ProcedureReader {
       bool zero_row = std::all_of(rows[r].begin(), rows[r].end(), [](float x) { return x == 0.0f; });
       if (required.size() == 1 && zero_row && last_open_fits(numbers[r], *columns[required[0]])) {
         pairs.emplace_back(r, required[0]);
+        unsure_.insert(columns[required[0]]->symbol);  // no word says so: only a complete reading does
         open_rows = 0;
       }
     }
@@ -386,11 +418,16 @@ class ProcedureReader {
       for (const OutputSpec& out : proc_.outputs) {
         if (context_score(f.context, words_of(out).words, index_.idf) > own) {
           note(fill("the words before {} describe a result, not {}", {tokens_[f.pos].text, in.symbol}));
+          unsure_.insert(in.symbol);
           break;
         }
       }
-      if (!f.percent && percent_input(in) && !marks_percent())
+      if (!f.percent && percent_input(in) && !marks_percent()) {
         note(fill("{} goes into {}, a percentage, but the question does not say it is one", {tokens_[f.pos].text, in.symbol}));
+        unsure_.insert(in.symbol);
+      }
+      // A stated value left over may be the one this input was meant to take.
+      if (f.formula || open_rows > 0 || reading_.unread > 0) unsure_.insert(in.symbol);
       place(in.symbol, number_value(f, in));
     }
     reading_.unread += open_rows;
@@ -420,6 +457,7 @@ class ProcedureReader {
       auto it = placed_.find(in.symbol);
       if (it != placed_.end()) {
         reading_.inputs.emplace_back(in.symbol, it->second);
+        if (unsure_.count(in.symbol)) reading_.unsure.push_back(in.symbol);
         continue;
       }
       if (in.required) {
@@ -561,6 +599,7 @@ class ProcedureReader {
   const ProcedureProfile* prof_ = nullptr;
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
+  WordSet unsure_;
   float distinctive_ = 0.0f;
   QuestionReading reading_;
 };
@@ -586,8 +625,9 @@ QuestionFacts question_facts(Tokens tokens) {
     if (tokens[k].kind != TokenKind::Number) continue;
     if (k > 0 && tokens[k - 1].text == "^") continue;
     QuestionFacts::Number& n = f.numbers[k].emplace();
-    n.percent = k + 1 < tokens.size() && tokens[k + 1].text == "%";
+    n.percent = percent_after(tokens, k);
     n.unit = read_unit_after(tokens, k);
+    n.formula = in_formula(tokens, k, n.unit.has_value() || n.percent);
     const size_t span = n.percent ? 1 : n.unit ? n.unit->tokens : 0;
     n.context = context_words(tokens, k, span);
   }
