@@ -211,7 +211,10 @@ class ProcedureReader {
       }
       auto value = assigned_value(*in, v);
       if (!value) continue;
-      if (placed_.count(in->symbol)) note(fill("{} is given twice", {in->symbol}));
+      const bool twice = placed_.count(in->symbol) != 0;
+      if (twice) note(fill("{} is given twice", {in->symbol}));
+      // "A = 90" for an input "a" may name another quantity (an angle, not its side).
+      if (twice || tokens_[i].text != in->symbol) unsure_.insert(in->symbol);
       place(in->symbol, std::move(*value));
       used_[i] = used_[i + 1] = used_[v] = true;
     }
@@ -366,6 +369,12 @@ class ProcedureReader {
 
   bool percent_input(const InputSpec& in) const { return words_of(in).percent; }
 
+  bool specific_context(const FreeNumber& f, const InputSpec& in) const {
+    const WordSet& words = words_of(in).words;
+    return std::any_of(f.context.begin(), f.context.end(),
+                       [&](const ContextWord& w) { return !is_generic_data_noun(w.word) && words.count(w.word); });
+  }
+
   // A plain 0.05 may be a rate of 5 % or a constant of 0.05: only the question's words tell.
   bool marks_percent() const {
     return question_set_.count("percent") || question_set_.count("percentage") ||
@@ -426,8 +435,9 @@ class ProcedureReader {
         note(fill("{} goes into {}, a percentage, but the question does not say it is one", {tokens_[f.pos].text, in.symbol}));
         unsure_.insert(in.symbol);
       }
-      // A stated value left over may be the one this input was meant to take.
-      if (f.formula || open_rows > 0 || reading_.unread > 0) unsure_.insert(in.symbol);
+      // A stated value left over may be the one this input was meant to take; a word such as
+      // "number" fits every input alike.
+      if (f.formula || open_rows > 0 || reading_.unread > 0 || !specific_context(f, in)) unsure_.insert(in.symbol);
       place(in.symbol, number_value(f, in));
     }
     reading_.unread += open_rows;
@@ -628,7 +638,9 @@ QuestionFacts question_facts(Tokens tokens) {
     n.percent = percent_after(tokens, k);
     n.unit = read_unit_after(tokens, k);
     n.formula = in_formula(tokens, k, n.unit.has_value() || n.percent);
-    const size_t span = n.percent ? 1 : n.unit ? n.unit->tokens : 0;
+    // The word "percent" stays a context word: it tells a percentage input as "%" cannot.
+    const bool sign = n.percent && tokens[k + 1].text == "%";
+    const size_t span = sign ? 1 : n.unit ? n.unit->tokens : 0;
     n.context = context_words(tokens, k, span);
   }
   for (const Token& t : tokens)
