@@ -62,6 +62,10 @@ TEST(AskForm, NumbersInsideAFormulaGoNowhereElse) {
        R"({"synthetic_division": {"coefficients": [1, 0, -2, 4], "r": 3}})"},
       {"remainder of 2x^3 + 5x - 7 divided by x + 2",
        R"({"synthetic_division": {"coefficients": [2, 0, 5, -7], "r": -2}})"},
+      // an assignment whose right side is a formula assigns no number
+      {"Find the inverse of y = 3x + 2", R"({"inverse_linear_function": {"a": 3, "b": 2}})"},
+      {"rectangular point x = 3y, y = 4: convert to polar", R"({"rectangular_to_polar": {"x": 12, "y": 4}})"},
+      {"round x = 3.14159 * 2 to 2 decimal places", R"({"round_decimal_places": {"x": 6.28318, "n": 2}})"},
   });
 }
 

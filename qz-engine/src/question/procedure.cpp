@@ -70,15 +70,20 @@ bool is_operator(const Token& t) {
   return t.kind == TokenKind::Symbol && t.text.size() == 1 && std::string_view("+-*/^=<>()|").find(t.text[0]) != std::string_view::npos;
 }
 
-// A number beside an operator, or with a variable written onto it ("12y", "2sin", "4i"), is a
-// coefficient of a formula: which input it belongs to only a reading of the whole formula knows.
-bool in_formula(Tokens tokens, size_t k, bool unit) {
-  if (k > 0 && is_operator(tokens[k - 1])) return true;
+// Whether a formula goes on after the number: an operator, or a variable written onto it
+// ("12y", "2sin", "4i").
+bool formula_after(Tokens tokens, size_t k, bool unit) {
   if (k + 1 >= tokens.size()) return false;
   const Token& next = tokens[k + 1];
   if (is_operator(next)) return true;
   static const WordSet kOrdinals = {"st", "nd", "rd", "th"};
   return next.kind == TokenKind::Word && !next.space_before && !unit && !kOrdinals.count(next.lower);
+}
+
+// A number beside an operator, or with a variable written onto it, is a coefficient of a
+// formula: which input it belongs to only a reading of the whole formula knows.
+bool in_formula(Tokens tokens, size_t k, bool unit) {
+  return (k > 0 && is_operator(tokens[k - 1])) || formula_after(tokens, k, unit);
 }
 
 class ProcedureReader {
@@ -148,6 +153,12 @@ class ProcedureReader {
   std::optional<InputValue> assigned_number(const InputSpec& in, size_t v) {
     if (!is_number_type(in.type) || tokens_[v].altered) return std::nullopt;
     auto unit = read_unit_after(tokens_, v);
+    // "y = 3x + 2" gives y no value 3.
+    const bool closing = v + 1 < tokens_.size() && tokens_[v + 1].text == ")";
+    if (!closing && formula_after(tokens_, v, unit.has_value() || percent_after(tokens_, v))) {
+      note(fill("{} is written as an expression this reader does not read", {in.symbol}));
+      return std::nullopt;
+    }
     const Dims& dims = kind_dims(pack_, in.kind);
     if (!dims_dimensionless(dims)) {
       if (unit && unit->unit.dims == dims) {
