@@ -175,11 +175,12 @@ TEST(AskForm, TypedFormsReadAsSpeltOut) {
   const std::pair<const char*, const char*> spelt[] = {
       {"Express 60 degrees in radians as a multiple of \u03C0.", "Express 60 degrees in radians as a multiple of pi."},
       {"Convert \u221290\u00B0 to radians.", "Convert -90 degrees to radians."}};
-  for (const auto& [asked, documented] : spelt) {
+  for (const auto& pair : spelt) {
+    const std::string documented = pair.second;
     auto f = std::find_if(pack.forms.begin(), pack.forms.end(),
                           [&](const Json& form) { return form.find("q")->text() == documented; });
     ASSERT_NE(f, pack.forms.end()) << documented;
-    EXPECT_TRUE(same_reading(asked, *f)) << asked;
+    EXPECT_TRUE(same_reading(pair.first, *f)) << pair.first;
   }
 }
 
