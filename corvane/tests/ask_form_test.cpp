@@ -134,6 +134,9 @@ TEST(AskForm, AnotherCapabilityGetsOnlyItsOwnQuantities) {
        R"({"law_of_sines_aas": {"A": 30, "B": 90, "a": 5}, "right_triangle_legs": {"a": 5}})"},
       {"Hey, in triangle ABC, b = 3, c = 4 and A = 90 degrees. Solve the triangle.",
        R"({"law_of_cosines_sas": {"A": 90, "b": 3, "c": 4}, "right_triangle_legs": {"b": 3}})"},
+      // written in lower case only its unit tells the angle from the side
+      {"in triangle abc, b = 3, c = 4 and a = 90 degrees. solve the triangle.",
+       R"({"law_of_cosines_sas": {"A": 90, "b": 3, "c": 4}, "right_triangle_legs": {"b": 3}})"},
       {"convert 2 radians into degrees", R"({"rad_to_deg": {"rad": 2}})"},
       {"is 15% of what number?", R"({"percent_of_what": {"p": 15}})"},
   });

@@ -225,7 +225,7 @@ class ProcedureReader {
       const bool twice = placed_.count(in->symbol) != 0;
       if (twice) note(fill("{} is given twice", {in->symbol}));
       // "A = 90" for an input "a" may name another quantity (an angle, not its side).
-      if (twice || tokens_[i].text != in->symbol) unsure_.insert(in->symbol);
+      if (twice || tokens_[i].text != in->symbol || !angle_fits(v, *in)) unsure_.insert(in->symbol);
       place(in->symbol, std::move(*value));
       used_[i] = used_[i + 1] = used_[v] = true;
     }
@@ -380,6 +380,14 @@ class ProcedureReader {
 
   bool percent_input(const InputSpec& in) const { return words_of(in).percent; }
 
+  // An angle written in degrees or radians is no value of a side, a quadrant or a count.
+  bool angle_fits(size_t v, const InputSpec& in) const {
+    static const WordSet kAngleUnits = {"degree", "degrees", "radian", "radians", "deg", "rad"};
+    if (v + 1 >= tokens_.size() || !kAngleUnits.count(tokens_[v + 1].lower)) return true;
+    const WordSet& words = words_of(in).words;
+    return words.count("degree") || words.count("radian") || words.count("theta");
+  }
+
   bool specific_context(const FreeNumber& f, const InputSpec& in) const {
     const WordSet& words = words_of(in).words;
     return std::any_of(f.context.begin(), f.context.end(),
@@ -448,7 +456,8 @@ class ProcedureReader {
       }
       // A stated value left over may be the one this input was meant to take; a word such as
       // "number" fits every input alike.
-      if (f.formula || open_rows > 0 || reading_.unread > 0 || !specific_context(f, in)) unsure_.insert(in.symbol);
+      if (f.formula || open_rows > 0 || reading_.unread > 0 || !specific_context(f, in) || !angle_fits(f.pos, in))
+        unsure_.insert(in.symbol);
       place(in.symbol, number_value(f, in));
     }
     reading_.unread += open_rows;
