@@ -98,10 +98,9 @@ TEST(BuiltInQuestions, CountReadAsRecorded) {
     }
   }
   std::cout << "documented questions read as recorded: " << right << " of " << all.size() << "\n";
-  // Every documented question and variant is read with its recorded inputs. One variant's
-  // recorded matrix is singular (6 = 2 * 3), so the refusal is the sound answer to it.
-  EXPECT_EQ(wrong, "Find the inverse of the matrix [[2, 1], [6, 3]]. -> outcome INVALID_INPUT\n");
-  EXPECT_EQ(right, all.size() - 1);
+  // Every documented question and variant is read with its recorded inputs and outcome.
+  EXPECT_EQ(wrong, "");
+  EXPECT_EQ(right, all.size());
 }
 
 // A number whose written value something beside it changes is never offered bare in the form;

@@ -31,12 +31,6 @@ TEST(DocumentedQuestions, RecordedInputsGiveTheRecordedOutcome) {
     if (const qz::Json* checks = form.find("checks")) {
       for (const qz::Json& c : checks->items()) {
         qz::Outcome v = solve_json(key->text(), *c.find("inputs"));
-        // One variant the package records is singular by its own rule (c raised by one
-        // gives [[2, 1], [6, 3]]): the engine rightly refuses it.
-        if (c.find("q")->text() == "Find the inverse of the matrix [[2, 1], [6, 3]].") {
-          EXPECT_EQ(v.outcome, "INVALID_INPUT");
-          continue;
-        }
         EXPECT_EQ(v.outcome, expected) << c.find("q")->text() << ": " << v.message;
       }
     }

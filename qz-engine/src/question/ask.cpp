@@ -209,8 +209,33 @@ Json alternatives_list(const Pack& pack, const std::vector<std::string>& keys) {
   return out;
 }
 
-Json answer_reading(const Pack& pack, const QuestionReading& reading, std::string_view label,
+namespace {
+
+// What an incomplete reading may put into the form: a value it is unsure of stays empty, and a
+// required input so emptied is needed like any other.
+QuestionReading offered(const Pack& pack, const QuestionReading& reading) {
+  QuestionReading r = reading;
+  auto unsure = [&](const std::string& symbol) {
+    return std::find(reading.unsure.begin(), reading.unsure.end(), symbol) != reading.unsure.end();
+  };
+  r.inputs.erase(std::remove_if(r.inputs.begin(), r.inputs.end(), [&](const auto& p) { return unsure(p.first); }),
+                 r.inputs.end());
+  if (const Procedure* proc = find_capability(pack.procedures, reading.capability)) {
+    r.needs.clear();
+    for (const InputSpec& in : proc->inputs) {
+      const bool needed = std::find(reading.needs.begin(), reading.needs.end(), in.symbol) != reading.needs.end();
+      if (needed || (in.required && unsure(in.symbol))) r.needs.push_back(in.symbol);
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+Json answer_reading(const Pack& pack, const QuestionReading& whole, std::string_view label,
                     const std::vector<std::string>& alternatives) {
+  const bool sure = whole.complete() || whole.unsure.empty();
+  const QuestionReading& reading = sure ? whole : offered(pack, whole);
   auto [name, kind] = capability_label(pack, reading.capability);
   Json inputs = Json::object();
   for (const auto& [symbol, value] : reading.inputs) inputs.set(symbol, input_to_json(value));
@@ -226,7 +251,7 @@ Json answer_reading(const Pack& pack, const QuestionReading& reading, std::strin
                            {"request", std::move(request)},
                            {"reading", Json::string(std::string(label))}});
   if (!alternatives.empty()) out.set("alternatives", alternatives_list(pack, alternatives));
-  if (reading.complete()) {
+  if (whole.complete()) {
     Outcome answer;
     solve(answer, pack, reading.capability, reading.inputs, formula ? reading.target : std::nullopt);
     out.set("outcome", Json::string(answer.outcome));
@@ -302,6 +327,8 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   std::shared_ptr<const SearchIndex> index = index_for_package(pack);
   auto [start, end] = strip_fillers(tokens);
   const Tokens window = Tokens(tokens).subspan(start, end - start);
+  // The readers read the question without what is said after it.
+  const Tokens tokens_read = Tokens(tokens).first(trailing_filler(tokens, start).value_or(tokens.size()));
 
   std::vector<std::pair<const QuestionTemplate*, TemplateMatch>> held;
   auto scan = [&](const std::vector<QuestionTemplate>& templates,
@@ -323,7 +350,7 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   };
   if (std::any_of(held.begin(), held.end(), [&](const auto& h) { return verbatim(h.first); }))
     held.erase(std::remove_if(held.begin(), held.end(), [&](const auto& h) { return !verbatim(h.first); }), held.end());
-  if (!held.empty()) return documented_answer(pack, *index, tokens, held);
+  if (!held.empty()) return documented_answer(pack, *index, tokens_read, held);
 
   const std::vector<ScoredEntry> scored = score_entries(*index, content_words(window));
   if (scored.empty())
@@ -334,11 +361,11 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   std::vector<QuestionReading> readings;
   std::vector<std::string> formula_notes;
   if (!pack.relations.empty()) {
-    FormulaReadings f = read_formula_entries(pack, *index, tokens, scored);
+    FormulaReadings f = read_formula_entries(pack, *index, tokens_read, scored);
     readings = std::move(f.readings);
     formula_notes = std::move(f.notes);
   }
-  const QuestionFacts facts = question_facts(tokens);
+  const QuestionFacts facts = question_facts(tokens_read);
   const float threshold = kCandidateShare * scored[0].score;
   for (size_t i = 0; i < std::min(scored.size(), kMaxCandidates); ++i) {
     if (scored[i].score < threshold) break;
@@ -360,8 +387,8 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   }
 
   // Read bare, such a number would be a wrong value, and no reading here reads it whole.
-  auto altered = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.altered; });
-  if (altered != tokens.end())
+  auto altered = std::find_if(tokens_read.begin(), tokens_read.end(), [](const Token& t) { return t.altered; });
+  if (altered != tokens_read.end())
     for (QuestionReading& r : readings)
       r.doubt.push_back(altered->text + " is written with a minus sign, fraction bar or pi beside it, which this reader does not read");
 

@@ -61,6 +61,31 @@ int64_t saturating_trunc(double v) {
 
 bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
 
+// "3 percent" says what "3%" says.
+bool percent_after(Tokens tokens, size_t k) {
+  return k + 1 < tokens.size() && (tokens[k + 1].text == "%" || tokens[k + 1].lower == "percent");
+}
+
+bool is_operator(const Token& t) {
+  return t.kind == TokenKind::Symbol && t.text.size() == 1 && std::string_view("+-*/^=<>()|").find(t.text[0]) != std::string_view::npos;
+}
+
+// Whether a formula goes on after the number: an operator, or a variable written onto it
+// ("12y", "2sin", "4i").
+bool formula_after(Tokens tokens, size_t k, bool unit) {
+  if (k + 1 >= tokens.size()) return false;
+  const Token& next = tokens[k + 1];
+  if (is_operator(next)) return true;
+  static const WordSet kOrdinals = {"st", "nd", "rd", "th"};
+  return next.kind == TokenKind::Word && !next.space_before && !unit && !kOrdinals.count(next.lower);
+}
+
+// A number beside an operator, or with a variable written onto it, is a coefficient of a
+// formula: which input it belongs to only a reading of the whole formula knows.
+bool in_formula(Tokens tokens, size_t k, bool unit) {
+  return (k > 0 && is_operator(tokens[k - 1])) || formula_after(tokens, k, unit);
+}
+
 class ProcedureReader {
  public:
   ProcedureReader(const Pack& pack, const SearchIndex& index, const Procedure& proc, const QuestionFacts& facts)
@@ -116,6 +141,11 @@ class ProcedureReader {
     for (const InputSpec& a : proc_.inputs)
       for (const InputSpec& b : proc_.inputs)
         if (&a != &b && a.symbol != b.symbol && words_of(a).lower_symbol == words_of(b).lower_symbol) return nullptr;
+    // Nor where the question itself gives "a" and "A" apart: two quantities, not one twice.
+    for (size_t k = 0; k + 1 < tokens_.size(); ++k)
+      if (tokens_[k].kind == TokenKind::Word && tokens_[k].text == blind->symbol &&
+          (tokens_[k + 1].text == "=" || tokens_[k + 1].text == ":"))
+        return nullptr;
     return blind;
   }
 
@@ -123,6 +153,12 @@ class ProcedureReader {
   std::optional<InputValue> assigned_number(const InputSpec& in, size_t v) {
     if (!is_number_type(in.type) || tokens_[v].altered) return std::nullopt;
     auto unit = read_unit_after(tokens_, v);
+    // "y = 3x + 2" gives y no value 3.
+    const bool closing = v + 1 < tokens_.size() && tokens_[v + 1].text == ")";
+    if (!closing && formula_after(tokens_, v, unit.has_value() || percent_after(tokens_, v))) {
+      note(fill("{} is written as an expression this reader does not read", {in.symbol}));
+      return std::nullopt;
+    }
     const Dims& dims = kind_dims(pack_, in.kind);
     if (!dims_dimensionless(dims)) {
       if (unit && unit->unit.dims == dims) {
@@ -137,7 +173,7 @@ class ProcedureReader {
       return std::nullopt;
     }
     double x = tokens_[v].value;
-    if (v + 1 < tokens_.size() && tokens_[v + 1].text == "%") {
+    if (percent_after(tokens_, v)) {
       x /= 100;
       used_[v + 1] = true;
     }
@@ -186,7 +222,10 @@ class ProcedureReader {
       }
       auto value = assigned_value(*in, v);
       if (!value) continue;
-      if (placed_.count(in->symbol)) note(fill("{} is given twice", {in->symbol}));
+      const bool twice = placed_.count(in->symbol) != 0;
+      if (twice) note(fill("{} is given twice", {in->symbol}));
+      // "A = 90" for an input "a" may name another quantity (an angle, not its side).
+      if (twice || tokens_[i].text != in->symbol || !angle_fits(v, *in)) unsure_.insert(in->symbol);
       place(in->symbol, std::move(*value));
       used_[i] = used_[i + 1] = used_[v] = true;
     }
@@ -258,6 +297,7 @@ class ProcedureReader {
     std::vector<std::pair<size_t, Json>> lists;
     collect_lists(lists);
     std::vector<const InputSpec*> open = open_array_inputs(proc_.inputs, placed_set_);
+    bool lists_unsure = false;
     if (lists.size() >= 2 && !open.empty()) {
       std::vector<std::vector<float>> rows;
       bool any = false;
@@ -276,7 +316,10 @@ class ProcedureReader {
         for (auto [r, c] : a.pairs) place(open[c]->symbol, InputValue::json(lists[r].second));
         return;
       }
-      if (any) note("which list is which is not clear from the words before them");
+      if (any) {
+        note("which list is which is not clear from the words before them");
+        lists_unsure = true;
+      }
     }
     size_t cursor = 0;
     for (const auto& [pos, list] : lists) {
@@ -286,6 +329,7 @@ class ProcedureReader {
         const InputSpec* in = open[cursor];
         bool fits = (in->type == "vector" && depth == 1) || ((in->type == "matrix" || in->type == "edges") && depth == 2);
         if (fits) {
+          if (lists_unsure) unsure_.insert(in->symbol);
           place(in->symbol, InputValue::json(list));
           ++cursor;
           placed = true;
@@ -302,6 +346,7 @@ class ProcedureReader {
   struct FreeNumber {
     size_t pos;
     bool percent;
+    bool formula;
     const std::optional<UnitReading>& unit;
     const std::vector<ContextWord>& context;
   };
@@ -335,6 +380,20 @@ class ProcedureReader {
 
   bool percent_input(const InputSpec& in) const { return words_of(in).percent; }
 
+  // An angle written in degrees or radians is no value of a side, a quadrant or a count.
+  bool angle_fits(size_t v, const InputSpec& in) const {
+    static const WordSet kAngleUnits = {"degree", "degrees", "radian", "radians", "deg", "rad"};
+    if (v + 1 >= tokens_.size() || !kAngleUnits.count(tokens_[v + 1].lower)) return true;
+    const WordSet& words = words_of(in).words;
+    return words.count("degree") || words.count("radian") || words.count("theta");
+  }
+
+  bool specific_context(const FreeNumber& f, const InputSpec& in) const {
+    const WordSet& words = words_of(in).words;
+    return std::any_of(f.context.begin(), f.context.end(),
+                       [&](const ContextWord& w) { return !is_generic_data_noun(w.word) && words.count(w.word); });
+  }
+
   // A plain 0.05 may be a rate of 5 % or a constant of 0.05: only the question's words tell.
   bool marks_percent() const {
     return question_set_.count("percent") || question_set_.count("percentage") ||
@@ -355,7 +414,7 @@ class ProcedureReader {
     for (size_t k = 0; k < tokens_.size(); ++k) {
       if (!facts_.numbers[k] || used_[k]) continue;
       const QuestionFacts::Number& n = *facts_.numbers[k];
-      numbers.push_back({k, n.percent, n.unit, n.context});
+      numbers.push_back({k, n.percent, n.formula, n.unit, n.context});
     }
     std::vector<const InputSpec*> columns = open_number_inputs(proc_.inputs, placed_set_);
     std::vector<std::vector<float>> rows;
@@ -376,6 +435,7 @@ class ProcedureReader {
       bool zero_row = std::all_of(rows[r].begin(), rows[r].end(), [](float x) { return x == 0.0f; });
       if (required.size() == 1 && zero_row && last_open_fits(numbers[r], *columns[required[0]])) {
         pairs.emplace_back(r, required[0]);
+        unsure_.insert(columns[required[0]]->symbol);  // no word says so: only a complete reading does
         open_rows = 0;
       }
     }
@@ -386,11 +446,18 @@ class ProcedureReader {
       for (const OutputSpec& out : proc_.outputs) {
         if (context_score(f.context, words_of(out).words, index_.idf) > own) {
           note(fill("the words before {} describe a result, not {}", {tokens_[f.pos].text, in.symbol}));
+          unsure_.insert(in.symbol);
           break;
         }
       }
-      if (!f.percent && percent_input(in) && !marks_percent())
+      if (!f.percent && percent_input(in) && !marks_percent()) {
         note(fill("{} goes into {}, a percentage, but the question does not say it is one", {tokens_[f.pos].text, in.symbol}));
+        unsure_.insert(in.symbol);
+      }
+      // A stated value left over may be the one this input was meant to take; a word such as
+      // "number" fits every input alike.
+      if (f.formula || open_rows > 0 || reading_.unread > 0 || !specific_context(f, in) || !angle_fits(f.pos, in))
+        unsure_.insert(in.symbol);
       place(in.symbol, number_value(f, in));
     }
     reading_.unread += open_rows;
@@ -420,6 +487,7 @@ class ProcedureReader {
       auto it = placed_.find(in.symbol);
       if (it != placed_.end()) {
         reading_.inputs.emplace_back(in.symbol, it->second);
+        if (unsure_.count(in.symbol)) reading_.unsure.push_back(in.symbol);
         continue;
       }
       if (in.required) {
@@ -561,6 +629,7 @@ class ProcedureReader {
   const ProcedureProfile* prof_ = nullptr;
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
+  WordSet unsure_;
   float distinctive_ = 0.0f;
   QuestionReading reading_;
 };
@@ -586,9 +655,12 @@ QuestionFacts question_facts(Tokens tokens) {
     if (tokens[k].kind != TokenKind::Number) continue;
     if (k > 0 && tokens[k - 1].text == "^") continue;
     QuestionFacts::Number& n = f.numbers[k].emplace();
-    n.percent = k + 1 < tokens.size() && tokens[k + 1].text == "%";
+    n.percent = percent_after(tokens, k);
     n.unit = read_unit_after(tokens, k);
-    const size_t span = n.percent ? 1 : n.unit ? n.unit->tokens : 0;
+    n.formula = in_formula(tokens, k, n.unit.has_value() || n.percent);
+    // The word "percent" stays a context word: it tells a percentage input as "%" cannot.
+    const bool sign = n.percent && tokens[k + 1].text == "%";
+    const size_t span = sign ? 1 : n.unit ? n.unit->tokens : 0;
     n.context = context_words(tokens, k, span);
   }
   for (const Token& t : tokens)

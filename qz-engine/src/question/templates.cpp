@@ -17,6 +17,10 @@ constexpr double kMaxExactInteger = 9e15;
 
 bool is_caret(const Token& t) { return t.text == "^"; }
 
+bool is_end_mark(const Token& t) {
+  return t.kind == TokenKind::Symbol && (t.text == "." || t.text == "?" || t.text == "!");
+}
+
 struct Candidate {
   std::string name;
   size_t token = 0;
@@ -269,11 +273,42 @@ std::pair<size_t, size_t> strip_fillers(Tokens tokens) {
       }
     }
   }
-  size_t end = count;
-  while (end > start && tokens[end - 1].kind == TokenKind::Symbol &&
-         (tokens[end - 1].text == "." || tokens[end - 1].text == "?" || tokens[end - 1].text == "!"))
-    --end;
+  size_t end = trailing_filler(tokens, start).value_or(count);
+  while (end > start && is_end_mark(tokens[end - 1])) --end;
   return {start, end};
+}
+
+std::optional<size_t> trailing_filler(Tokens tokens, size_t start) {
+  // Said after a question as "Please" is said before one.
+  static const std::vector<std::vector<std::string_view>> kFillers = {
+      {"please"},           {"thanks"},           {"thank", "you"},           {"show", "your", "working"},
+      {"show", "your", "work"}, {"show", "all", "working"}, {"show", "all", "your", "working"},
+      {"show", "all", "your", "work"}, {"show", "the", "working"}, {"show", "working"},
+      {"show", "your", "steps"}, {"show", "the", "steps"}, {"show", "all", "steps"}};
+  std::optional<size_t> cut;
+  size_t end = tokens.size();
+  while (true) {
+    size_t e = end;
+    while (e > start && is_end_mark(tokens[e - 1])) --e;
+    bool found = false;
+    for (const auto& phrase : kFillers) {
+      const size_t n = phrase.size();
+      if (e - start <= n) continue;
+      bool match = true;
+      for (size_t k = 0; k < n && match; ++k) {
+        const Token& t = tokens[e - n + k];
+        match = t.kind == TokenKind::Word && t.lower == phrase[k];
+      }
+      if (match) {
+        e -= n;
+        found = true;
+        break;
+      }
+    }
+    if (!found) return cut;
+    while (e > start && tokens[e - 1].kind == TokenKind::Symbol && tokens[e - 1].text == ",") --e;
+    cut = end = e;
+  }
 }
 
 InputSignature input_signature(const std::vector<InputSpec>& inputs, bool required_only) {

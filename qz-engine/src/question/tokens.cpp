@@ -27,13 +27,40 @@ bool is_numeric_char(char32_t c) {
   return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
 }
 
+bool is_superscript_power(char32_t c) { return c == 0x00B2 || c == 0x00B3; }
+
 std::u32string map_characters(std::string_view text) {
   std::u32string out;
   out.reserve(std::min(text.size(), size_t{4000}));
   size_t i = 0, read = 0;
+  char32_t prev = 0;
   while (i < text.size() && read < kMaxChars) {
     char32_t c = utf8_next(text, i);
     ++read;
+    const char32_t before = prev;
+    prev = c;
+    // Characters typed for what the readers know spelt out: x² is x^2, 30° is 30 degrees
+    // (°C and °F stay units), π is pi.
+    if (is_superscript_power(c)) {
+      if (!is_superscript_power(before)) out += U'^';
+      out += c == 0x00B2 ? U'2' : U'3';
+      continue;
+    }
+    if (c == 0x00B0 || c == 0x03C0) {
+      size_t j = i;
+      const char32_t next = j < text.size() ? utf8_next(text, j) : 0;
+      if (c == 0x00B0) {
+        if (next != 0 && is_letter(next)) {
+          out += c;
+        } else {
+          out += U" degrees";
+        }
+      } else {
+        out += U"pi";
+        if (next != 0 && is_letter(next)) out += U' ';
+      }
+      continue;
+    }
     switch (c) {
       case 0x00A0: out += U' '; break;
       case 0x00B7:

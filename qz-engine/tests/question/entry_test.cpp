@@ -148,6 +148,27 @@ TEST(AnswerObject, IncompleteReadingNeedsInput) {
             "inputs and solve it from the form.");
 }
 
+// A value the reader is not sure of is offered only with a reading that is sure as a whole.
+TEST(AnswerObject, UnsureValuesStayOutOfAnIncompleteForm) {
+  QuestionReading r;
+  r.capability = "percent_of";
+  r.inputs = {{"rate", InputValue::flt(12)}, {"whole", InputValue::flt(80)}};
+  r.unsure = {"rate"};
+  r.doubt = {"a note"};
+  Json out = answer_reading(shop(), r, "reader", {});
+  EXPECT_EQ(text(out, "outcome"), "NEEDS_INPUT");
+  EXPECT_EQ(out.find("inputs")->dump(), R"({"whole":80.0})");
+  EXPECT_EQ(out.find("request")->find("inputs")->dump(), R"({"whole":80.0})");
+  EXPECT_EQ(out.find("needs")->dump(), R"(["rate"])");
+  EXPECT_EQ(text(out, "message"),
+            "This looks like Percent of a number, but the question could not be read completely (it needs: rate; a "
+            "note). Check the inputs and solve it from the form.");
+  r.doubt.clear();
+  Json solved = answer_reading(shop(), r, "reader", {});
+  EXPECT_EQ(text(solved, "outcome"), "SOLVED");
+  EXPECT_EQ(solved.find("inputs")->dump(), R"({"rate":12.0,"whole":80.0})");
+}
+
 TEST(AskEntry, LimitsOnTheText) {
   const Pack& p = shop();
   std::string at_limit(1999, ' ');

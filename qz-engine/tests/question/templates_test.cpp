@@ -60,6 +60,13 @@ TEST(DocumentedQuestions, FillersAndTrailingMarks) {
       {"Work out 3.", "3"},
       {"work", "work"},
       {"?", ""},
+      // what is said after a question as "Please" is said before one
+      {"Solve 2x = 4, please.", "Solve 2 x = 4"},
+      {"What is 2 + 2? Show your working.", "2 + 2"},
+      {"Factor x^2 - 1 please, thanks!", "Factor x ^ 2 - 1"},
+      {"please", "please"},
+      {"Please please", "please"},
+      {"Show your working.", "Show your working"},
   };
   for (const Case& c : cases) {
     std::string got;

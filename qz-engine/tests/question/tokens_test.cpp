@@ -47,7 +47,10 @@ TEST(QuestionTokens, KindsTextsAndSpacing) {
       {"1..5", "N:1 'S:. 'N:.5"},
       {"5. 2e5x 5e", "N:5 'S:. N:2 'W:e5x N:5 'W:e"},
       {"x\u22643", "W:x 'S:< 'S:= 'N:3"},
-      {"x\u00B2 \u00B2", "W:x\u00B2 S:\u00B2"},
+      // Typed forms read as spelt out: powers, degrees (a unit's degree sign stays), pi.
+      {"x\u00B2 \u00B2 y\u00B3", "W:x 'S:^ 'N:2 S:^ 'N:2 W:y 'S:^ 'N:3"},
+      {"30\u00B0, 20 \u00B0C", "N:30 W:degrees 'S:, N:20 S:\u00B0 'W:C"},
+      {"\u03C0/4 2\u03C0r", "W:pi 'S:/ 'N:4 N:2 'W:pi W:r"},
       {"x-intercept's 3x", "W:x-intercept's N:3 'W:x"},
       {"a-1 a'", "W:a 'S:- 'N:1 W:a 'S:'"},
       {"2\u00D73 \u201Cq\u201D", "N:2 'S:* 'N:3 S:\" 'W:q 'S:\""},

@@ -112,6 +112,9 @@ using InputSignature = std::vector<std::pair<std::string, std::string>>;
 
 // The window of tokens left after leading filler phrases and trailing '.', '?', '!'.
 std::pair<size_t, size_t> strip_fillers(Tokens tokens);
+// Where a question ends before the filler said after it (", please", "Show your working."), when
+// it has one; `start` is where its leading fillers end.
+std::optional<size_t> trailing_filler(Tokens tokens, size_t start);
 std::optional<QuestionTemplate> compile_documented_question(const Pack& pack, const Json& entry);
 InputSignature input_signature(const std::vector<InputSpec>& inputs, bool required_only);
 bool values_equivalent(const Json& a, const Json& b, bool by_si);
@@ -283,6 +286,9 @@ struct QuestionReading {
   uint64_t unread = 0;
   float score = 0.0f;
   float reading_score = 0.0f;
+  // Inputs whose value only this reading's whole makes sure of (a number from inside a formula,
+  // one placed while other stated values found no input): an incomplete reading offers them empty.
+  std::vector<std::string> unsure;
 
   bool complete() const { return needs.empty() && unread == 0 && doubt.empty(); }
 };
@@ -295,7 +301,8 @@ struct FormulaReadings {
 // What every procedure reader takes from the question alone, worked out once per question.
 struct QuestionFacts {
   struct Number {
-    bool percent = false;  // a '%' follows
+    bool percent = false;  // a '%' or the word "percent" follows
+    bool formula = false;  // written inside a formula: beside an operator or a variable
     std::optional<UnitReading> unit;
     std::vector<ContextWord> context;
   };
