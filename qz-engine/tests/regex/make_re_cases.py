@@ -218,7 +218,7 @@ def window_rows():
                 if end < start and ours != python:
                     reasons.append(WINDOW_REVERSED)
                 elif ours[3] != python[3]:
-                    reasons.append(WINDOW_FINDALL)
+                    reasons.append(SUCCESSIVE if (start, end) == (0, len(subject)) else WINDOW_FINDALL)
                 rows.append((pattern, subject, pos, endpos, ours, python, '; '.join(reasons) or None))
     return rows
 
@@ -345,6 +345,8 @@ SYNTAX = [
     ('a(?i)b', 0, 'ab'),
     ('a|(?i)b', 0, 'b'),
     ('(?i-i:a)', 0, 'a'),
+    # Ignoring case by the flags argument joins the same letters.
+    ('[a-z]', 2, 'İ'), ('i$', 10, 'xı\n'), ('(?-i:k)K', 2, 'k\u212a'),
     # Messages that quote a character quote it whole.
     ('(?é)', 0, 'a'), ('(?Pé)', 0, 'a'), ('(?<é)', 0, 'a'), ('(?Péx)', 0, 'a'), ('(?😀)', 0, 'a'),
     ('(?P', 0, 'a'), ('(?<', 0, 'a'), ('(?Px', 0, 'a'), ('\\é', 0, 'é'), ('[\\é]', 0, 'é'), ('\\😀+', 0, '😀😀'),
@@ -375,7 +377,14 @@ SYNTAX = [
     ('(?ai:x)(?u:y)', 0, 'XY'), ('(?ai:x)y', 0, 'Xy'), ('(?i)(?a:[a-z])[a-z]', 0, '\u212a\u212a'),
     ('(?i)(?a:[a-z])[a-z]', 0, 'k\u212a'), ('\\B', 0, ''), ('(?a)\\B', 0, ''), ('\\B', 0, 'ab'),
     ('(?ai)(k)\\1', 0, 'kK'), ('(?ai)(k)\\1', 0, 'k\u212a'), ('(?a)(é)\\1', 2, 'éÉ'), ('(?a)(é)\\1', 2, 'éé'),
-    ('(?a:\\w+)(?i:é)', 0, 'aÉ'),
+    ('(?a:\\w+)(?i:é)', 0, 'aÉ'), ('(?a:(?u:\\w))x', 0, 'éx'), ('(?a)(?u:\\w)', 0, 'é'),
+    ('(?i)(a)(?=\\1)', 0, 'aA'), ('(?i)(a)(?!\\1)', 0, 'aA'), ('(?i)(a)(?=\\1)', 0, 'ab'), ('(?i)(?<=(a))\\1', 0, 'aA'),
+    ('(a)(?<=\\1)', 0, 'aa'), ('(?i)(?P<n>ǅ)(?P=n)', 0, 'ǅǆ'), ('(?i)(ss)\\1', 0, 'ssß'), ('(?i)(ß)\\1', 0, 'ßss'),
+    ('(?i)(ﬅ)\\1', 0, 'ﬅst'),
+    # Ranges and conditions that Python refuses, with its words.
+    ('[z-a]', 0, 'a'), ('[é-a]', 0, 'a'), ('(?i)[z-a]', 0, 'a'), ('[\\d-\\w]', 0, 'a'), ('[a-\\w]', 0, 'a'),
+    ('[\\w-a]', 0, 'a'), ('[a-]', 0, '-'), ('[\\w-]', 0, '-'), ('[--a]', 0, '-'), ('(?(2)a|b)(x)(y)', 0, 'bxy'),
+    ('(?(x)a|b)', 0, 'b'), ('(?(1)a|b)', 0, 'b'), ('(?P<x>a)?(?(x)b|c)', 0, 'ab'), ('(?(3)a|b)(x)(y)', 0, 'bxy'),
 ]
 
 # Letters whose cases Python and the engine's case folding join differently: the long s, the
@@ -405,8 +414,8 @@ SYNTAX_DIFFERENCES = {
 }
 
 
-SEARCH_SHORTCUT = ("CPython's search skips the place by a shortcut that reads the leading class of a scoped (?a:...) "
-                   "with the pattern's flags; its match at that place agrees with this row")
+SEARCH_SHORTCUT = ("CPython's search skips the place by a shortcut that reads a leading class with the pattern's "
+                   "flags instead of its group's (?a) or (?u); CPython's match at that place agrees with this row")
 
 
 def syntax_rows():

@@ -518,6 +518,8 @@ TEST(ReMatchMethods, TextForms) {
 // ---- tables written by make_re_cases.py from CPython's re, in full ----
 // A row that differs from CPython names the rule of this runtime that makes it differ.
 
+std::string differs(const char* why) { return why ? std::string(" (differs from CPython: ") + why + ")" : ""; }
+
 struct PyCase {
   const char* pattern;
   const char* subject;
@@ -536,7 +538,7 @@ const PyCase kPythonCases[] = {
 
 TEST(RePythonTable, SearchFindallSplitSub) {
   for (const auto& c : kPythonCases) {
-    std::string where = std::string("pattern ") + c.pattern + " subject " + c.subject;
+    std::string where = std::string("pattern ") + c.pattern + " subject " + c.subject + differs(c.differs);
     PyValue s = S(c.subject);
     EXPECT_EQ(show(re("search", c.pattern, {s})), c.search) << where;
     EXPECT_EQ(show(re("findall", c.pattern, {s})), c.findall) << where;
@@ -569,7 +571,7 @@ TEST(RePythonTable, WindowsOfSearchMatchFullmatchFindall) {
     ValueVec args{S(c.subject), I(c.pos)};
     if (c.endpos != kNoEnd) args.push_back(I(c.endpos));
     std::string where = std::string("pattern ") + c.pattern + " subject " + c.subject + " pos " +
-                        std::to_string(c.pos) + " endpos " + std::to_string(c.endpos);
+                        std::to_string(c.pos) + " endpos " + std::to_string(c.endpos) + differs(c.differs);
     EXPECT_EQ(show(re("search", c.pattern, args)), c.search) << where;
     EXPECT_EQ(show(re("match", c.pattern, args)), c.match) << where;
     EXPECT_EQ(show(re("fullmatch", c.pattern, args)), c.fullmatch) << where;
@@ -594,7 +596,8 @@ TEST(RePythonTable, EscapesFlagsCaseAndMessagesAsPythonReadsThem) {
   for (const auto& c : kPythonSyntaxCases) {
     PyResult p = re_compile(c.pattern, c.flags);
     std::string got = p ? show(re("search", *p, {S(c.subject)})) : show(p);
-    std::string where = std::string("pattern ") + c.pattern + " flags " + std::to_string(c.flags) + " subject " + c.subject;
+    std::string where = std::string("pattern ") + c.pattern + " flags " + std::to_string(c.flags) + " subject " +
+                        c.subject + differs(c.differs);
     if (std::string_view(c.search) == "re.error") {
       EXPECT_EQ(got.rfind("Other: re.error: ", 0), 0u) << where << " gave " << got;
     } else {
