@@ -72,7 +72,6 @@ std::optional<std::pair<std::string, size_t>> brace_quantifier(std::string_view 
   return std::make_pair("{" + text + "}", close + 1);
 }
 
-
 // Characters that Python's case-insensitive matching takes as one letter but the engine's
 // case folding keeps apart: the dotted and dotless i's, two pairs of Greek letters with
 // dialytika and tonos or oxia, and the two ligatures of s and t. Zero ends a set.
@@ -138,6 +137,7 @@ std::string caseless_back_reference(uint32_t group, bool ascii) {
   return "(?>(?C\"" + std::string(kReBackrefTag) + (ascii ? "a" : "u") + std::to_string(group) + "\")(?:(?C\"" +
          kReStepTag + "\")(?s:.))*)";
 }
+
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
 // Python's verbose mode skips these between the items of a pattern.
 bool is_verbose_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -406,12 +406,16 @@ class Translator {
         return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
       });
       if (!word) return re_error_text("bad character in group name '" + std::string(cond) + "'");
+      std::string number(cond);
       if (all_digits(cond)) {  // Python checks the number once the whole pattern is read
-        cond_ref_ = std::max<uint64_t>(cond_ref_, cond.size() > 9 ? UINT32_MAX : std::stoul(std::string(cond)));
-      } else if (std::none_of(names_.begin(), names_.end(), [&](const auto& e) { return e.first == cond; })) {
-        return re_error_text("unknown group name '" + std::string(cond) + "'");
+        cond_ref_ = std::max<uint64_t>(cond_ref_, cond.size() > 9 ? UINT32_MAX : std::stoul(number));
+      } else {
+        // By its number: the engine reads some names (R, R1, DEFINE) as tests of its own.
+        auto known = std::find_if(names_.begin(), names_.end(), [&](const auto& e) { return e.first == cond; });
+        if (known == names_.end()) return re_error_text("unknown group name '" + number + "'");
+        number = std::to_string(known->second);
       }
-      push_group(pat_.substr(i_, end + 1 - i_), end + 1 - i_);
+      push_group("(?(" + number + ")", end + 1 - i_);
       return ok_status();
     }
     // Quoted as Python does: '?' and one character, two after 'P' or '<', each whole.
@@ -556,7 +560,7 @@ class Translator {
         i_ += 2;
         return octal(start);
       }
-      // A group reference of one or two digits, as Python reads it; the engine checks the group.
+      // A group reference of one or two digits, as Python reads it.
       std::string digits(1, static_cast<char>(c));
       if (i_ < pat_.size() && pat_[i_] >= '0' && pat_[i_] <= '9') digits += pat_[i_++];
       // Written straight to the output: the reference is an item of its own, never a class member.

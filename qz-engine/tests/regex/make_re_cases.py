@@ -385,6 +385,8 @@ SYNTAX = [
     ('[z-a]', 0, 'a'), ('[é-a]', 0, 'a'), ('(?i)[z-a]', 0, 'a'), ('[\\d-\\w]', 0, 'a'), ('[a-\\w]', 0, 'a'),
     ('[\\w-a]', 0, 'a'), ('[a-]', 0, '-'), ('[\\w-]', 0, '-'), ('[--a]', 0, '-'), ('(?(2)a|b)(x)(y)', 0, 'bxy'),
     ('(?(x)a|b)', 0, 'b'), ('(?(1)a|b)', 0, 'b'), ('(?P<x>a)?(?(x)b|c)', 0, 'ab'), ('(?(3)a|b)(x)(y)', 0, 'bxy'),
+    ('(?P<DEFINE>a)?(?(DEFINE)b|c)', 0, 'ab'), ('(?P<DEFINE>a)?(?(DEFINE)b|c)', 0, 'c'), ('(?P<R>a)?(?(R)b|c)', 0, 'c'),
+    ('(?P<R1>a)?(?(R1)b|c)', 0, 'ab'), ('(?(DEFINE)a|b)', 0, 'b'), ('(?P<x>a)?(?(x)b|c)', 0, 'c'),
 ]
 
 # Letters whose cases Python and the engine's case folding join differently: the long s, the
