@@ -42,6 +42,8 @@ Status require_utf8(std::string_view text, const char* what) {
 namespace {
 
 using re_detail::engine_message;
+using re_detail::kReBackrefTag;
+using re_detail::kReStepTag;
 
 bool all_digits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -69,11 +71,6 @@ std::optional<std::pair<std::string, size_t>> brace_quantifier(std::string_view 
   }
   return std::make_pair("{" + text + "}", close + 1);
 }
-
-struct Translation {
-  std::string text;
-  bool ascii;  // (?a): the engine's classes without Unicode
-};
 
 // Characters that Python's case-insensitive matching takes as one letter but the engine's
 // case folding keeps apart: the dotted and dotless i's, two pairs of Greek letters with
@@ -111,6 +108,36 @@ constexpr const char* kPythonNonSpaces =
     "\\x{202a}-\\x{202e}\\x{2030}-\\x{205e}\\x{2060}-\\x{2fff}\\x{3001}-\\x{10ffff}";
 
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char32_t ascii_swapcase(char32_t c) { return c ^ 0x20; }
+
+// Python's ASCII classes (?a), spelled out: the engine's own ASCII option holds only for a whole
+// pattern. Each is kept out of the engine's case folding, which would add the Kelvin sign and
+// the long s to the letters; inside a class, the members that stand for them.
+struct AsciiClass {
+  const char* outside;
+  const char* inside;
+};
+constexpr AsciiClass kAsciiWord{"(?-i:[A-Za-z0-9_])", "A-Za-z0-9_"};
+constexpr AsciiClass kAsciiNonWord{"(?-i:[^A-Za-z0-9_])", "\\x{0}-\\x{2f}\\x{3a}-\\x{40}\\x{5b}-\\x{5e}\\x{60}\\x{7b}-\\x{10ffff}"};
+constexpr AsciiClass kAsciiDigit{"[0-9]", "0-9"};
+constexpr AsciiClass kAsciiNonDigit{"[^0-9]", "\\x{0}-\\x{2f}\\x{3a}-\\x{10ffff}"};
+constexpr AsciiClass kAsciiSpace{"[\\x{9}-\\x{d}\\x{20}]", "\\x{9}-\\x{d}\\x{20}"};
+constexpr AsciiClass kAsciiNonSpace{"[^\\x{9}-\\x{d}\\x{20}]", "\\x{0}-\\x{8}\\x{e}-\\x{1f}\\x{21}-\\x{10ffff}"};
+constexpr const char* kAsciiBoundary =
+    "(?-i:(?<=[A-Za-z0-9_])(?![A-Za-z0-9_])|(?<![A-Za-z0-9_])(?=[A-Za-z0-9_]))";
+// Python's \B never matches in an empty text.
+constexpr const char* kAsciiNonBoundary =
+    "(?-i:(?!\\A\\z)(?:(?<=[A-Za-z0-9_])(?=[A-Za-z0-9_])|(?<![A-Za-z0-9_])(?![A-Za-z0-9_])))";
+constexpr const char* kNonBoundary = "(?!\\A\\z)\\B";
+
+// A back-reference that ignores case, compared as Python compares it (each letter by its lower
+// case, in ASCII only under (?a)) by the matcher's callouts: the first finds where the
+// reference ends, the second steps up to there. Atomic, since Python's comparison has one outcome.
+std::string caseless_back_reference(uint32_t group, bool ascii) {
+  return "(?>(?C\"" + std::string(kReBackrefTag) + (ascii ? "a" : "u") + std::to_string(group) + "\")(?:(?C\"" +
+         kReStepTag + "\")(?s:.))*)";
+}
+
 bool is_octal(char c) { return c >= '0' && c <= '7'; }
 // Python's verbose mode skips these between the items of a pattern.
 bool is_verbose_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -133,10 +160,9 @@ Escape one_char(char32_t cp) {
 class Translator {
  public:
   Translator(std::string_view pat, int64_t flags)
-      : pat_(pat), icase_(flags & kReIgnoreCase), multiline_(flags & kReMultiLine), verbose_(flags & kReVerbose),
-        any_icase_(icase_) {}
+      : pat_(pat), icase_(flags & kReIgnoreCase), multiline_(flags & kReMultiLine), verbose_(flags & kReVerbose) {}
 
-  Res<Translation> run() {
+  Res<std::string> run() {
     out_.reserve(pat_.size() + 16);
     while (i_ < pat_.size()) {
       if (in_class_) {
@@ -145,15 +171,17 @@ class Translator {
         QZ_CHECK(item());
       }
     }
-    if (ascii_ && any_icase_) return re_error_text("ASCII-only matching that ignores case is not supported");
+    if (cond_ref_ > groups_) return re_error_text("invalid group reference " + std::to_string(cond_ref_));
     // A trailing comment in verbose mode would swallow the ')' of an anchoring wrapper.
     if (verbose_) out_ += '\n';
-    return Translation{std::move(out_), ascii_};
+    return std::move(out_);
   }
 
  private:
   struct Frame {
-    bool icase, multiline, verbose;
+    bool icase, multiline, verbose, ascii;
+    uint32_t group;           // the capture group it opens, 0 for none
+    bool lookbehind;
   };
 
   Status item() {
@@ -183,23 +211,26 @@ class Translator {
           icase_ = frames_.back().icase;
           multiline_ = frames_.back().multiline;
           verbose_ = frames_.back().verbose;
+          ascii_ = frames_.back().ascii;
           frames_.pop_back();
         }
         out_ += ')';
         ++i_;
         return ok_status();
       case '[':
-        out_ += '[';
+        // Ignoring ASCII case only, the class lists both cases itself.
+        class_ascii_icase_ = ascii_ && icase_;
+        out_ += class_ascii_icase_ ? "(?-i:[" : "[";
         ++i_;
         in_class_ = true;
         class_sets_ = 0;
+        class_swaps_.clear();
         class_last_.reset();
         range_open_ = after_set_ = false;
         if (i_ < pat_.size() && pat_[i_] == '^') out_ += pat_[i_++];
         if (i_ < pat_.size() && pat_[i_] == ']') {  // a leading ']' is a member of the class
           out_ += "\\]";
-          ++i_;
-          QZ_CHECK(class_member(U']'));
+          QZ_CHECK(class_member(U']', i_++));
         }
         return ok_status();
       case '$':
@@ -229,8 +260,22 @@ class Translator {
   }
 
   // A character outside a class; ignoring case, one of the extra case sets becomes a class.
+  // Ignoring ASCII case only, a letter is its two cases and nothing else folds.
   void literal(const Escape& e) {
-    unsigned sets = icase_ && e.cp ? extra_case_sets(*e.cp, *e.cp) : 0;
+    if (ascii_ && icase_ && e.cp && (*e.cp >= 0x80 || is_ascii_letter(*e.cp))) {
+      out_ += "(?-i:";
+      if (is_ascii_letter(*e.cp)) {
+        out_ += '[';
+        out_ += static_cast<char>(*e.cp);
+        out_ += static_cast<char>(ascii_swapcase(*e.cp));
+        out_ += ']';
+      } else {
+        out_ += e.text;
+      }
+      out_ += ')';
+      return;
+    }
+    unsigned sets = icase_ && !ascii_ && e.cp ? extra_case_sets(*e.cp, *e.cp) : 0;
     if (sets == 0) {
       out_ += e.text;
       return;
@@ -243,48 +288,69 @@ class Translator {
   Status class_item() {
     char c = pat_[i_];
     if (c == ']') {
-      if (icase_) append_case_sets(out_, class_sets_);
-      out_ += ']';
+      if (icase_ && !ascii_) append_case_sets(out_, class_sets_);
+      out_ += class_swaps_;
+      out_ += class_ascii_icase_ ? "])" : "]";
       ++i_;
       in_class_ = false;
       return ok_status();
     }
     if (c == '-' && i_ + 1 < pat_.size() && pat_[i_ + 1] != ']' && (class_last_ || after_set_)) {
-      if (after_set_) return re_error_text("bad character range");
       out_ += '-';
       ++i_;
       range_open_ = true;
       return ok_status();
     }
+    size_t from = i_;
     if (c == '\\') {
       QZ_TRY(Escape e, escape(true));
       out_ += e.text;
-      return class_member(e.cp);
+      return class_member(e.cp, from);
     }
     if (c == '[') {  // never the start of a POSIX class as in the engine
       out_ += "\\[";
       ++i_;
-      return class_member(U'[');
+      return class_member(U'[', from);
     }
-    size_t from = i_;
     char32_t cp = utf8_next(pat_, i_);
     out_ += pat_.substr(from, i_ - from);
-    return class_member(cp);
+    return class_member(cp, from);
   }
 
-  // cp: the member's one character; nothing for a class such as \d. A class is no end of a range.
-  Status class_member(std::optional<char32_t> cp) {
-    after_set_ = !cp;
+  // cp: the member's one character; nothing for a class such as \d. A class is no end of a
+  // range. from: where the member starts in the pattern.
+  Status class_member(std::optional<char32_t> cp, size_t from) {
     if (range_open_) {
       range_open_ = false;
-      if (!cp) return re_error_text("bad character range");
-      if (class_last_ && *class_last_ <= *cp) class_sets_ |= extra_case_sets(*class_last_, *cp);
+      bool from_set = after_set_;
+      after_set_ = !cp;
+      if (from_set || !cp || *class_last_ > *cp)
+        return re_error_text("bad character range " + std::string(pat_.substr(member_from_, i_ - member_from_)));
+      class_sets_ |= extra_case_sets(*class_last_, *cp);
+      add_ascii_swaps(*class_last_, *cp);
       class_last_.reset();
       return ok_status();
     }
-    if (cp) class_sets_ |= extra_case_sets(*cp, *cp);
+    after_set_ = !cp;
+    member_from_ = from;
+    if (cp) {
+      class_sets_ |= extra_case_sets(*cp, *cp);
+      add_ascii_swaps(*cp, *cp);
+    }
     class_last_ = cp;
     return ok_status();
+  }
+
+  // Ignoring ASCII case only: the other case of the ASCII letters in lo ... hi.
+  void add_ascii_swaps(char32_t lo, char32_t hi) {
+    if (!class_ascii_icase_) return;
+    for (auto [first, last] : {std::pair<char32_t, char32_t>{'A', 'Z'}, {'a', 'z'}}) {
+      char32_t a = std::max(lo, first), b = std::min(hi, last);
+      if (a > b) continue;
+      append_code_point(class_swaps_, ascii_swapcase(a));
+      class_swaps_ += '-';
+      append_code_point(class_swaps_, ascii_swapcase(b));
+    }
   }
 
   Status open_group() {
@@ -292,7 +358,7 @@ class Translator {
     if (i_ + 1 < n && pat_[i_ + 1] == '*') return re_error_text("nothing to repeat");
     if (i_ + 1 >= n || pat_[i_ + 1] != '?') {
       at_start_ = false;
-      push_group("(", 1);
+      push_group("(", 1, ++groups_);
       return ok_status();
     }
     if (i_ + 2 >= n) return re_error_text("unexpected end of pattern");
@@ -312,6 +378,7 @@ class Translator {
     }
     if (d == '<' && i_ + 3 < n && (pat_[i_ + 3] == '=' || pat_[i_ + 3] == '!')) {
       push_group(pat_.substr(i_, 4), 4);
+      frames_.back().lookbehind = true;
       return ok_status();
     }
     if (d == 'P' && i_ + 3 < n && (pat_[i_ + 3] == '<' || pat_[i_ + 3] == '=')) {
@@ -319,12 +386,15 @@ class Translator {
       char close = pat_[i_ + 3] == '<' ? '>' : ')';
       size_t end = pat_.find(close, i_ + 4);
       if (end == std::string_view::npos) return re_error_text("missing group name");
+      std::string name(pat_.substr(i_ + 4, end - i_ - 4));
       if (close == ')') {
-        QZ_CHECK(back_reference_allowed());
-        out_ += pat_.substr(i_, end + 1 - i_);
+        auto known = std::find_if(names_.begin(), names_.end(), [&](const auto& e) { return e.first == name; });
+        if (known == names_.end()) return re_error_text("unknown group name '" + name + "'");
+        QZ_CHECK(back_reference(known->second, pat_.substr(i_, end + 1 - i_)));
         i_ = end + 1;
       } else {
-        push_group(pat_.substr(i_, end + 1 - i_), end + 1 - i_);
+        names_.emplace_back(name, ++groups_);
+        push_group(pat_.substr(i_, end + 1 - i_), end + 1 - i_, groups_);
       }
       return ok_status();
     }
@@ -336,25 +406,48 @@ class Translator {
         return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
       });
       if (!word) return re_error_text("bad character in group name '" + std::string(cond) + "'");
-      if (cond == "DEFINE" || (cond[0] == 'R' && !all_digits(cond))) {
-        return re_error_text("unknown group name '" + std::string(cond) + "'");
+      std::string number(cond);
+      if (all_digits(cond)) {  // Python checks the number once the whole pattern is read
+        cond_ref_ = std::max<uint64_t>(cond_ref_, cond.size() > 9 ? UINT32_MAX : std::stoul(number));
+      } else {
+        // By its number: the engine reads some names (R, R1, DEFINE) as tests of its own.
+        auto known = std::find_if(names_.begin(), names_.end(), [&](const auto& e) { return e.first == cond; });
+        if (known == names_.end()) return re_error_text("unknown group name '" + number + "'");
+        number = std::to_string(known->second);
       }
-      push_group(pat_.substr(i_, end + 1 - i_), end + 1 - i_);
+      push_group("(?(" + number + ")", end + 1 - i_);
       return ok_status();
     }
-    std::string what(pat_.substr(i_ + 1, d == 'P' || d == '<' ? 3 : 2));
-    return re_error_text("unknown extension " + what);
+    // Quoted as Python does: '?' and one character, two after 'P' or '<', each whole.
+    size_t end = i_ + 2;
+    utf8_next(pat_, end);
+    if (d == 'P' || d == '<') {
+      if (end >= n) return re_error_text("unexpected end of pattern");
+      utf8_next(pat_, end);
+    }
+    return re_error_text("unknown extension " + std::string(pat_.substr(i_ + 1, end - i_ - 1)));
   }
 
-  // Python compares a back-reference's letters by their lower case, the engine by its case
-  // folding: they disagree on letters such as the long s, the micro sign and the dotted I.
-  Status back_reference_allowed() const {
-    if (icase_) return re_error_text("a back-reference that ignores case is not supported");
+  // A reference to a group that Python accepts: one opened and closed before it. Python
+  // compares its letters by their lower case, the engine by its case folding (they disagree on
+  // the long s, the micro sign, the dotted I and more), so ignoring case it goes to the callouts.
+  Status back_reference(uint32_t group, std::string_view engine_text) {
+    if (group > groups_) return re_error_text("invalid group reference " + std::to_string(group));
+    for (const Frame& f : frames_)
+      if (f.group == group) return re_error_text("cannot refer to an open group");
+    if (icase_) {
+      // The engine looks behind by a fixed length only; the comparison's length is the group's.
+      for (const Frame& f : frames_)
+        if (f.lookbehind) return re_error_text("a back-reference that ignores case in a look-behind is not supported");
+      out_ += caseless_back_reference(group, ascii_);
+    } else {
+      out_ += engine_text;
+    }
     return ok_status();
   }
 
-  void push_group(std::string_view text, size_t consumed) {
-    frames_.push_back(Frame{icase_, multiline_, verbose_});
+  void push_group(std::string_view text, size_t consumed, uint32_t group = 0) {
+    frames_.push_back(Frame{icase_, multiline_, verbose_, ascii_, group, false});
     out_ += text;
     i_ += consumed;
   }
@@ -387,16 +480,13 @@ class Translator {
     for (char f : off)
       if (has(on, f)) return re_error_text("bad inline flags: flag turned on and off");
     if (global && !at_start_) return re_error_text("global flags not at the start of the expression");
-    if (has(on, 'a')) {
-      // The engine sets ASCII-only classes for a whole pattern, never for a part of it.
-      if (!global) return re_error_text("the ASCII flag is supported only for the whole pattern");
-      ascii_ = true;
-    }
-    std::string engine;  // Python's 'u' is the default for str patterns; 'a' is the engine's option
+    std::string engine;  // Python's 'u' is the default for str patterns; 'a' is spelled out
     for (char f : on)
       if (f != 'a' && f != 'u') engine += f;
-    if (!global) frames_.push_back(Frame{icase_, multiline_, verbose_});
-    if (has(on, 'i')) icase_ = any_icase_ = true;
+    if (!global) frames_.push_back(Frame{icase_, multiline_, verbose_, ascii_, 0, false});
+    if (has(on, 'a')) ascii_ = true;
+    if (has(on, 'u')) ascii_ = false;
+    if (has(on, 'i')) icase_ = true;
     if (has(on, 'm')) multiline_ = true;
     if (has(on, 'x')) verbose_ = true;
     if (has(off, 'i')) icase_ = false;
@@ -423,16 +513,25 @@ class Translator {
     auto bad = [&]() { return re_error_text("bad escape " + raw); };
     if (is_ascii_letter(c)) {
       switch (c) {
-        case 'd': case 'D': case 'w': case 'W': return same();
+        case 'd': if (ascii_) return ascii_class(kAsciiDigit, in_class); return same();
+        case 'D': if (ascii_) return ascii_class(kAsciiNonDigit, in_class); return same();
+        case 'w': if (ascii_) return ascii_class(kAsciiWord, in_class); return same();
+        case 'W': if (ascii_) return ascii_class(kAsciiNonWord, in_class); return same();
         // Python's Unicode white space is not the engine's (\x1c to \x1f are spaces, U+180E is not).
         case 's':
-          if (ascii_) return same();
+          if (ascii_) return ascii_class(kAsciiSpace, in_class);
           return Escape{in_class ? kPythonSpaces : "[" + std::string(kPythonSpaces) + "]", std::nullopt};
         case 'S':
-          if (ascii_) return same();
+          if (ascii_) return ascii_class(kAsciiNonSpace, in_class);
           return Escape{in_class ? kPythonNonSpaces : "[^" + std::string(kPythonSpaces) + "]", std::nullopt};
-        case 'A': case 'B': if (in_class) return bad(); return same();
-        case 'b': if (in_class) return one_char(0x08); return same();
+        case 'A': if (in_class) return bad(); return same();
+        case 'B':
+          if (in_class) return bad();
+          return Escape{ascii_ ? kAsciiNonBoundary : kNonBoundary, std::nullopt};
+        case 'b':
+          if (in_class) return one_char(0x08);
+          if (ascii_) return Escape{kAsciiBoundary, std::nullopt};
+          return same();
         // Python's \Z is the very end of the text; in a class the engine refuses it.
         case 'Z': if (in_class) return same(); return Escape{"\\z", std::nullopt};
         case 'a': return one_char(0x07);
@@ -461,16 +560,20 @@ class Translator {
         i_ += 2;
         return octal(start);
       }
-      // A group reference of one or two digits, as Python reads it; the engine checks the group.
+      // A group reference of one or two digits, as Python reads it.
       std::string digits(1, static_cast<char>(c));
       if (i_ < pat_.size() && pat_[i_] >= '0' && pat_[i_] <= '9') digits += pat_[i_++];
-      QZ_CHECK(back_reference_allowed());
-      if (digits.size() == 1) return same();
-      return Escape{"\\g{" + digits + "}", std::nullopt};
+      // Written straight to the output: the reference is an item of its own, never a class member.
+      QZ_CHECK(back_reference(static_cast<uint32_t>(std::stoul(digits)), "\\g{" + digits + "}"));
+      return Escape{"", std::nullopt};
     }
     // Any other character stands for itself; past ASCII it needs no backslash in the engine.
     if (c >= 0x80) return Escape{raw.substr(1), c};
     return Escape{raw, c};
+  }
+
+  static Escape ascii_class(const AsciiClass& c, bool in_class) {
+    return Escape{in_class ? c.inside : c.outside, std::nullopt};
   }
 
   Res<Escape> octal(size_t start) {
@@ -516,14 +619,19 @@ class Translator {
   std::string out_;
   std::vector<Frame> frames_;
   bool icase_, multiline_, verbose_;
-  bool any_icase_;
   bool ascii_ = false;
+  uint32_t groups_ = 0;  // capture groups opened so far
+  uint64_t cond_ref_ = 0;  // the largest group number a condition refers to
+  std::vector<std::pair<std::string, uint32_t>> names_;
   bool at_start_ = true;  // only global flag groups, spaces and comments so far
   bool in_class_ = false;
   unsigned class_sets_ = 0;
   std::optional<char32_t> class_last_;
   bool range_open_ = false;
   bool after_set_ = false;  // the last member was a class such as \d
+  size_t member_from_ = 0;  // where the last member starts
+  bool class_ascii_icase_ = false;  // the class ignores ASCII case only
+  std::string class_swaps_;         // its members' other cases
 };
 
 struct CacheKey {
@@ -587,8 +695,7 @@ uint32_t capture_count(const pcre2_code* code) {
 
 Res<std::string> translate_pattern(std::string_view pat, int64_t flags) {
   QZ_CHECK(re_detail::require_utf8(pat, "the pattern"));
-  QZ_TRY(Translation t, Translator(pat, flags).run());
-  return std::move(t.text);
+  return Translator(pat, flags).run();
 }
 
 Res<ReCode> re_compile_variant(std::string_view text, uint32_t options) {
@@ -646,11 +753,10 @@ PyResult re_compile(std::string_view pattern, int64_t flags) {
   }
   if (flags & ~kAllowedFlags) return PyError::unsupported("re flags " + std::to_string(flags));
   QZ_CHECK(re_detail::require_utf8(pattern, "the pattern"));
-  QZ_TRY(Translation translation, Translator(pattern, flags).run());
-  // Unicode classes unless the pattern asked for ASCII ones: the option stands in the text so
-  // that the variants compiled later see it too.
-  std::string prefix = (translation.ascii ? "" : "(*UCP)") + flag_prefix(flags);
-  const std::string& t = translation.text;
+  QZ_TRY(std::string t, Translator(pattern, flags).run());
+  // Unicode classes (the pattern's (?a) is spelled out): the option stands in the text so that
+  // the variants compiled later see it too.
+  std::string prefix = "(*UCP)" + flag_prefix(flags);
 
   auto* p = new RePattern;
   PyValue value = PyValue::from_obj(ValueKind::Pattern, p);  // frees p on a failure below

@@ -12,6 +12,11 @@
 
 namespace qz::re_detail {
 
+// The texts of the callouts that compare a back-reference ignoring case as Python does: the
+// first is followed by 'a' (ASCII) or 'u' and the group number; the second steps over the text.
+inline constexpr const char* kReBackrefTag = "B";
+inline constexpr const char* kReStepTag = "S";
+
 // The engine's text for an error code.
 std::string engine_message(int code);
 

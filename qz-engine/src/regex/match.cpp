@@ -1,4 +1,6 @@
 // Running a compiled pattern: search, match, fullmatch, all matches, findall, split, sub.
+#include <unicode/uchar.h>
+
 #include <algorithm>
 
 #include "internal.hpp"
@@ -8,6 +10,37 @@ namespace qz {
 namespace re_detail {
 
 namespace {
+
+// Where the back-reference being matched ends. The reference is atomic and holds no other
+// callout, so one per thread suffices.
+thread_local size_t t_reference_end = 0;
+
+char32_t python_lower(char32_t c, bool ascii) {
+  if (ascii) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+  return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
+
+// The callouts of a back-reference that ignores case: Python takes it when the text at the
+// position has as many characters as the group, each equal to the group's by lower case.
+int reference_callout(pcre2_callout_block* block, void*) {
+  std::string_view tag(reinterpret_cast<const char*>(block->callout_string), block->callout_string_length);
+  if (tag == kReStepTag) return block->current_position < t_reference_end ? 0 : 1;
+  if (tag.size() < 3 || tag.substr(0, 1) != kReBackrefTag) return 1;
+  bool ascii = tag[1] == 'a';
+  uint32_t group = 0;
+  for (char d : tag.substr(2)) group = group * 10 + static_cast<uint32_t>(d - '0');
+  if (group >= block->capture_top || block->offset_vector[2 * group] == PCRE2_UNSET) return 1;
+  std::string_view subject(reinterpret_cast<const char*>(block->subject), block->subject_length);
+  std::string_view ref = subject.substr(block->offset_vector[2 * group],
+                                        block->offset_vector[2 * group + 1] - block->offset_vector[2 * group]);
+  size_t at = block->current_position;
+  for (size_t r = 0; r < ref.size();) {
+    if (at >= subject.size()) return 1;
+    if (python_lower(utf8_next(subject, at), ascii) != python_lower(utf8_next(ref, r), ascii)) return 1;
+  }
+  t_reference_end = at;
+  return 0;
+}
 
 // The engine's per-thread match context (with the step limit) and match data.
 struct EngineState {
@@ -19,6 +52,7 @@ struct EngineState {
   EngineState() {
     context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(context, kReMatchLimit);
+    pcre2_set_callout(context, reference_callout, nullptr);
     // Compiled patterns run as machine code; a deep pattern gets room to grow to 8 MiB.
     jit_stack = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
     if (jit_stack) pcre2_jit_stack_assign(context, nullptr, jit_stack);

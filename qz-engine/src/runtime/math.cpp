@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qz {
@@ -25,6 +26,9 @@ constexpr int64_t kMaxProductTerms = 200000;
 
 PyError domain_error() { return PyError::value("math domain error"); }
 PyError beyond_64_bits() { return PyError::unsupported("an integer beyond 64 bits"); }
+PyError too_many_factors() {
+  return PyError::unsupported("a product beyond the limit of " + std::to_string(kMaxProductTerms) + " factors");
+}
 
 // ---- gamma and lgamma (Lanczos approximation) ----
 
@@ -101,6 +105,13 @@ bool product_too_large(int64_t n, int64_t count) {
     if (bits > static_cast<double>(kMaxIntBits)) return true;
   }
   return false;
+}
+
+// Which limit a product of count factors from n down passes, if any.
+std::optional<PyError> product_limit(int64_t n, int64_t count) {
+  if (count > kMaxProductTerms) return too_many_factors();
+  if (product_too_large(n, count)) return int_size_limit_error();
+  return std::nullopt;
 }
 
 // comb and perm take only bool and int arguments.
@@ -474,7 +485,7 @@ PyResult math_comb(const PyValue& n, const PyValue& k) {
     }
   }
   if (fits) return PyValue::integer(static_cast<int64_t>(c));
-  if (m > kMaxProductTerms || product_too_large(a.n, m)) return beyond_64_bits();
+  if (auto e = product_limit(a.n, m)) return *e;
   mpz_class top = range_product(static_cast<uint64_t>(a.n - m + 1), static_cast<uint64_t>(a.n));
   mpz_class bottom = range_product(2, static_cast<uint64_t>(m));
   mpz_class r;
@@ -485,7 +496,7 @@ PyResult math_comb(const PyValue& n, const PyValue& k) {
 PyResult math_perm(const PyValue& n, const PyValue& k) {
   QZ_TRY(CombPermArgs a, comb_perm_args(n, k));
   if (a.n < a.k) return PyValue::integer(0);
-  if (a.k > kMaxProductTerms || product_too_large(a.n, a.k)) return beyond_64_bits();
+  if (auto e = product_limit(a.n, a.k)) return *e;
   return value_from_bigint_checked(
       range_product(static_cast<uint64_t>(a.n - a.k + 1), static_cast<uint64_t>(a.n)));
 }
@@ -495,7 +506,7 @@ PyResult math_factorial(const PyValue& n) {
   if (!n.is(ValueKind::Int)) return PyError::type("factorial() only accepts integral values");
   int64_t v = n.as_int();
   if (v < 0) return PyError::value("factorial() not defined for negative values");
-  if (v > kMaxProductTerms) return beyond_64_bits();
+  if (v > kMaxProductTerms) return too_many_factors();
   return value_from_bigint_checked(range_product(2, static_cast<uint64_t>(v)));
 }
 
@@ -524,7 +535,7 @@ PyResult math_gcd_lcm(std::string_view name, std::span<const PyValue> args) {
     } else {
       mpz_lcm(acc.get_mpz_t(), acc.get_mpz_t(), x->get_mpz_t());
     }
-    if (mpz_sizeinbase(acc.get_mpz_t(), 2) > kMaxIntBits) return beyond_64_bits();
+    if (mpz_sizeinbase(acc.get_mpz_t(), 2) > kMaxIntBits) return int_size_limit_error();
   }
   return value_from_bigint(acc);
 }

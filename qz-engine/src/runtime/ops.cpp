@@ -121,9 +121,9 @@ PyResult inline_product(Limbs x, Limbs y) {
     default:
       // A product of m-bit and n-bit numbers has at least m + n - 1 bits: refuse before computing.
       if (u != 0 && v != 0 && mpz_sizeinbase(u.get_mpz_t(), 2) + mpz_sizeinbase(v.get_mpz_t(), 2) - 1 > kMaxIntBits)
-        return PyError::unsupported("an integer beyond 64 bits");
+        return int_size_limit_error();
       mpz_mul(r.get_mpz_t(), u.get_mpz_t(), v.get_mpz_t());
-      if (mpz_sizeinbase(r.get_mpz_t(), 2) > kMaxIntBits && r != 0) return PyError::unsupported("an integer beyond 64 bits");
+      if (mpz_sizeinbase(r.get_mpz_t(), 2) > kMaxIntBits && r != 0) return int_size_limit_error();
       return value_from_bigint(std::move(r));
   }
 }
@@ -396,7 +396,7 @@ PyResult int_pow(int64_t x, int64_t n) {
   if (x == -1) return PyValue::integer(n % 2 == 0 ? 1 : -1);
   if (x == 0) return PyValue::integer(n == 0 ? 1 : 0);
   if (x == 1) return PyValue::integer(1);
-  if (n >= (int64_t{1} << 32)) return beyond_64_bits();
+  if (n >= (int64_t{1} << 32)) return int_size_limit_error();  // at least 2^32 bits
   // |x| >= 2 here, so a square that overflows while bits remain means the power does too.
   int64_t r = 1, p = x;
   for (uint64_t m = static_cast<uint64_t>(n);;) {
@@ -662,7 +662,7 @@ PyResult bigint_pow(const mpz_class& x, uint64_t n) {
   if (x == 1) return PyValue::integer(1);
   if (x == -1) return PyValue::integer(n % 2 == 0 ? 1 : -1);
   uint64_t grow = mpz_sizeinbase(x.get_mpz_t(), 2) - 1;  // >= 1 for |x| >= 2
-  if (n > kMaxIntBits / grow) return beyond_64_bits();
+  if (n > kMaxIntBits / grow) return int_size_limit_error();
   mpz_class r;
   mpz_pow_ui(r.get_mpz_t(), x.get_mpz_t(), n);
   return value_from_bigint(r);

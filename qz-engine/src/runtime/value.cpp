@@ -104,9 +104,12 @@ PyValue value_from_bigint(mpz_class&& z) {
   return PyValue::from_obj(ValueKind::BigInt, new BigIntObj(std::move(z)));
 }
 
+PyError int_size_limit_error() {
+  return PyError::unsupported("an integer beyond the limit of " + std::to_string(kMaxIntBits) + " bits");
+}
+
 PyResult value_from_bigint_checked(const mpz_class& z) {
-  if (mpz_sizeinbase(z.get_mpz_t(), 2) > kMaxIntBits && z != 0)
-    return PyError::unsupported("an integer beyond 64 bits");
+  if (mpz_sizeinbase(z.get_mpz_t(), 2) > kMaxIntBits && z != 0) return int_size_limit_error();
   return value_from_bigint(z);
 }
 

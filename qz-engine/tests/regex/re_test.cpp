@@ -55,7 +55,7 @@ TEST(ReTranslate, PythonSyntaxBecomesTheEngineDialect) {
       {"abc$", "abc(?:\\z|(?=\\n\\z))"},
       {"a\\Z", "a\\z"},
       {"[\\Z]", "[\\Z]"},
-      {"\\[\\{\\d\\1", "\\[\\{\\d\\1"},
+      {"(a)\\[\\{\\d\\1", "(a)\\[\\{\\d\\g{1}"},
       {"\\\\", "\\\\"},
       {"(?P<n>a)(?P=n)(?<=a)", "(?P<n>a)(?P=n)(?<=a)"},
       {"é{2}ü", "é{2}ü"},
@@ -515,7 +515,10 @@ TEST(ReMatchMethods, TextForms) {
   EXPECT_EQ(value_repr(*re("search", "x*", {S("ab")})), "<re.Match object; span=(0, 0), match=''>");
 }
 
-// ---- tables generated once with CPython 3.11, where its re agrees ----
+// ---- tables written by make_re_cases.py from CPython's re, in full ----
+// A row that differs from CPython names the rule of this runtime that makes it differ.
+
+std::string differs(const char* why) { return why ? std::string(" (differs from CPython: ") + why + ")" : ""; }
 
 struct PyCase {
   const char* pattern;
@@ -526,6 +529,7 @@ struct PyCase {
   const char* repl;
   const char* sub;
   const char* sub_once;
+  const char* differs;
 };
 
 const PyCase kPythonCases[] = {
@@ -534,7 +538,7 @@ const PyCase kPythonCases[] = {
 
 TEST(RePythonTable, SearchFindallSplitSub) {
   for (const auto& c : kPythonCases) {
-    std::string where = std::string("pattern ") + c.pattern + " subject " + c.subject;
+    std::string where = std::string("pattern ") + c.pattern + " subject " + c.subject + differs(c.differs);
     PyValue s = S(c.subject);
     EXPECT_EQ(show(re("search", c.pattern, {s})), c.search) << where;
     EXPECT_EQ(show(re("findall", c.pattern, {s})), c.findall) << where;
@@ -555,6 +559,7 @@ struct PyWindowCase {
   const char* match;
   const char* fullmatch;
   const char* findall;
+  const char* differs;
 };
 
 const PyWindowCase kPythonWindowCases[] = {
@@ -566,7 +571,7 @@ TEST(RePythonTable, WindowsOfSearchMatchFullmatchFindall) {
     ValueVec args{S(c.subject), I(c.pos)};
     if (c.endpos != kNoEnd) args.push_back(I(c.endpos));
     std::string where = std::string("pattern ") + c.pattern + " subject " + c.subject + " pos " +
-                        std::to_string(c.pos) + " endpos " + std::to_string(c.endpos);
+                        std::to_string(c.pos) + " endpos " + std::to_string(c.endpos) + differs(c.differs);
     EXPECT_EQ(show(re("search", c.pattern, args)), c.search) << where;
     EXPECT_EQ(show(re("match", c.pattern, args)), c.match) << where;
     EXPECT_EQ(show(re("fullmatch", c.pattern, args)), c.fullmatch) << where;
@@ -576,155 +581,29 @@ TEST(RePythonTable, WindowsOfSearchMatchFullmatchFindall) {
 
 struct PySyntaxCase {
   const char* pattern;
+  int64_t flags;
   const char* subject;
-  const char* search;  // Python's search result; for a pattern Python refuses, our error
+  const char* search;  // "re.error": any message of the engine's
+  const char* differs;
 };
 
-// Escapes, inline flags and case-insensitive letters as CPython 3.11 reads them. A pattern
-// Python refuses is refused here too (the wording after "re.error: " is ours; "re.error"
-// alone stands for any text of the engine's). The patterns that Python takes but this
-// runtime refuses, rather than match differently, are marked.
+// Escapes, inline flags, letter case (back-references included) and error messages.
 const PySyntaxCase kPythonSyntaxCases[] = {
-    {"\\u00e9", "café", "<re.Match object; span=(3, 4), match='é'>"},
-    {"[\\u00e0-\\u00ff]+", "voilà ça", "<re.Match object; span=(4, 5), match='à'>"},
-    {"\\U0001F600", "x😀", "<re.Match object; span=(1, 2), match='😀'>"},
-    {"\\N{DIGIT ONE}", "a1", "<re.Match object; span=(1, 2), match='1'>"},
-    {"\\N{digit one}+", "a11", "<re.Match object; span=(1, 3), match='11'>"},
-    {"\\N{LATIN SMALL LETTER E WITH ACUTE}", "é", "<re.Match object; span=(0, 1), match='é'>"},
-    {"[\\N{DIGIT ONE}-\\N{DIGIT THREE}]+", "0123456", "<re.Match object; span=(1, 4), match='123'>"},
-    {"\\N{HANGUL SYLLABLE GA}", "가", "<re.Match object; span=(0, 1), match='가'>"},
-    {"\\x41+", "zAA", "<re.Match object; span=(1, 3), match='AA'>"},
-    {"[\\x41-\\x43]+", "xABCD", "<re.Match object; span=(1, 4), match='ABC'>"},
-    {"\\v", "a\x0a""b\x0b""c", "<re.Match object; span=(3, 4), match='\\x0b'>"},
-    {"[\\v]", "\x0a""\x0b""", "<re.Match object; span=(1, 2), match='\\x0b'>"},
-    {"\\101", "zA", "<re.Match object; span=(1, 2), match='A'>"},
-    {"[\\101-\\103]+", "xABCD", "<re.Match object; span=(1, 4), match='ABC'>"},
-    {"\\01", "a\x01", "<re.Match object; span=(1, 2), match='\\x01'>"},
-    {"[\\1]", "a\x01""", "<re.Match object; span=(1, 2), match='\\x01'>"},
-    {"a\\12", "a\x0a""", "re.error"},
-    {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)\\10", "abcdefghijj", "<re.Match object; span=(0, 11), match='abcdefghijj'>"},
-    {"(a)\\1", "aa", "<re.Match object; span=(0, 2), match='aa'>"},
-    {"\\t\\n\\r\\f\\a", "\x09""\x0a""\x0d""\x0c""\x07""", "<re.Match object; span=(0, 5), match='\\t\\n\\r\\x0c\\x07'>"},
-    {"[\\b]", "a\x08""", "<re.Match object; span=(1, 2), match='\\x08'>"},
-    {"\\d\\b", "a1 ", "<re.Match object; span=(1, 2), match='1'>"},
-    {"\\s", "a\x1c", "<re.Match object; span=(1, 2), match='\\x1c'>"},
-    {"\\s", "\u180e", "None"},
-    {"[\\s]", "a\x1f", "<re.Match object; span=(1, 2), match='\\x1f'>"},
-    {"\\S", "\x1c", "None"},
-    {"[\\S]", "\u180e", "<re.Match object; span=(0, 1), match='\u180e'>"},
-    {"[^\\s]+", "a\x1d" "b", "<re.Match object; span=(0, 1), match='a'>"},
-    {"(?a)\\s", "\x1c", "None"},
-    {"[\\d-]+", "1-", "<re.Match object; span=(0, 2), match='1-'>"},
-    {"[\\s-z]", "a", "Other: re.error: bad character range"},
-    {"[\\S-z]", "a", "Other: re.error: bad character range"},
-    {"[a-\\d]", "a", "Other: re.error: bad character range"},
-    {"(?u)\\w+", "é1_", "<re.Match object; span=(0, 3), match='é1_'>"},
-    {"(?a)\\w+", "éa1_", "<re.Match object; span=(1, 4), match='a1_'>"},
-    {"(?a)\\d+", "٣3", "<re.Match object; span=(1, 2), match='3'>"},
-    {"(?a)\\s", "\u2003 ", "<re.Match object; span=(1, 2), match=' '>"},
-    {"(?a)\\bx", "éx", "<re.Match object; span=(1, 2), match='x'>"},
-    // Python finds nothing; the engine has no ASCII-only case folding and would match the Kelvin sign.
-    {"(?ai)k", "\u212a", "Other: re.error: ASCII-only matching that ignores case is not supported"},
-    {"(?i)i", "ı", "<re.Match object; span=(0, 1), match='ı'>"},
-    {"(?i)i", "İ", "<re.Match object; span=(0, 1), match='İ'>"},
-    {"(?i)[a-z]", "İ", "<re.Match object; span=(0, 1), match='İ'>"},
-    {"(?i)[a-z]", "ı", "<re.Match object; span=(0, 1), match='ı'>"},
-    {"(?i)I", "ı", "<re.Match object; span=(0, 1), match='ı'>"},
-    {"(?i)ı", "I", "<re.Match object; span=(0, 1), match='I'>"},
-    {"(?i)İ", "i", "<re.Match object; span=(0, 1), match='i'>"},
-    {"(?i)[^i]", "İ", "None"},
-    {"(?i)[h-j]+", "ıİ", "<re.Match object; span=(0, 2), match='ıİ'>"},
-    {"(?i:i)İ", "iİ", "<re.Match object; span=(0, 2), match='iİ'>"},
-    {"(?i:i)İ", "İi", "None"},
-    {"(?i)(?-i:i)", "İi", "<re.Match object; span=(1, 2), match='i'>"},
-    {"(?i)\\u0131", "I", "<re.Match object; span=(0, 1), match='I'>"},
-    {"(?i)ΐ", "ΐ", "<re.Match object; span=(0, 1), match='ΐ'>"},
-    {"(?i)ﬅ", "ﬆ", "<re.Match object; span=(0, 1), match='ﬆ'>"},
-    {"(?i)k", "\u212a", "<re.Match object; span=(0, 1), match='\u212a'>"},
-    {"(?i)[\\u0100-\\u017f]", "i", "<re.Match object; span=(0, 1), match='i'>"},
-    {"(?i)[\\u0100-\\u012f]", "i", "None"},
-    {"(?i)\\N{LATIN CAPITAL LETTER I WITH DOT ABOVE}", "\u0131", "<re.Match object; span=(0, 1), match='\u0131'>"},
-    {"(?i)\u03b0", "\u1fe3", "<re.Match object; span=(0, 1), match='\u1fe3'>"},
-    {"(?i)[^\\u0131]", "I", "None"},
-    {"(?i)[\\x49]", "\u0130", "<re.Match object; span=(0, 1), match='\u0130'>"},
-    {"(?i)x\\u0130+", "XIi\u0131\u0130", "<re.Match object; span=(0, 5), match='XIi\u0131\u0130'>"},
-    {"[\\Z]", "Z", "re.error"},
-    {"(?i)[^\\W\\d]+", "İıx", "<re.Match object; span=(0, 3), match='İıx'>"},
-    // Python: a match, 'iİ'; letters of a back-reference are compared another way by the engine.
-    {"(?i)(i)\\1", "iİ", "Other: re.error: a back-reference that ignores case is not supported"},
-    // Python: a match, 'sS'.
-    {"(?i)(?P<a>s)(?P=a)", "sS", "Other: re.error: a back-reference that ignores case is not supported"},
-    {"(?i:(a))\\1", "aA", "None"},
-    {"(?i)(?m)^a$", "b\x0a""A\x0a""", "<re.Match object; span=(2, 3), match='A'>"},
-    {"(?x) (?i) A # (comment", "a", "<re.Match object; span=(0, 1), match='a'>"},
-    {"(?#a(b)c", "c", "<re.Match object; span=(0, 1), match='c'>"},
-    {"(?(1)a|b)", "b", "re.error"},
-    {"(a)?(?(1)b|c)", "ab", "<re.Match object; span=(0, 2), match='ab'>"},
-    {"(?P<x>a)(?P=x)", "aa", "<re.Match object; span=(0, 2), match='aa'>"},
-    {"a++b", "aab", "<re.Match object; span=(0, 3), match='aab'>"},
-    {"(?>a+)b", "aab", "<re.Match object; span=(0, 3), match='aab'>"},
-    {"[[:alpha:]]", "x:]", "<re.Match object; span=(1, 3), match=':]'>"},
-    {"a{,2}", "aaa", "<re.Match object; span=(0, 2), match='aa'>"},
-    {"\\z", "a", "Other: re.error: bad escape \\z"},
-    {"\\G", "a", "Other: re.error: bad escape \\G"},
-    {"\\e", "a", "Other: re.error: bad escape \\e"},
-    {"\\Q", "a", "Other: re.error: bad escape \\Q"},
-    {"\\K", "a", "Other: re.error: bad escape \\K"},
-    {"\\h", "a", "Other: re.error: bad escape \\h"},
-    {"\\R", "a", "Other: re.error: bad escape \\R"},
-    {"\\X", "a", "Other: re.error: bad escape \\X"},
-    {"\\p{L}", "a", "Other: re.error: bad escape \\p"},
-    {"\\k<n>", "a", "Other: re.error: bad escape \\k"},
-    {"\\c", "a", "Other: re.error: bad escape \\c"},
-    {"[\\z]", "a", "Other: re.error: bad escape \\z"},
-    {"[\\A]", "a", "Other: re.error: bad escape \\A"},
-    {"[\\8]", "a", "Other: re.error: bad escape \\8"},
-    {"\\x4", "a", "Other: re.error: incomplete escape \\x4"},
-    {"\\x", "a", "Other: re.error: incomplete escape \\x"},
-    {"\\u12", "a", "Other: re.error: incomplete escape \\u12"},
-    {"\\U00110000", "a", "Other: re.error: bad escape \\U00110000"},
-    {"\\N", "a", "Other: re.error: missing {"},
-    {"\\N{}", "a", "Other: re.error: missing character name"},
-    {"\\N{NO SUCH NAME}", "a", "Other: re.error: undefined character name 'NO SUCH NAME'"},
-    {"\\N{DIGIT ONE", "1", "Other: re.error: missing }, unterminated name"},
-    {"\\400", "a", "Other: re.error: octal escape value \\400 outside of range 0-0o377"},
-    {"\\10", "a", "re.error"},
-    {"(?U)a", "a", "Other: re.error: unknown extension ?U"},
-    {"(?J)a", "a", "Other: re.error: unknown extension ?J"},
-    {"(?L)a", "a", "Other: re.error: bad inline flags: cannot use 'L' flag with a str pattern"},
-    {"(?au)a", "a", "Other: re.error: bad inline flags: flags 'a', 'u' and 'L' are incompatible"},
-    {"(?-i)a", "a", "Other: re.error: missing :"},
-    {"(?-a:a)", "a", "Other: re.error: bad inline flags: cannot turn off flags 'a', 'u' and 'L'"},
-    // Python matches; the engine takes ASCII-only classes for a whole pattern only.
-    {"(?a:\\w)", "a", "Other: re.error: the ASCII flag is supported only for the whole pattern"},
-    {"(?<n>a)", "a", "Other: re.error: unknown extension ?<n"},
-    {"(?P>n)", "a", "Other: re.error: unknown extension ?P>"},
-    {"(*UTF)a", "a", "Other: re.error: nothing to repeat"},
-    {"(?|a)", "a", "Other: re.error: unknown extension ?|"},
-    {"(?R)", "a", "Other: re.error: unknown extension ?R"},
-    {"(?1)", "a", "Other: re.error: unknown extension ?1"},
-    {"(?(R)a|b)", "a", "Other: re.error: unknown group name 'R'"},
-    {"a(?i)b", "ab", "Other: re.error: global flags not at the start of the expression"},
-    {"a|(?i)b", "b", "Other: re.error: global flags not at the start of the expression"},
-    {"(?i-i:a)", "a", "Other: re.error: bad inline flags: flag turned on and off"},
+#include "re_syntax_cases.inc"
 };
 
-TEST(RePythonTable, EscapesFlagsAndCaseAsPythonReadsThem) {
+TEST(RePythonTable, EscapesFlagsCaseAndMessagesAsPythonReadsThem) {
   for (const auto& c : kPythonSyntaxCases) {
-    std::string got = show(re("search", c.pattern, {S(c.subject)}));
+    PyResult p = re_compile(c.pattern, c.flags);
+    std::string got = p ? show(re("search", *p, {S(c.subject)})) : show(p);
+    std::string where = std::string("pattern ") + c.pattern + " flags " + std::to_string(c.flags) + " subject " +
+                        c.subject + differs(c.differs);
     if (std::string_view(c.search) == "re.error") {
-      EXPECT_EQ(got.rfind("Other: re.error: ", 0), 0u) << c.pattern << " gave " << got;
+      EXPECT_EQ(got.rfind("Other: re.error: ", 0), 0u) << where << " gave " << got;
     } else {
-      EXPECT_EQ(got, c.search) << "pattern " << c.pattern << " subject " << c.subject;
+      EXPECT_EQ(got, c.search) << where;
     }
   }
-  // Ignoring case by the flags argument joins the same letters.
-  PyResult p = re_compile("[a-z]", kReIgnoreCase);
-  ASSERT_TRUE(p) << show(p);
-  EXPECT_EQ(show(re("search", *p, {S("\u0130")})), "<re.Match object; span=(0, 1), match='\u0130'>");
-  p = re_compile("i$", kReIgnoreCase | kReMultiLine);
-  ASSERT_TRUE(p) << show(p);
-  EXPECT_EQ(show(re("search", *p, {S("x\u0131\n")})), "<re.Match object; span=(1, 2), match='\u0131'>");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(Values, IntegersNormaliseBetweenSixtyFourBitsAndBig) {
   mpz_ui_pow_ui(huge.get_mpz_t(), 2, kMaxIntBits);
   auto r = value_from_bigint_checked(huge);  // 4,194,305 bits
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), PyError::unsupported("an integer beyond 64 bits"));
+  EXPECT_EQ(r.error(), PyError::unsupported("an integer beyond the limit of 4194304 bits"));
   EXPECT_TRUE(value_from_bigint_checked(huge - 1));
 }
 

@@ -36,6 +36,9 @@ bool same_double(double a, double b) {
 
 const PyError kDomain = PyError::value("math domain error");
 const PyError kBeyond64 = PyError::unsupported("an integer beyond 64 bits");
+// The limits a result passes, named: its size in bits, or the number of factors of a product.
+const PyError kIntLimit = PyError::unsupported("an integer beyond the limit of 4194304 bits");
+const PyError kFactorLimit = PyError::unsupported("a product beyond the limit of 200000 factors");
 
 enum class Outcome { Ok, Domain, Range };
 
@@ -333,11 +336,11 @@ TEST(Integers, Errors) {
       {math_comb(F(5.0), I(2)), required}, {math_perm(I(5), Frac(1, 1)), required},
       {math_comb(S("5"), Pow(2, 70)), required},  // n is read before k
       {math_comb(I(-1), F(1.0)), required},        // the kinds before the signs
-      {math_comb(I(1000000), I(500000)), kBeyond64},      // more than 200000 factors
-      {math_comb(I(4611686018427387904), I(100000)), kBeyond64},  // too many bits
-      {math_perm(I(300000), I(200001)), kBeyond64},
-      {math_perm(I(4611686018427387904), I(100000)), kBeyond64},
-      {math_factorial(I(200001)), kBeyond64},
+      {math_comb(I(1000000), I(500000)), kFactorLimit},
+      {math_comb(I(4611686018427387904), I(100000)), kIntLimit},
+      {math_perm(I(300000), I(200001)), kFactorLimit},
+      {math_perm(I(4611686018427387904), I(100000)), kIntLimit},
+      {math_factorial(I(200001)), kFactorLimit},
       {math_factorial(I(-1)), PyError::value("factorial() not defined for negative values")},
       {math_factorial(B(true)), PyError::type("factorial() only accepts integral values")},
       {math_factorial(F(5.0)), PyError::type("factorial() only accepts integral values")},
@@ -347,8 +350,8 @@ TEST(Integers, Errors) {
        PyError::type("'float' object cannot be interpreted as an integer")},
       {math_gcd_lcm("lcm", std::vector<PyValue>{PyValue::none()}),
        PyError::type("'NoneType' object cannot be interpreted as an integer")},
-      {math_gcd_lcm("lcm", std::vector<PyValue>{huge_power, I(3)}), kBeyond64},
-      {math_gcd_lcm("lcm", std::vector<PyValue>{huge_power, I(3), I(0)}), kBeyond64},  // refused at once
+      {math_gcd_lcm("lcm", std::vector<PyValue>{huge_power, I(3)}), kIntLimit},
+      {math_gcd_lcm("lcm", std::vector<PyValue>{huge_power, I(3), I(0)}), kIntLimit},  // refused at once
       {math_isqrt(I(-1)), PyError::value("isqrt() argument must be nonnegative")},
       {math_isqrt(Neg(Pow(2, 70))), PyError::value("isqrt() argument must be nonnegative")},
       {math_isqrt(F(2.0)), required},

@@ -43,6 +43,8 @@ void check_cases(const std::vector<OpCase>& cases) {
 const PyError kZeroDiv = PyError::zero_division();
 const PyError kOverflow = PyError::overflow();
 const PyError kBeyond64 = PyError::unsupported("an integer beyond 64 bits");
+// A result over the integer size limit names that limit, not 64 bits.
+const PyError kIntLimit = PyError::unsupported("an integer beyond the limit of 4194304 bits");
 PyError unsupported_op(const char* op) { return PyError::type(std::string("unsupported operand for ") + op); }
 
 // ---- + - * / ----
@@ -117,7 +119,7 @@ TEST(Arithmetic, BigIntegersBeyondTheFloatRange) {
 
 TEST(Arithmetic, BigProductsAreBoundedButSumsAreNot) {
   PyValue huge = Pow2(2100000);
-  EXPECT_TRUE(fails(value_mul(huge, huge), kBeyond64));
+  EXPECT_TRUE(fails(value_mul(huge, huge), kIntLimit));
   PyResult sum = value_add(huge, huge);
   ASSERT_TRUE(sum);
   EXPECT_EQ(sum->bigint(), pow2z(2100001));
@@ -125,8 +127,8 @@ TEST(Arithmetic, BigProductsAreBoundedButSumsAreNot) {
   PyResult within = value_mul(Pow2(4194302), I(2));
   ASSERT_TRUE(within);
   EXPECT_EQ(within->bigint(), pow2z(4194303));
-  EXPECT_TRUE(fails(value_mul(Pow2(4194303), I(2)), kBeyond64));
-  EXPECT_TRUE(fails(value_mul(I(-2), Pow2(4194303)), kBeyond64));
+  EXPECT_TRUE(fails(value_mul(Pow2(4194303), I(2)), kIntLimit));
+  EXPECT_TRUE(fails(value_mul(I(-2), Pow2(4194303)), kIntLimit));
 }
 
 TEST(Arithmetic, Complex) {
@@ -532,15 +534,15 @@ TEST(Power, Integers) {
       {I(-1), "**", I(int64_t{1} << 40 | 1), I(-1)},
       {I(1), "**", I(INT64_MAX), I(1)},
       {I(0), "**", I(INT64_MAX), I(0)},
-      {I(2), "**", Pow2(32), kBeyond64},
-      {I(2), "**", I((int64_t{1} << 32) - 1), kBeyond64},
+      {I(2), "**", Pow2(32), kIntLimit},
+      {I(2), "**", I((int64_t{1} << 32) - 1), kIntLimit},
       {B(true), "**", B(false), I(1)},
       {I(-1), "**", Pow2(70), I(1)},
       {I(-1), "**", Big("1180591620717411303425"), I(-1)},
       {I(0), "**", Pow2(70), I(0)},
       {B(true), "**", Pow2(70), I(1)},
       {I(2), "**", Pow2(64), kBeyond64},
-      {I(2), "**", Big("18446744073709551615"), kBeyond64},
+      {I(2), "**", Big("18446744073709551615"), kIntLimit},
       {Pow2(70), "**", I(2), Pow2(140)},
       {Pow2(70), "**", I(0), I(1)},
       {Pow2(70), "**", I(-1), F(std::ldexp(1.0, -70))},
@@ -555,12 +557,12 @@ TEST(Power, IntegerPowerSizeLimit) {
   PyResult at_limit = value_pow(I(2), I(4194304));
   ASSERT_TRUE(at_limit);
   EXPECT_EQ(mpz_sizeinbase(at_limit->bigint().get_mpz_t(), 2), 4194305u);
-  EXPECT_TRUE(fails(value_pow(I(2), I(4194305)), kBeyond64));
+  EXPECT_TRUE(fails(value_pow(I(2), I(4194305)), kIntLimit));
   // The bound counts (bit length − 1) × n, so a base of 3 reaches further than 2.
   EXPECT_TRUE(bigint_pow(mpz_class(3), 4194304));
-  EXPECT_TRUE(fails(bigint_pow(mpz_class(3), 4194305), kBeyond64));
-  EXPECT_TRUE(fails(bigint_pow(mpz_class(4), 2097153), kBeyond64));
-  EXPECT_TRUE(fails(bigint_pow(pow2z(100), UINT64_MAX), kBeyond64));
+  EXPECT_TRUE(fails(bigint_pow(mpz_class(3), 4194305), kIntLimit));
+  EXPECT_TRUE(fails(bigint_pow(mpz_class(4), 2097153), kIntLimit));
+  EXPECT_TRUE(fails(bigint_pow(pow2z(100), UINT64_MAX), kIntLimit));
   EXPECT_TRUE(gives(bigint_pow(mpz_class(-1), UINT64_MAX), I(-1)));
   EXPECT_TRUE(gives(bigint_pow(mpz_class(0), 0), I(1)));
   EXPECT_TRUE(gives(bigint_pow(mpz_class(-3), 3), I(-27)));

@@ -199,6 +199,8 @@ bool value_truth(const PyValue& v);
 size_t utf8_char_count(std::string_view s);
 
 inline constexpr size_t kMaxIntBits = 4194304;  // 2^22
+// The error of an integer result over kMaxIntBits, naming that limit.
+PyError int_size_limit_error();
 
 // ---- work budget (per thread) ----
 struct WorkBudget {
