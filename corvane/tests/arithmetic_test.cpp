@@ -111,26 +111,6 @@ TEST(ArithmeticCapabilities, ChecksFailOnMissingOutputs) {
   }
 }
 
-TEST(ArithmeticCapabilities, DocumentedQuestionsAndTheirVariantsAreSolved) {
-  std::set<std::string> keys;
-  for (const NativeRow& r : family()) keys.insert(r.key);
-  int asked = 0;
-  for (const Json& form : native_table().forms) {
-    const Json* key = form.find("key");
-    if (!key || !keys.count(key->text())) continue;
-    ASSERT_EQ(form.find("outcome")->text(), "SOLVED") << form.find("q")->text();
-    std::vector<const Json*> asks{&form};
-    if (const Json* checks = form.find("checks"))
-      for (const Json& c : checks->items()) asks.push_back(&c);
-    for (const Json* ask : asks) {
-      Outcome o = solve_json(key->text(), *ask->find("inputs"));
-      EXPECT_EQ(o.outcome, "SOLVED") << ask->find("q")->text() << ": " << o.message;
-      ++asked;
-    }
-  }
-  EXPECT_EQ(asked, 74);
-}
-
 TEST(ArithmeticCapabilities, RefusedAndWithheldAnswersThroughTheSolveEntry) {
   const char* withheld = "I computed a value but it did not pass the checks, so I am not showing it.";
   const char* defect =

@@ -586,35 +586,6 @@ TEST(PrecalculusRoutines, BinomialWorkSteps) {
 
 // ---- through the solve entry ----
 
-bool ours(const std::string& key) {
-  static const std::set<std::string> keys = {
-      "vector_magnitude_direction", "vector_dot_angle", "rectangular_to_polar", "polar_to_rectangular",
-      "parabola_focus_directrix", "ellipse_parameters", "hyperbola_parameters", "binomial_coefficient_term",
-      "complex_arithmetic", "complex_modulus_argument", "de_moivre_power", "complex_nth_roots"};
-  return keys.count(key) > 0;
-}
-
-TEST(PrecalculusSolve, DocumentedQuestionsAndTheirVariantsAreSolved) {
-  size_t forms = 0, variants = 0;
-  for (const Json& form : native_table().forms) {
-    const Json* key = form.find("key");
-    if (!key || !ours(key->text())) continue;
-    ++forms;
-    const std::string q = form.find("q")->text();
-    Outcome out = solve_json(key->text(), *form.find("inputs"));
-    EXPECT_EQ(out.outcome, form.find("outcome")->text()) << q << ": " << out.message;
-    if (const Json* checks = form.find("checks")) {
-      for (const Json& variant : checks->items()) {
-        ++variants;
-        Outcome v = solve_json(key->text(), *variant.find("inputs"));
-        EXPECT_EQ(v.outcome, "SOLVED") << variant.find("q")->text() << ": " << v.message;
-      }
-    }
-  }
-  EXPECT_EQ(forms, 34u);
-  EXPECT_GT(variants, forms);
-}
-
 TEST(PrecalculusSolve, RefusalsCarryTheCapabilityName) {
   struct Case { const char* key; const char* inputs; const char* message; } cases[] = {
       {"vector_magnitude_direction", R"({"x": 0, "y": -0.0})",

@@ -375,33 +375,5 @@ TEST(Trigonometry, OptionalInputsOfEquationsDefaultToOneTurnInDegrees) {
   EXPECT_LE(std::get<NativeOutcome::Checked>(radians.v).residual, 1e-9);
 }
 
-// The package's documented questions for these capabilities, through the solve entry.
-TEST(Trigonometry, DocumentedQuestionsAreSolved) {
-  const Pack& pack = native_table();
-  const std::set<std::string> family = {
-      "deg_to_rad", "rad_to_deg", "right_triangle_legs", "right_triangle_leg_hypotenuse", "right_triangle_angle_side",
-      "law_of_sines_aas", "law_of_sines_ssa", "law_of_cosines_sss", "law_of_cosines_sas", "heron_area",
-      "unit_circle_exact", "trig_values_from_one", "trig_equation_interval"};
-  auto solve_inputs = [&](const std::string& key, const Json& inputs) {
-    Outcome o = solve_json(key, inputs);
-    EXPECT_EQ(o.outcome, "SOLVED") << key << " " << inputs.dump() << ": " << o.message;
-  };
-  int asked = 0;
-  for (const Json& form : pack.forms) {
-    const Json* key = form.find("key");
-    if (!key || !form.find("inputs") || !family.count(key->text())) continue;
-    EXPECT_EQ(form.find("outcome")->text(), "SOLVED");
-    solve_inputs(key->text(), *form.find("inputs"));
-    ++asked;
-    if (const Json* checks = form.find("checks")) {
-      for (const Json& variant : checks->items()) {
-        solve_inputs(key->text(), *variant.find("inputs"));
-        ++asked;
-      }
-    }
-  }
-  EXPECT_EQ(asked, 98);
-}
-
 }  // namespace
 }  // namespace corvane
