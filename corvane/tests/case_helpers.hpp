@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,38 @@ inline std::string residual_text_of(const qz::PyResult& r) {
   qz::Res<double> d = qz::value_to_f64(*r);
   if (!d || std::isnan(*d)) return "nan";
   return qz::value_repr(*r);
+}
+
+// Whether two reprs agree: the same text outside their numbers, and each number within
+// rel * max(1, |expected|) of the expected one (infinities and NaN equal themselves).
+// Quoted texts are compared whole, digits and all.
+inline bool reprs_agree(const std::string& actual, const std::string& expected, double rel) {
+  size_t i = 0, j = 0;
+  bool quoted = false;
+  auto number_at = [&](const std::string& s, size_t k) {
+    if (quoted || k >= s.size()) return false;
+    const char c = s[k];
+    return (c >= '0' && c <= '9') || c == '-' || s.compare(k, 3, "inf") == 0 || s.compare(k, 3, "nan") == 0;
+  };
+  while (i < actual.size() && j < expected.size()) {
+    if (number_at(expected, j) && number_at(actual, i)) {
+      char* end_a = nullptr;
+      char* end_e = nullptr;
+      const double a = std::strtod(actual.c_str() + i, &end_a);
+      const double e = std::strtod(expected.c_str() + j, &end_e);
+      if (end_a == actual.c_str() + i || end_e == expected.c_str() + j) return false;
+      const bool same = std::isnan(e) ? std::isnan(a) : std::isinf(e) ? a == e : std::fabs(a - e) <= rel * std::fmax(1.0, std::fabs(e));
+      if (!same) return false;
+      i = static_cast<size_t>(end_a - actual.c_str());
+      j = static_cast<size_t>(end_e - expected.c_str());
+      continue;
+    }
+    if (actual[i] != expected[j]) return false;
+    if (expected[j] == '\'') quoted = !quoted;
+    ++i;
+    ++j;
+  }
+  return i == actual.size() && j == expected.size();
 }
 
 // Inputs by name, in the order given.

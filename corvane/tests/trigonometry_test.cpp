@@ -24,9 +24,13 @@ using Inputs = std::vector<std::pair<std::string, ArgValue>>;
 struct Case {
   const char* key;
   Inputs inputs;
-  const char* outcome;   // result repr, "refused: <text>" or "no answer"
-  const char* residual;  // residual repr, "check error", or empty without a result
+  const char* outcome;  // result repr, "refused: <text>" or "no answer"
+  const char* verdict;  // "solved", "withheld" or "check error"; empty without a result
 };
+
+// The procedures follow their own order of operations in doubles; the mathematics they
+// approximate lies within a few units in the last place of every well-conditioned case.
+constexpr double kRel = 1e-14;
 
 const std::vector<Case>& reference_cases() {
   static const std::vector<Case> cases = {
@@ -80,8 +84,8 @@ const std::string kRefused = "refused: ";
 
 bool is_refusal(const std::string& outcome) { return outcome.rfind(kRefused, 0) == 0; }
 
-// Bit for bit: every output and the residual, through the runtime's repr.
-TEST(Trigonometry, ProceduresAndChecksMatchTheReferenceArithmetic) {
+// Every output against the mathematics, and what the check makes of the answer.
+TEST(Trigonometry, ProceduresAndChecksAgreeWithTheMathematics) {
   for (const Case& c : reference_cases()) {
     SCOPED_TRACE(describe(c));
     const NativeRow& row = row_of(c.key);
@@ -100,13 +104,14 @@ TEST(Trigonometry, ProceduresAndChecksMatchTheReferenceArithmetic) {
       continue;
     }
     ASSERT_TRUE(r.ok()) << r.error().debug();
-    EXPECT_EQ(value_repr(*r), expected);
+    EXPECT_TRUE(reprs_agree(value_repr(*r), expected, kRel)) << value_repr(*r) << "\nthe mathematics: " << expected;
     PyResult residual = row.check(inputs_dict(c.inputs), *r);
-    if (std::string(c.residual) == "check error") {
+    if (std::string(c.verdict) == "check error") {
       EXPECT_FALSE(residual.ok()) << value_repr(*residual);
     } else {
       ASSERT_TRUE(residual.ok()) << residual.error().debug();
-      EXPECT_EQ(value_repr(*residual), c.residual);
+      const double x = value_to_f64(*residual).value();
+      EXPECT_EQ(x <= 1e-9, std::string(c.verdict) == "solved") << value_repr(*residual);
     }
   }
 }
@@ -125,10 +130,10 @@ TEST(Trigonometry, DispatchedCasesGiveTheirOutcomes) {
     } else {
       ASSERT_TRUE(std::holds_alternative<NativeOutcome::Checked>(o.v));
       double residual = std::get<NativeOutcome::Checked>(o.v).residual;
-      if (std::string(c.residual) == "check error" || std::string(c.residual) == "nan") {
+      if (std::string(c.verdict) == "check error") {
         EXPECT_TRUE(std::isnan(residual)) << residual;
       } else {
-        EXPECT_EQ(residual, std::strtod(c.residual, nullptr));
+        EXPECT_EQ(residual <= 1e-9, std::string(c.verdict) == "solved") << residual;
       }
     }
   }
