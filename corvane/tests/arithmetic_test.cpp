@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,9 +43,13 @@ const NativeRow* find_row(const std::string& key) {
 struct CapabilityCase {
   const char* key;
   Named inputs;
-  const char* result;    // repr of the result dict, or "!Kind:message"
-  const char* residual;  // repr of the check's residual; null when there is nothing to check
+  const char* result;   // repr of the result dict, or "!Kind:message"
+  const char* verdict;  // "solved" or "withheld"; null when there is nothing to check
 };
+
+// The procedures follow their own order of operations in doubles; the mathematics they
+// approximate lies within a few units in the last place.
+constexpr double kRel = 1e-14;
 
 const CapabilityCase kCases[] = {
 #include "arithmetic_cases.inc"
@@ -75,16 +80,19 @@ TEST(ArithmeticRows, OneRowPerCapabilityWithItsInputsInCallOrder) {
   }
 }
 
-TEST(ArithmeticCapabilities, ProceduresAndChecksAgreeWithTheReferenceTable) {
+TEST(ArithmeticCapabilities, ProceduresAndChecksAgreeWithTheMathematics) {
   for (const CapabilityCase& c : kCases) {
     const NativeRow* r = find_row(c.key);
     ASSERT_NE(r, nullptr) << c.key;
     ValueVec args;
     for (const auto& [k, v] : c.inputs) args.push_back(v);
     PyResult out = r->proc(args);
-    EXPECT_EQ(outcome_text(out), c.result) << describe(c.key, c.inputs);
-    if (!c.residual || !out) continue;
-    EXPECT_EQ(residual_text_of(r->check(dict_from(c.inputs), *out)), c.residual) << describe(c.key, c.inputs);
+    EXPECT_TRUE(reprs_agree(outcome_text(out), c.result, kRel))
+        << describe(c.key, c.inputs) << ": " << outcome_text(out) << "\nthe mathematics: " << c.result;
+    if (!c.verdict || !out) continue;
+    const std::string residual = residual_text_of(r->check(dict_from(c.inputs), *out));
+    EXPECT_EQ(std::strtod(residual.c_str(), nullptr) <= 1e-9, std::string(c.verdict) == "solved")
+        << describe(c.key, c.inputs) << ": residual " << residual;
   }
 }
 

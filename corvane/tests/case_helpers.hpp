@@ -39,15 +39,18 @@ inline std::string residual_text_of(const qz::PyResult& r) {
 
 // Whether two reprs agree: the same text outside their numbers, and each number within
 // rel * max(1, |expected|) of the expected one (infinities and NaN equal themselves).
-// Quoted texts are compared whole, digits and all.
+// Quoted texts, and a refusal ("!Kind:message"), are compared whole, digits and all.
 inline bool reprs_agree(const std::string& actual, const std::string& expected, double rel) {
   size_t i = 0, j = 0;
   bool quoted = false;
   auto number_at = [&](const std::string& s, size_t k) {
     if (quoted || k >= s.size()) return false;
-    const char c = s[k];
-    return (c >= '0' && c <= '9') || c == '-' || s.compare(k, 3, "inf") == 0 || s.compare(k, 3, "nan") == 0;
+    auto digit_or_word = [&](size_t at) {
+      return at < s.size() && ((s[at] >= '0' && s[at] <= '9') || s.compare(at, 3, "inf") == 0 || s.compare(at, 3, "nan") == 0);
+    };
+    return digit_or_word(k) || (s[k] == '-' && digit_or_word(k + 1));
   };
+  if (expected.rfind("!", 0) == 0) return actual == expected;  // a refusal's text, digits and all
   while (i < actual.size() && j < expected.size()) {
     if (number_at(expected, j) && number_at(actual, i)) {
       char* end_a = nullptr;
