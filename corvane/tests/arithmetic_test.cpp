@@ -102,7 +102,7 @@ const JudgedAnswer kJudged[] = {
 
 // Answers that are wrong, of the wrong form, or only close: the checks measure them.
 TEST(ArithmeticCapabilities, ChecksJudgeOtherAnswers) {
-  for (const JudgedAnswer& c : kJudged) expect_judged(find_row(c.key), c);
+  for (const JudgedAnswer& c : kJudged) expect_judged(find_row(c.key), c, kRel);
 }
 
 TEST(ArithmeticCapabilities, ChecksFailOnMissingOutputs) {

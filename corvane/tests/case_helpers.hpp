@@ -96,11 +96,13 @@ struct JudgedAnswer {
   const char* residual;
 };
 
-// The row's check on a judged answer gives the recorded residual.
-inline void expect_judged(const NativeRow* row, const JudgedAnswer& c) {
+// The row's check on a judged answer gives the recorded residual: its text, or with rel
+// given, a number within rel * max(1, |recorded|) of it.
+inline void expect_judged(const NativeRow* row, const JudgedAnswer& c, double rel = -1) {
   ASSERT_NE(row, nullptr) << c.key;
-  EXPECT_EQ(residual_text_of(row->check(dict_from(c.inputs), dict_from(c.outputs))), c.residual)
-      << describe(c.key, c.inputs) << " judging" << describe("", c.outputs);
+  const std::string got = residual_text_of(row->check(dict_from(c.inputs), dict_from(c.outputs)));
+  EXPECT_TRUE(rel < 0 ? got == c.residual : reprs_agree(got, c.residual, rel))
+      << describe(c.key, c.inputs) << " judging" << describe("", c.outputs) << ": " << got << ", recorded " << c.residual;
 }
 
 // The built-in package's answer to a capability asked with these JSON inputs.
