@@ -413,32 +413,6 @@ TEST(AlgebraCapabilities, OverflowIsNeverSolved) {
   }
 }
 
-// Every documented question of these capabilities, and every variant of it,
-// goes through the solve entry: the documented outcome for the question, and
-// an answer or a refusal (never a failed check) for its variants.
-TEST(AlgebraCapabilities, DocumentedQuestionsSolve) {
-  const std::vector<std::string> keys = {
-      "abs_linear_inequality", "quadratic_inequality", "linear_system_3x3", "radical_equation",
-      "rational_equation", "factor_quadratic_integer", "partial_fractions_linear", "polynomial_long_division",
-      "synthetic_division", "rational_roots", "infinite_geometric_series"};
-  const Pack& pack = native_table();
-  int forms = 0;
-  for (const Json& f : pack.forms) {
-    const std::string key = f.find("key") ? f.find("key")->text() : "";
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
-    ++forms;
-    Outcome out = solve_json(key, *f.find("inputs"));
-    EXPECT_EQ(out.outcome, f.find("outcome")->text()) << f.find("q")->text() << " " << out.message;
-    if (const Json* checks = f.find("checks")) {
-      for (const Json& c : checks->items()) {
-        Outcome v = solve_json(key, *c.find("inputs"));
-        EXPECT_TRUE(v.outcome == "SOLVED" || v.outcome == "INVALID_INPUT") << c.find("q")->text() << " " << v.message;
-      }
-    }
-  }
-  EXPECT_EQ(forms, 32);
-}
-
 // ---- routines ----
 
 PyValue floats(std::initializer_list<double> xs) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -36,6 +37,41 @@ inline std::string residual_text_of(const qz::PyResult& r) {
   return qz::value_repr(*r);
 }
 
+// Whether two reprs agree: the same text outside their numbers, and each number within
+// rel * max(1, |expected|) of the expected one (infinities and NaN equal themselves).
+// Quoted texts, and a refusal ("!Kind:message"), are compared whole, digits and all.
+inline bool reprs_agree(const std::string& actual, const std::string& expected, double rel) {
+  size_t i = 0, j = 0;
+  bool quoted = false;
+  auto number_at = [&](const std::string& s, size_t k) {
+    if (quoted || k >= s.size()) return false;
+    auto digit_or_word = [&](size_t at) {
+      return at < s.size() && ((s[at] >= '0' && s[at] <= '9') || s.compare(at, 3, "inf") == 0 || s.compare(at, 3, "nan") == 0);
+    };
+    return digit_or_word(k) || (s[k] == '-' && digit_or_word(k + 1));
+  };
+  if (expected.rfind("!", 0) == 0) return actual == expected;  // a refusal's text, digits and all
+  while (i < actual.size() && j < expected.size()) {
+    if (number_at(expected, j) && number_at(actual, i)) {
+      char* end_a = nullptr;
+      char* end_e = nullptr;
+      const double a = std::strtod(actual.c_str() + i, &end_a);
+      const double e = std::strtod(expected.c_str() + j, &end_e);
+      if (end_a == actual.c_str() + i || end_e == expected.c_str() + j) return false;
+      const bool same = std::isnan(e) ? std::isnan(a) : std::isinf(e) ? a == e : std::fabs(a - e) <= rel * std::fmax(1.0, std::fabs(e));
+      if (!same) return false;
+      i = static_cast<size_t>(end_a - actual.c_str());
+      j = static_cast<size_t>(end_e - expected.c_str());
+      continue;
+    }
+    if (actual[i] != expected[j]) return false;
+    if (expected[j] == '\'') quoted = !quoted;
+    ++i;
+    ++j;
+  }
+  return i == actual.size() && j == expected.size();
+}
+
 // Inputs by name, in the order given.
 using Named = std::vector<std::pair<const char*, qz::PyValue>>;
 
@@ -60,11 +96,13 @@ struct JudgedAnswer {
   const char* residual;
 };
 
-// The row's check on a judged answer gives the recorded residual.
-inline void expect_judged(const NativeRow* row, const JudgedAnswer& c) {
+// The row's check on a judged answer gives the recorded residual: its text, or with rel
+// given, a number within rel * max(1, |recorded|) of it.
+inline void expect_judged(const NativeRow* row, const JudgedAnswer& c, double rel = -1) {
   ASSERT_NE(row, nullptr) << c.key;
-  EXPECT_EQ(residual_text_of(row->check(dict_from(c.inputs), dict_from(c.outputs))), c.residual)
-      << describe(c.key, c.inputs) << " judging" << describe("", c.outputs);
+  const std::string got = residual_text_of(row->check(dict_from(c.inputs), dict_from(c.outputs)));
+  EXPECT_TRUE(rel < 0 ? got == c.residual : reprs_agree(got, c.residual, rel))
+      << describe(c.key, c.inputs) << " judging" << describe("", c.outputs) << ": " << got << ", recorded " << c.residual;
 }
 
 // The built-in package's answer to a capability asked with these JSON inputs.

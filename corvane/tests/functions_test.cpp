@@ -27,18 +27,6 @@ PyValue S(const char* s) { return PyValue::str(s); }
 PyValue B(bool b) { return PyValue::boolean(b); }
 PyValue N() { return PyValue::none(); }
 
-const char* const kFamily[] = {
-    "quadratic_roots", "quadratic_discriminant", "cubic_roots", "quartic_roots",
-    "evaluate_function", "composite_function_value", "piecewise_evaluate", "line_intercepts",
-    "inverse_linear_function", "graph_transformation_point", "distance_point_to_line", "domain_sqrt_over_linear",
-};
-
-bool in_family(const std::string& key) {
-  for (const char* k : kFamily)
-    if (key == k) return true;
-  return false;
-}
-
 const NativeRow* find_row(const std::string& key) {
   for (const NativeRow& r : native_rows())
     if (key == r.key) return &r;
@@ -336,27 +324,6 @@ Outcome solve_with(const char* key, const Named& given) {
   Outcome out;
   solve(out, native_table(), key, pairs, std::nullopt);
   return out;
-}
-
-// Every documented question of the family that carries inputs, and each of its variants, is solved.
-TEST(FunctionPackage, DocumentedQuestionsAreSolved) {
-  const Pack& pack = native_table();
-  std::set<std::string> seen;
-  size_t solved = 0;
-  for (const Json& form : pack.forms) {
-    const Json* key = form.find("key");
-    if (!key || !in_family(key->text())) continue;
-    seen.insert(key->text());
-    std::vector<std::pair<std::string, const Json*>> asked = {{form.find("q")->text(), form.find("inputs")}};
-    for (const Json& check : form.find("checks")->items()) asked.emplace_back(check.find("q")->text(), check.find("inputs"));
-    for (const auto& [q, inputs] : asked) {
-      Outcome out = solve_json(key->text(), *inputs);
-      EXPECT_EQ(out.outcome, "SOLVED") << q << ": " << out.message;
-      ++solved;
-    }
-  }
-  EXPECT_EQ(seen.size(), std::size(kFamily));
-  EXPECT_GE(solved, 60u);
 }
 
 // The documented questions that are not answered, with the inputs their questions state.

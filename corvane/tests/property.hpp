@@ -154,9 +154,13 @@ inline std::optional<std::complex<double>> shown_number(const qz::Outcome& out, 
 }
 
 // Runs one property; the number of failures, each reported with its reproducing input.
+// A property whose oracle skips, or lets the answer be withheld, on most of its draws
+// would pass while judging nothing: it must compare a shown answer on a tenth of its
+// draws, and compare an answer or confirm a refusal on half of them.
 inline int run_property(const Property& p, uint64_t seed) {
   Rng rng(seed);
   int failures = 0;
+  int compared = 0, refused = 0;
   auto fail = [&](const Drawn& d, const std::string& what, const qz::Outcome& out) {
     if (++failures <= 6) ADD_FAILURE() << d.describe(p.key) << ": " << what << " [" << out.outcome << " " << out.message << "]";
   };
@@ -180,6 +184,7 @@ inline int run_property(const Property& p, uint64_t seed) {
     Expect e = p.oracle(d);
     if (e.kind == Expect::Kind::Refuse) {
       if (out.outcome != "INVALID_INPUT") fail(d, "must be refused", out);
+      ++refused;
       continue;
     }
     if (e.kind == Expect::Kind::Skip) continue;
@@ -187,6 +192,7 @@ inline int run_property(const Property& p, uint64_t seed) {
       if (e.required && !huge(e)) fail(d, "a correct answer is withheld", out);
       continue;
     }
+    if (e.judge || !e.wants.empty()) ++compared;
     if (e.judge)
       if (std::optional<std::string> wrong = e.judge(out)) fail(d, *wrong, out);
     for (const Want& w : e.wants) {
@@ -200,6 +206,11 @@ inline int run_property(const Property& p, uint64_t seed) {
              out);
       }
     }
+  }
+  if (compared < p.draws / 10 || compared + refused < p.draws / 2) {
+    ADD_FAILURE() << p.key << " judged too few of its " << p.draws << " draws: " << compared << " answers compared, "
+                  << refused << " refusals confirmed";
+    ++failures;
   }
   return failures;
 }

@@ -484,7 +484,13 @@ std::vector<Property> native_properties() {
     return Expect::answer().want("distance", oracle::abs(top) / oracle::hypot(d["a"], d["b"]), std::fmax(1.0, size));
   });
   ps.push_back({"heron_area", {"a", "b", "c"},
-                [](Rng& r) { return Drawn().num("a", r.positive()).num("b", r.positive()).num("c", r.positive()); },
+                [](Rng& r) {
+                  // Three sides drawn alone seldom close a triangle: half the draws take the
+                  // third side between the other two's difference and sum.
+                  double a = r.positive(), b = r.positive();
+                  double c = r.chance(0.5) ? r.positive() : std::fabs(a - b) + r.uniform(0.01, 0.99) * (a + b - std::fabs(a - b));
+                  return Drawn().num("a", a).num("b", b).num("c", c);
+                },
                 [](const Drawn& d) {
                   Big a = d["a"], b = d["b"], c = d["c"];
                   if (!(c < a + b && a < b + c && b < a + c)) return Expect::refuse();

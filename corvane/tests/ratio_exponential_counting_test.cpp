@@ -139,9 +139,9 @@ TEST(RatioExponentialCounting, CasesGiveTheirOutputsAndResidualsBitForBit) {
   }
 }
 
-// Every documented question that the package marks solved, and each of its
-// variants, is among the cases above and is answered "SOLVED" by the solve entry.
-TEST(RatioExponentialCounting, DocumentedQuestionsAreSolved) {
+// Every documented question of these capabilities, and each of its variants, is among
+// the cases above (the documented outcomes themselves are judged with every family's).
+TEST(RatioExponentialCounting, DocumentedQuestionsAreAmongTheCases) {
   auto doc = json_parse(package_text());
   ASSERT_TRUE(std::holds_alternative<Json>(doc));
   std::set<std::string> seen;
@@ -153,22 +153,12 @@ TEST(RatioExponentialCounting, DocumentedQuestionsAreSolved) {
       for (const Json& c : checks->items()) input_sets.push_back(c.find("inputs"));
     for (const Json* set : input_sets) {
       Inputs given;
-      InputPairs raw;
-      for (const auto& [name, v] : set->members()) {
+      for (const auto& [name, v] : set->members())
         given.emplace_back(name, v.is_string() ? Input(PyValue::str(v.text())) : Input(v.as_double()));
-        raw.emplace_back(name, json_to_input(v));
-      }
-      SCOPED_TRACE(describe(key->text(), given));
       bool listed = std::any_of(fixtures().begin(), fixtures().end(), [&](const Fixture& f) {
         return key->text() == f.key && same_inputs(f.inputs, given);
       });
-      EXPECT_TRUE(listed) << "not among the cases";
-      Ran o = run(key->text(), given);
-      ASSERT_TRUE(o.result.ok()) << o.result.error().debug();
-      EXPECT_LE(o.residual, 1e-9);
-      qz::Outcome answer;
-      solve(answer, native_table(), key->text(), raw, std::nullopt);
-      EXPECT_EQ(answer.outcome, "SOLVED") << answer.message;
+      EXPECT_TRUE(listed) << describe(key->text(), given) << " is not among the cases";
       seen.insert(key->text());
     }
   }

@@ -5,7 +5,6 @@
 #include <stb_truetype.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -700,10 +699,14 @@ TEST_F(Typeset, DelimitersStretchOnlyAroundTallBodies) {
   const FormulaBox frac = lay(R"j(["f",["n","1"],["n","2"]])j");
   FormulaBox tall = lay(R"j(["d","(",")",["f",["n","1"],["n","2"]]])j");
   ASSERT_EQ(polylines(tall).size(), 2u);
+  // The fraction is higher and deeper than the least extents (0.74 and 0.22 of 20): the
+  // fences reach 0.08 of 20 beyond it on both sides.
+  ASSERT_GT(frac.height, 14.8f + 1);
+  ASSERT_GT(frac.depth, 4.4f + 1);
   for (const Polyline* p : polylines(tall)) {
     EXPECT_NEAR(p->width, 1.5f, kTol);
-    EXPECT_NEAR(p->points.front().y, -(std::max(frac.height, 14.8f) + 1.6f), kTol);
-    EXPECT_NEAR(p->points.back().y, std::max(frac.depth, 4.4f) + 1.6f, kTol);
+    EXPECT_NEAR(p->points.front().y, -(frac.height + 1.6f), kTol);
+    EXPECT_NEAR(p->points.back().y, frac.depth + 1.6f, kTol);
   }
   EXPECT_NEAR(tall.width, 9 + 2 + frac.width + 2 + 9, kTol);
   EXPECT_NEAR(rules(tall)[0]->x0, 11 + 1.2f, kTol);
@@ -785,7 +788,8 @@ TEST_F(Typeset, FenceShapes) {
   // The parenthesis from its own points.
   const auto pts = paren_points(-30, 10, 9, true);
   ASSERT_EQ(pts.size(), 17u);
-  EXPECT_NEAR(pts[4].x, 0.7f * 9 - 0.45f * 9 * std::sin(std::numbers::pi_v<float> / 4), kTol);
+  // A quarter of the way down: 0.7 * 9 - 0.45 * 9 * sin(pi/4) = 6.3 - 2.8637825 = 3.4362175.
+  EXPECT_NEAR(pts[4].x, 3.4362175f, kTol);
   EXPECT_NEAR(pts[4].y, -20, kTol);
 }
 

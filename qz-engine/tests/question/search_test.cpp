@@ -93,8 +93,9 @@ TEST(SearchIndex, EntriesTermsAndWeights) {
   EXPECT_EQ(index->entries[0].texts,
             (std::vector<std::string>{"What percent of 80 is 20?", "20 is what percent of 80?", "percent = part / whole * 100"}));
   // "percent" stands in three fields of what_percent and in percent_of: two entries.
-  EXPECT_EQ(index->idf.at("percent"), std::log(5.0f / 2.0f + 1.0f));
-  EXPECT_EQ(index->idf.at("disc"), std::log(5.0f / 1.0f + 1.0f));
+  // ln(5/2 + 1) = 1.25276296849... and ln(5/1 + 1) = 1.79175946922..., to the nearest float.
+  EXPECT_EQ(index->idf.at("percent"), 0x1.40b512p+0f);
+  EXPECT_EQ(index->idf.at("disc"), 0x1.cab0c0p+0f);
   std::vector<std::string> sorted = index->vocabulary;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(index->vocabulary, sorted);
@@ -249,9 +250,9 @@ TEST(CapabilitySearch, ResultObjects) {
   for (const auto& [k, v] : hit.members()) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"key", "name", "kind", "topic", "score", "snippet"}));
   EXPECT_EQ(hit.find("topic")->text(), "geometry circles");
-  // Score: keyword weight 3 times the idf of a term found in one of five entries, to 3 decimals.
-  double raw = static_cast<double>(3.0f * std::log(6.0f));
-  EXPECT_EQ(hit.find("score")->as_double(), std::round(raw * 1000) / 1000);
+  // Score: keyword weight 3 times the idf of a term found in one of five entries,
+  // 3 ln 6 = 5.37528..., to 3 decimals.
+  EXPECT_EQ(hit.find("score")->as_double(), 5.375);
   // No template of the circle holds "disc": the snippet is its method, cut to 160 characters.
   const std::string method = long_method();
   EXPECT_EQ(hit.find("snippet")->text(), method.substr(0, utf8_offset(method, 160)) + "\u2026");

@@ -148,8 +148,10 @@ TEST(EvalExpr, Powers) {
   EXPECT_NEAR(neg.re, 1, 1e-15);
   EXPECT_NEAR(neg.im, 1.7320508075688772, 1e-15);
   EXPECT_TRUE(std::isnan(eval(R"({"^": [{"n": 0}, {"c": [-1, 1]}]})").re));
+  // 8 to the double just below 1/3 is 1.99999999999999992305..., nearest to 2.0.
   CValue general = eval(R"({"^": [{"n": 8}, {"n": 0.3333333333333333}]})");
-  EXPECT_EQ(general.re, std::pow(8.0, 0.3333333333333333));
+  EXPECT_EQ(general.re, 2.0);
+  EXPECT_EQ(general.im, 0);
 }
 
 TEST(EvalExpr, Functions) {
@@ -159,7 +161,9 @@ TEST(EvalExpr, Functions) {
   EXPECT_EQ(lm1.im, 3.141592653589793);
   CValue l0 = eval(R"({"f": "log", "a": [{"n": 0}]})");
   EXPECT_EQ(l0.re, -kInf);
-  EXPECT_EQ(eval(R"({"f": "atan", "a": [{"n": 1}]})").re, std::atan(1.0));
+  // pi/4 = 0.785398163397448309615..., and sinh 1 = 1.17520119364380145688...: within the
+  // two units in the last place of the nearest doubles (the C library is not exact).
+  EXPECT_NEAR(eval(R"({"f": "atan", "a": [{"n": 1}]})").re, 0.7853981633974483, kU);
   EXPECT_EQ(eval_error(R"({"f": "atan", "a": [{"c": [0, 1]}]})"), "complex atan");
   CValue as2 = eval(R"({"f": "asin", "a": [{"n": 2}]})");
   EXPECT_NEAR(as2.re, 1.5707963267948966, 1e-15);
@@ -171,10 +175,11 @@ TEST(EvalExpr, Functions) {
   EXPECT_NEAR(asm2.re, -1.5707963267948961, 1e-15);
   EXPECT_NEAR(asm2.im, 1.3169578969248172, 1e-15);
   CValue sh = eval(R"({"f": "sinh", "a": [{"c": [1, 5]}]})");
-  EXPECT_EQ(sh.re, std::sinh(1.0));
+  EXPECT_NEAR(sh.re, 1.1752011936438014, 2 * kU);
   EXPECT_EQ(sh.im, 0);
+  // tan 0.5 = 0.546302489843790513...
   CValue t = eval(R"({"f": "tan", "a": [{"n": 0.5}]})");
-  EXPECT_NEAR(t.re, std::tan(0.5), 1e-16);
+  EXPECT_NEAR(t.re, 0.5463024898437905, kU / 2);
   EXPECT_EQ(eval(R"({"f": "log1p", "a": [{"n": 1e-20}]})").re, 1e-20);
   EXPECT_EQ(eval(R"({"f": "expm1", "a": [{"n": 1e-20}]})").re, 1e-20);
   EXPECT_EQ(eval(R"({"f": "Abs", "a": [{"c": [3, 4]}]})").re, 5);
