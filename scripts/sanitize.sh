@@ -4,7 +4,7 @@
 # poisoned), again with the block cache kept and checked (build-blocks: cached blocks and the
 # bytes past a block's asked size poisoned, a block given back twice or to a larger class
 # stops the run), then the tests that start threads under ThreadSanitizer (build-tsan).
-# Every mode runs the fuzz targets' replays too (they are ctest tests). Warnings are errors in
+# The first two run the fuzz targets' replays too (they are ctest tests). Warnings are errors in
 # every build. For before a large change lands; CI runs scripts/test.sh.
 # Usage: bash scripts/sanitize.sh [asan|blocks|tsan]... (default: all three)
 set -euo pipefail
