@@ -3,6 +3,8 @@
 # with stand-ins on PATH: sudo that refuses (no terminal for the password, a user who may not
 # use it), sudo that works, and a build folder left behind by a build as root.
 set -uo pipefail
+# The commands under test read these; the run that started this test may have set them.
+unset BUILD_DIR BUILD_TYPE CMAKE_EXTRA
 here=$(cd "$(dirname "$0")/../.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
