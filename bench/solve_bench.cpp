@@ -30,7 +30,7 @@ const Pack& pack() {
     Pack loaded = std::move(*r);
     loaded.native = [](const std::string&, const ArgMap& args) {
       NativeOutcome::Checked c;
-      c.entries.emplace_back("y", Json::number(args.at("x").as_number() * 2));
+      c.entries.push_back({"y", Json::number(args.at("x").as_number() * 2)});
       return NativeOutcome{c};
     };
     return loaded;

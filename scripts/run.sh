@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # The same build folder and type as scripts/test.sh, so that each reuses the other's work.
 build=${BUILD_DIR:-build}
+bash scripts/check_build_dir.sh "$build" "bash scripts/run.sh"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)" --target velqor
 exec "$build/desktop/velqor" "$@"

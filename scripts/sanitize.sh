@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds the project with clang and runs the whole test suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan), then the tests that start threads under
-# ThreadSanitizer (build-tsan). Warnings are errors in both builds, so this also keeps the
-# clang build warning-free. For before a large change lands; CI runs scripts/test.sh.
-# Usage: bash scripts/sanitize.sh [asan|tsan] (default: both)
+# UndefinedBehaviorSanitizer (build-asan, the block cache off so that every freed block stays
+# poisoned), again with the block cache kept and checked (build-blocks: cached blocks and the
+# bytes past a block's asked size poisoned, a block given back twice or to a larger class
+# stops the run), then the tests that start threads under ThreadSanitizer (build-tsan).
+# The first two run the fuzz targets' replays too (they are ctest tests). Warnings are errors in
+# every build. For before a large change lands; CI runs scripts/test.sh.
+# Usage: bash scripts/sanitize.sh [asan|blocks|tsan]... (default: all three)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh clang-14 libclang-rt-14-dev llvm-14
 
 jobs=${JOBS:-$(nproc)}
 modes=("$@")
-[ ${#modes[@]} -eq 0 ] && modes=(asan tsan)
+[ ${#modes[@]} -eq 0 ] && modes=(asan blocks tsan)
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14 TSAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1
@@ -31,6 +34,10 @@ for mode in "${modes[@]}"; do
       configure build-asan -DVELQOR_SANITIZE=ON
       ctest --test-dir build-asan -j"$jobs" --output-on-failure
       ;;
+    blocks)
+      configure build-blocks -DVELQOR_CHECKED_BLOCKS=ON
+      ctest --test-dir build-blocks -j"$jobs" --output-on-failure
+      ;;
     tsan)
       configure build-tsan -DVELQOR_TSAN=ON
       # The tests whose bodies start threads, and every test named for threads.
@@ -40,6 +47,6 @@ for mode in "${modes[@]}"; do
                  paste -sd'|')
       ctest --test-dir build-tsan -j"$jobs" --output-on-failure -R "^(${threaded})\$|Thread"
       ;;
-    *) echo "unknown mode $mode (asan or tsan)" >&2; exit 2 ;;
+    *) echo "unknown mode $mode (asan, blocks or tsan)" >&2; exit 2 ;;
   esac
 done

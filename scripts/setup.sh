@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs; quick when all is present. Arguments name
-# further packages (the clang tool chain of scripts/fuzz.sh and scripts/sanitize.sh).
+# further packages (the sanitizer run-times of scripts/fuzz.sh and scripts/sanitize.sh).
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang-14
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
   libimgui-dev libstb-dev libglfw3-dev libgl-dev libdbus-1-dev dbus-daemon
@@ -32,6 +32,17 @@ cannot_install() {
 as_root=(env DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes)
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null 2>&1 || cannot_install "this user is not root and sudo is not available"
+  # Asked first, so that a refusal (a password with no terminal to type it on, or a user who
+  # may not use sudo) is reported as such rather than as a failing apt-get.
+  if ! sudo -n true 2>/dev/null; then
+    if [ -t 0 ]; then
+      echo "scripts/setup.sh: sudo asks for your password to install ${missing[*]}"
+      refusal=$(sudo -v 2>&1 >/dev/tty) || cannot_install "sudo refused${refusal:+ (${refusal//$'\n'/ })}"
+    else
+      refusal=$(sudo -n true 2>&1) ||
+        cannot_install "sudo refused, with no terminal to ask for a password on${refusal:+ (${refusal//$'\n'/ })}"
+    fi
+  fi
   as_root=(sudo "${as_root[@]}")
 fi
 

@@ -7,6 +7,12 @@ bash scripts/setup.sh
 # type gets a folder of its own unless BUILD_DIR names one.
 type=${BUILD_TYPE:-RelWithDebInfo}
 if [ "$type" = RelWithDebInfo ]; then build=${BUILD_DIR:-build}; else build=${BUILD_DIR:-build-${type,,}}; fi
+bash scripts/check_build_dir.sh "$build" "bash scripts/test.sh"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" ${CMAKE_EXTRA:-}
 cmake --build "$build" -j"$(nproc)"
+# Every source must compile with clang 14 as well (it lacks some of what g++ 12 accepts); a
+# clang build has just shown that itself.
+if ! grep -qs 'CMAKE_CXX_COMPILER_ID "Clang"' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+  python3 scripts/clang_syntax.py "$build" "$(nproc)"
+fi
 ctest --test-dir "$build" -j"$(nproc)" --output-on-failure

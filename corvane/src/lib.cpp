@@ -188,10 +188,10 @@ bool road_outputs(const NativeRow& row, const RoadInputs& in, ValueList& entries
   for (size_t i = 0; i < answer.n; ++i) {
     FloatAnswer::Out& o = answer.out[i];
     switch (o.kind) {
-      case FloatAnswer::Kind::Json: entries.emplace_back(o.symbol, std::move(*o.json)); break;
-      case FloatAnswer::Kind::Int: entries.emplace_back(o.symbol, Json::number(static_cast<int64_t>(o.x))); break;
+      case FloatAnswer::Kind::Json: entries.push_back({o.symbol, std::move(*o.json)}); break;
+      case FloatAnswer::Kind::Int: entries.push_back({o.symbol, Json::number(static_cast<int64_t>(o.x))}); break;
       // As the runtime writes a float: no negative zero in an answer.
-      case FloatAnswer::Kind::Float: entries.emplace_back(o.symbol, JsonNumber{o.x + 0.0}); break;
+      case FloatAnswer::Kind::Float: entries.push_back({o.symbol, JsonNumber{o.x + 0.0}}); break;
     }
   }
   residual = answer.residual;

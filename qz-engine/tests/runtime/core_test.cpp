@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -373,8 +374,8 @@ TEST(SmallBlocks, ListsKeepTheirItemsAcrossThreadsAndEverySize) {
 }
 
 TEST(SmallBlocks, ArraysOfEverySizeKeepTheirBytes) {
-  // char arrays are given back without their size: a block must go back to a class no
-  // larger than it holds, or a later, larger array would overrun it.
+  // char arrays are given back without their size, so they leave the cache: a block put back
+  // into a class larger than it holds would be overrun by a later, larger array.
   auto fill = [](std::vector<char*>& blocks, size_t from, char tag) {
     for (size_t n = from; n < from + 1200; ++n) {
       char* p = new char[n];
@@ -400,6 +401,48 @@ TEST(SmallBlocks, ArraysOfEverySizeKeepTheirBytes) {
   check_and_drop(small, 3, 'c');
   check_and_drop(larger, 2, 'd');
 }
+
+#if defined(QZ_CHECKED_BLOCKS)
+// The checked cache (scripts/sanitize.sh blocks): each misuse of a block stops the program.
+TEST(SmallBlocksChecked, MisusedBlocksStopTheProgram) {
+  auto block = [](size_t n) { return static_cast<volatile char*>(::operator new(n)); };
+  const std::pair<std::function<void()>, const char*> cases[] = {
+      {[&] {
+         volatile char* p = block(40);
+         ::operator delete(const_cast<char*>(p), 40);
+         ::operator delete(const_cast<char*>(p), 40);
+       },
+       "a block given back twice"},
+      {[&] { ::operator delete(const_cast<char*>(block(40)), 100); }, "a block given to a class larger than it holds"},
+      {[&] { ::operator delete(const_cast<char*>(block(40)), 2000); }, "a block given to a class larger than it holds"},
+      {[&] { ::operator delete(const_cast<char*>(block(100)), 40); }, "a block given to a smaller class"},
+      {[&] {
+         volatile char* p = block(40);
+         ::operator delete(const_cast<char*>(p), 40);
+         p[0] = 1;  // while cached
+       },
+       "use-after-poison"},
+      {[&] { block(20)[20] = 1; }, "use-after-poison"},  // past the size asked for, within its class
+      {[&] {
+         volatile char* p = block(2000);
+         ::operator delete(const_cast<char*>(p), 2000);
+         ::operator delete(const_cast<char*>(p), 2000);
+       },
+       "heap-use-after-free"},  // above the classes: malloc's own checks
+  };
+  for (const auto& [misuse, report] : cases) {
+    SCOPED_TRACE(report);
+    EXPECT_DEATH(misuse(), report);
+  }
+  // Used as asked, nothing stops.
+  volatile char* p = block(20);
+  p[19] = 1;
+  ::operator delete(const_cast<char*>(p), 20);
+  p = block(20);  // the same block, taken again
+  p[0] = 2;
+  ::operator delete(const_cast<char*>(p), 20);
+}
+#endif
 
 TEST(WorkBudget, CountsChargedOperationsPerThread) {
   std::thread([] {

@@ -515,12 +515,18 @@ TEST(Solve, PlainRoadOfTheNativeHook) {
 // A pack that is never freed keeps its records' texts for the answers it made, and so does
 // one that is: an answer outlives its package either way.
 TEST(Solve, AnswersKeepTheirTextsAfterThePack) {
+  // Records kept forever stay reachable for the rest of the run, as the built-in model's do
+  // (from a pack that is never destroyed), so that the leak checker sees them held, not lost.
+  static auto* kept_forever = new std::vector<Pack>;
   for (bool forever : {false, true}) {
     SCOPED_TRACE(forever);
     Outcome o;
     {
       Pack p = *load_pack(kPackage);
-      if (forever) keep_records_forever(p);
+      if (forever) {
+        keep_records_forever(p);
+        kept_forever->push_back(p);
+      }
       Pack copy = p;
       solve(o, copy, "hyp", inputs_of(R"({"a": 3, "b": 4})"), std::nullopt);
     }
