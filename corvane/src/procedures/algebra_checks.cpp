@@ -544,23 +544,13 @@ PyResult rational_roots_residual(const PyValue& inputs, const PyValue& outputs) 
   }));
   QZ_TRY(PyValue G, math_gcd_lcm("gcd", Z.items()));
   QZ_TRY(Z, algebra_ops::map_list(Z, [&G](const PyValue& z) { return value_floordiv(z, G); }));
-  const PyValue& leading = Z.items().front();
-  const PyValue& constant = Z.items().back();
-  if (value_eq(constant, I(0))) return num(1.0);
-  QZ_TRY(PyValue ps, positive_divisors(constant));
-  for (const PyValue& p : ps.items()) {
-    QZ_TRY(PyValue qs, positive_divisors(leading));
-    for (const PyValue& q : qs.items()) {
-      QZ_TRY(PyValue minus_p, value_neg(p));
-      for (const PyValue* top : {&p, static_cast<const PyValue*>(&minus_p)}) {
-        PyValue pq[] = {*top, q};
-        QZ_TRY(PyValue candidate, value_fraction(pq));
-        QZ_TRY(PyValue v, eval_poly_exact(Z, candidate));
-        if (value_eq(v, I(0))) return num(1.0);
-      }
-    }
-  }
-  return num(0.0);
+  if (value_eq(Z.items().back(), I(0))) return num(1.0);
+  bool missing = false;
+  QZ_CHECK(for_each_rational_root(Z, [&missing](const PyValue&) -> Res<bool> {
+    missing = true;
+    return false;
+  }));
+  return num(missing ? 1.0 : 0.0);
 }
 
 PyResult check_infinite_geometric_series(const PyValue& inputs, const PyValue& outputs) {
