@@ -1,0 +1,149 @@
+// Answers at the ends of the double range and where a formula loses digits: each case's
+// values come from mpmath at 50 digits (or exact fractions), rounded to the nearest double.
+// The answer shown must agree with them, and the capability's check must accept them and
+// refuse each one moved by 1 part in 1e7. A native capability's check body is asked directly;
+// a closed form is judged by the equations of its record, with the output's formula replaced
+// by the number to judge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "case_helpers.hpp"
+#include "corvane/lib.hpp"
+#include "property.hpp"
+#include "qz/solve/formula.hpp"
+
+namespace corvane {
+namespace {
+
+struct Want {
+  const char* name;
+  double value;
+};
+
+struct Case {
+  const char* key;
+  const char* inputs;  // a JSON object
+  std::vector<Want> want;
+};
+
+std::string where(const Case& c) { return std::string(c.key) + " " + c.inputs; }
+
+const qz::Procedure& record_of(const char* key) {
+  const qz::Procedure* p = qz::find_capability(native_table().procedures, key);
+  if (p == nullptr) ADD_FAILURE() << "no record " << key;
+  return p ? *p : native_table().procedures.front();
+}
+
+const NativeRow* row_of(const char* key) {
+  for (const NativeRow& r : native_rows())
+    if (std::string(key) == r.key) return &r;
+  return nullptr;
+}
+
+// The inputs as a native check sees them: vectors as lists of floats, integers as ints.
+qz::PyValue check_inputs(const qz::Procedure& proc, const qz::Json& inputs) {
+  qz::DictEntries d;
+  for (const auto& [name, v] : inputs.members()) {
+    const qz::InputSpec* spec = nullptr;
+    for (const qz::InputSpec& s : proc.inputs)
+      if (s.symbol == name) spec = &s;
+    qz::PyValue value;
+    if (spec && spec->type == "vector") {
+      qz::ValueVec items;
+      const std::string& t = v.text();
+      for (const char* p = t.c_str(); *p;) {
+        char* end = nullptr;
+        items.push_back(qz::PyValue::flt(std::strtod(p, &end)));
+        p = end;
+        while (*p == ',' || *p == ' ') ++p;
+      }
+      value = qz::PyValue::list(std::move(items));
+    } else if (v.is_number()) {
+      double x = v.as_double();
+      value = spec && spec->type == "integer" ? qz::PyValue::integer(static_cast<int64_t>(x)) : qz::PyValue::flt(x);
+    } else {
+      value = qz::PyValue::str(v.text());
+    }
+    d.emplace_back(qz::PyValue::str(name), std::move(value));
+  }
+  return qz::PyValue::dict(std::move(d));
+}
+
+// Whether the capability's check accepts these output values.
+bool accepted(const Case& c, const qz::Json& inputs, const std::vector<Want>& values) {
+  const qz::Procedure& proc = record_of(c.key);
+  if (const NativeRow* row = row_of(c.key)) {
+    qz::DictEntries d;
+    for (const Want& w : values) d.emplace_back(qz::PyValue::str(w.name), qz::PyValue::flt(w.value));
+    qz::PyResult r = row->check(check_inputs(proc, inputs), qz::PyValue::dict(std::move(d)));
+    if (!r) return false;
+    qz::Res<double> x = qz::value_to_f64(*r);
+    return x && *x <= 1e-9;
+  }
+  // A closed form: the same record answering these numbers.
+  qz::Pack pack = native_table();
+  for (qz::Procedure& p : pack.procedures) {
+    if (p.key != c.key) continue;
+    for (qz::OutputSpec& o : p.outputs)
+      for (const Want& w : values)
+        if (o.symbol == w.name) {
+          qz::ExprTree number;
+          number.a = w.value;
+          o.expr = number;
+        }
+  }
+  qz::InputPairs pairs;
+  for (const auto& [name, v] : inputs.members()) pairs.emplace_back(name, qz::json_to_input(v));
+  qz::Outcome out;
+  qz::solve(out, pack, c.key, pairs, std::nullopt);
+  return out.outcome == "SOLVED";
+}
+
+void expect_right_and_judged(const Case& c) {
+  SCOPED_TRACE(where(c));
+  const qz::Json inputs = parsed_json(c.inputs);
+  qz::Outcome out = solve_json(c.key, inputs);
+  EXPECT_EQ(out.outcome, "SOLVED") << out.message;
+  if (out.outcome == "SOLVED") {
+    for (const Want& w : c.want) {
+      auto shown = property::shown_number(out, w.name);
+      ASSERT_TRUE(shown) << w.name;
+      EXPECT_LE(std::fabs(shown->real() - w.value), 1e-11 * std::fabs(w.value))
+          << w.name << " = " << shown->real() << ", want " << w.value;
+    }
+  }
+  EXPECT_TRUE(accepted(c, inputs, c.want)) << "the right answer fails the check";
+  for (size_t i = 0; i < c.want.size(); ++i) {
+    if (c.want[i].value == 0) continue;
+    for (double step : {1e-7, -1e-7}) {
+      std::vector<Want> moved = c.want;
+      moved[i].value *= 1 + step;
+      EXPECT_FALSE(accepted(c, inputs, moved)) << c.want[i].name << " moved by " << step << " passes";
+    }
+  }
+}
+
+// Many periods a year: (1 + r/n)^(nt) loses the rate's digits in 1 + r/n; the amount is
+// exp(nt log1p(r/n)), judged by the logarithm of its ratio to the principal. (The engine lets
+// an equation's residual grow with its rounding bound, which the logarithms of the principal
+// and of n and the size of nt log1p(r/n) raise: far beyond these sizes a change of 1e-7 in the
+// amount is no longer seen.)
+TEST(Extremes, CompoundInterestWithManyPeriods) {
+  const Case cases[] = {
+      {"compound_interest", R"({"principal": 1000, "r": 0.05, "n": 1000000000, "t": 10})", {{"amount", 1648.7212706795192}}},
+      {"compound_interest", R"({"principal": 1000, "r": 0.05, "n": 1000000, "t": 10})", {{"amount", 1648.7212500911132}}},
+      {"compound_interest", R"({"principal": 2500, "r": 0.07, "n": 365, "t": 30})", {{"amount", 20411.314669453128}}},
+      {"compound_interest", R"({"principal": 1, "r": 0.12, "n": 1000000000000, "t": 10})", {{"amount", 3.3201169227363083}}},
+      {"compound_interest", R"({"principal": 1000, "r": -0.3, "n": 100000000, "t": 5})", {{"amount", 223.13015964638697}}},
+      {"compound_interest", R"({"principal": 0.01, "r": 0.05, "n": 1000000000000000, "t": 20})", {{"amount", 0.027182818284590453}}},
+  };
+  for (const Case& c : cases) expect_right_and_judged(c);
+}
+
+}  // namespace
+}  // namespace corvane
