@@ -145,5 +145,27 @@ TEST(Extremes, CompoundInterestWithManyPeriods) {
   for (const Case& c : cases) expect_right_and_judged(c);
 }
 
+// The squares of tiny or huge components underflow or overflow: the vectors are scaled by
+// powers of two first.
+TEST(Extremes, VectorDotAngleAtEveryScale) {
+  const Case cases[] = {
+      {"vector_dot_angle", R"({"u": "1e-100, 0, 0", "v": "0, 1e-100, 0"})",
+       {{"dot", 0.0}, {"mag_u", 1e-100}, {"mag_v", 1e-100}, {"angle_deg", 90.0}}},
+      {"vector_dot_angle", R"({"u": "1e-80, 0, 0", "v": "1e-80, 3e-80, 0"})",
+       {{"dot", 1e-160}, {"mag_u", 1e-80}, {"mag_v", 3.1622776601683795e-80}, {"angle_deg", 71.56505117707799}}},
+      // The dot product (1e-340) is below the doubles: its nearest, 0, is shown.
+      {"vector_dot_angle", R"({"u": "1e-170, 0", "v": "1e-170, 3e-170"})",
+       {{"dot", 0.0}, {"mag_u", 1e-170}, {"mag_v", 3.1622776601683794e-170}, {"angle_deg", 71.56505117707799}}},
+      {"vector_dot_angle", R"({"u": "1, 32.6, -3.5", "v": "-3.6, -0.1, -1e300"})",
+       {{"dot", 3.5e300}, {"mag_u", 32.802591361049515}, {"mag_v", 1e300}, {"angle_deg", 83.87494442928602}}},
+      {"vector_dot_angle", R"({"u": "3e200, -4e200", "v": "1e100, 2e100"})",
+       {{"dot", -4.9999999999999997e300}, {"mag_u", 4.9999999999999995e200}, {"mag_v", 2.2360679774997897e100},
+        {"angle_deg", 116.56505117707799}}},
+      {"vector_dot_angle", R"({"u": "1e-160, 2e-160, -2e-160", "v": "5e150, 1e150, 0"})",
+       {{"dot", 7e-10}, {"mag_u", 3e-160}, {"mag_v", 5.099019513592785e150}, {"angle_deg", 62.767373933282705}}},
+  };
+  for (const Case& c : cases) expect_right_and_judged(c);
+}
+
 }  // namespace
 }  // namespace corvane

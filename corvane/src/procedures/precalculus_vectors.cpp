@@ -1,6 +1,7 @@
 // Vectors (magnitude and direction, dot product and angle) and conversions between
 // rectangular and polar coordinates.
 #include <cmath>
+#include <vector>
 
 #include "procedures/float_road.hpp"
 #include "procedures/precalculus_common.hpp"
@@ -20,6 +21,40 @@ PyResult products(const PyValue& left, const PyValue& right) {
     out.push_back(std::move(p));
   }
   return PyValue::list(std::move(out));
+}
+
+// The exponent that brings a vector's largest component into [1, 2); 0 for a vector with a
+// non-finite component or none but zeros. The dot product, magnitudes and angle are worked
+// on the scaled vectors, whose squares neither overflow nor underflow, and scaled back: at
+// every magnitude the answer is the one of the unit scale, bit for bit.
+int scale_exponent(std::span<const double> w) {
+  double largest = 0;
+  for (double x : w) {
+    if (!std::isfinite(x)) return 0;
+    largest = std::fmax(largest, std::fabs(x));
+  }
+  return largest == 0 ? 0 : std::ilogb(largest);
+}
+
+// The components as doubles, and the list of them scaled by 2^-e.
+struct Scaled {
+  std::vector<double> x;
+  int e = 0;
+  PyValue list;
+};
+
+Res<Scaled> scaled_vector(const PyValue& w) {
+  Scaled s;
+  QZ_TRY(ValueVec items, value_to_vec(w));
+  for (const PyValue& c : items) {
+    QZ_TRY(double x, value_to_f64(c));
+    s.x.push_back(x);
+  }
+  s.e = scale_exponent(s.x);
+  ValueVec scaled;
+  for (double x : s.x) scaled.push_back(num(std::ldexp(x, -s.e)));
+  s.list = PyValue::list(std::move(scaled));
+  return s;
 }
 
 // |m·m − x² − y²| / max(1, m·m) + |m·cos θ − x| / max(1, m) + |m·sin θ − y| / max(1, m), after the
@@ -195,24 +230,45 @@ PyResult proc_vector_dot_angle(std::span<const PyValue> args) {
     for (const PyValue& c : components) all_zero = value_eq(c, pyint(0)) && all_zero;
     if (all_zero) return refuse("the zero vector has no direction, so the angle is not defined");
   }
-  QZ_TRY(PyValue uv, products(u, v));
-  QZ_TRY(PyValue dot, math_fsum(uv));
-  QZ_TRY(PyValue uu, products(u, u));
+  QZ_TRY(Scaled su, scaled_vector(u));
+  QZ_TRY(Scaled sv, scaled_vector(v));
+  QZ_TRY(PyValue uv, products(su.list, sv.list));
+  QZ_TRY(PyValue dot_s, math_fsum(uv));
+  QZ_TRY(PyValue uu, products(su.list, su.list));
   QZ_TRY(PyValue uu_sum, math_fsum(uu));
-  QZ_TRY(PyValue mag_u, math_call("sqrt", uu_sum));
-  QZ_TRY(PyValue vv, products(v, v));
+  QZ_TRY(PyValue mag_u_s, math_call("sqrt", uu_sum));
+  QZ_TRY(PyValue vv, products(sv.list, sv.list));
   QZ_TRY(PyValue vv_sum, math_fsum(vv));
-  QZ_TRY(PyValue mag_v, math_call("sqrt", vv_sum));
-  QZ_TRY(PyValue cross, cross_magnitude(u, v));
-  QZ_TRY(PyValue angle, math_atan2(cross, dot));
+  QZ_TRY(PyValue mag_v_s, math_call("sqrt", vv_sum));
+  QZ_TRY(PyValue cross, cross_magnitude(su.list, sv.list));
+  QZ_TRY(PyValue angle, math_atan2(cross, dot_s));
   QZ_TRY(PyValue angle_deg, math_call("degrees", angle));
-  return dict_of({{"dot", dot}, {"mag_u", mag_u}, {"mag_v", mag_v}, {"angle_deg", angle_deg}});
+  const double dot = std::ldexp(dot_s.as_float(), su.e + sv.e);
+  const double mag_u = std::ldexp(mag_u_s.as_float(), su.e), mag_v = std::ldexp(mag_v_s.as_float(), sv.e);
+  if (!std::isfinite(dot) || !std::isfinite(mag_u) || !std::isfinite(mag_v))
+    return refuse("the dot product or a magnitude is beyond the range of numbers this program can represent");
+  return dict_of({{"dot", num(dot)}, {"mag_u", num(mag_u)}, {"mag_v", num(mag_v)}, {"angle_deg", angle_deg}});
 }
 
 // Recomputes with the compensated sum (not fsum) and tests the angle through its cosine and sine.
 PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs) {
-  QZ_TRY(PyValue u, item(inputs, "u"));
-  QZ_TRY(PyValue v, item(inputs, "v"));
+  QZ_TRY(PyValue u_in, item(inputs, "u"));
+  QZ_TRY(PyValue v_in, item(inputs, "v"));
+  QZ_TRY(Scaled su, scaled_vector(u_in));
+  QZ_TRY(Scaled sv, scaled_vector(v_in));
+  const PyValue &u = su.list, &v = sv.list;
+  // The answer's values brought to the scale of the vectors.
+  auto scaled_output = [&outputs](const char* name, int e) -> PyResult {
+    QZ_TRY(PyValue x, item(outputs, name));
+    QZ_TRY(double d, value_to_f64(x));
+    return num(std::ldexp(d, -e));
+  };
+  // A value of that scale as the nearest double of the true scale has it: exact in the normal
+  // range, and rounded as the answer's own value is where the true one is subnormal.
+  auto as_shown = [](const PyValue& x, int e) -> PyResult {
+    QZ_TRY(double d, value_to_f64(x));
+    return num(std::ldexp(std::ldexp(d, e), -e));
+  };
   QZ_TRY(PyValue uu, products(u, u));
   QZ_TRY(PyValue uu_sum, value_sum(uu, pyint(0)));
   QZ_TRY(PyValue mu, math_call("sqrt", uu_sum));
@@ -223,12 +279,15 @@ PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs) {
   QZ_TRY(PyValue dot, value_sum(uv, pyint(0)));
   QZ_TRY(PyValue angle, item(outputs, "angle_deg"));
   QZ_TRY(PyValue theta, math_call("radians", angle));
-  QZ_TRY(PyValue out_dot, item(outputs, "dot"));
-  QZ_TRY(PyValue t1, rel_diff(out_dot, dot));
-  QZ_TRY(PyValue out_mu, item(outputs, "mag_u"));
-  QZ_TRY(PyValue t2, rel_diff(out_mu, mu));
-  QZ_TRY(PyValue out_mv, item(outputs, "mag_v"));
-  QZ_TRY(PyValue t3, rel_diff(out_mv, mv));
+  QZ_TRY(PyValue out_dot, scaled_output("dot", su.e + sv.e));
+  QZ_TRY(PyValue dot_shown, as_shown(dot, su.e + sv.e));
+  QZ_TRY(PyValue t1, rel_diff(out_dot, dot_shown));
+  QZ_TRY(PyValue out_mu, scaled_output("mag_u", su.e));
+  QZ_TRY(PyValue mu_shown, as_shown(mu, su.e));
+  QZ_TRY(PyValue t2, rel_diff(out_mu, mu_shown));
+  QZ_TRY(PyValue out_mv, scaled_output("mag_v", sv.e));
+  QZ_TRY(PyValue mv_shown, as_shown(mv, sv.e));
+  QZ_TRY(PyValue t3, rel_diff(out_mv, mv_shown));
   QZ_TRY(PyValue R12, value_add(t1, t2));
   QZ_TRY(PyValue R, value_add(R12, t3));
   // |f(θ)·mu·mv − target| / max(1, mu·mv)
@@ -284,26 +343,37 @@ bool road_vector_dot_angle(const RoadInputs& in, FloatAnswer& a) {
   // Three products a component on each side, and the cross product's minors (three
   // steps each, one minor in the plane) twice.
   a.steps = n == 2 ? 46 : 68;
+  const int eu = scale_exponent(u), ev = scale_exponent(v);
+  double us[3], vs[3];
+  for (size_t i = 0; i < n; ++i) {
+    us[i] = std::ldexp(u[i], -eu);
+    vs[i] = std::ldexp(v[i], -ev);
+  }
   double uv[3], uu[3], vv[3];
   for (size_t i = 0; i < n; ++i) {
-    uv[i] = u[i] * v[i];
-    uu[i] = u[i] * u[i];
-    vv[i] = v[i] * v[i];
+    uv[i] = us[i] * vs[i];
+    uu[i] = us[i] * us[i];
+    vv[i] = vs[i] * vs[i];
   }
   const std::span<const double> uv_s(uv, n), uu_s(uu, n), vv_s(vv, n);
-  double dot, uu_sum, vv_sum, cross;
-  if (!road::fsum(uv_s, dot) || !road::fsum(uu_s, uu_sum) || !road::fsum(vv_s, vv_sum) || !cross_size(u, v, cross))
+  double dot_s, uu_sum, vv_sum, cross;
+  if (!road::fsum(uv_s, dot_s) || !road::fsum(uu_s, uu_sum) || !road::fsum(vv_s, vv_sum) ||
+      !cross_size(std::span<const double>(us, n), std::span<const double>(vs, n), cross))
     return false;
-  const double mag_u = std::sqrt(uu_sum), mag_v = std::sqrt(vv_sum);
-  const double angle_deg = road::degrees(std::atan2(cross, dot));
+  const double dot = std::ldexp(dot_s, eu + ev);
+  const double mag_u = std::ldexp(std::sqrt(uu_sum), eu), mag_v = std::ldexp(std::sqrt(vv_sum), ev);
+  if (!std::isfinite(dot) || !std::isfinite(mag_u) || !std::isfinite(mag_v)) return false;
+  const double angle_deg = road::degrees(std::atan2(cross, dot_s));
   a.put("dot", dot);
   a.put("mag_u", mag_u);
   a.put("mag_v", mag_v);
   a.put("angle_deg", angle_deg);
   const double mu = std::sqrt(road::sum(uu_s)), mv = std::sqrt(road::sum(vv_s)), dot_again = road::sum(uv_s);
   const double theta = road::radians(angle_deg);
-  double r = road::rel_diff(dot, dot_again) + road::rel_diff(mag_u, mu);
-  r = r + road::rel_diff(mag_v, mv);
+  auto as_shown = [](double x, int e) { return std::ldexp(std::ldexp(x, e), -e); };
+  double r = road::rel_diff(std::ldexp(dot, -(eu + ev)), as_shown(dot_again, eu + ev)) +
+             road::rel_diff(std::ldexp(mag_u, -eu), as_shown(mu, eu));
+  r = r + road::rel_diff(std::ldexp(mag_v, -ev), as_shown(mv, ev));
   r = r + projection_gap(std::cos(theta), mu, mv, dot_again);
   a.residual = r + projection_gap(std::sin(theta), mu, mv, cross);
   return true;
