@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -23,6 +24,7 @@ namespace {
 struct Want {
   const char* name;
   double value;
+  double im = 0;  // a complex value's imaginary part
 };
 
 struct Case {
@@ -79,7 +81,8 @@ bool accepted(const Case& c, const qz::Json& inputs, const std::vector<Want>& va
   const qz::Procedure& proc = record_of(c.key);
   if (const NativeRow* row = row_of(c.key)) {
     qz::DictEntries d;
-    for (const Want& w : values) d.emplace_back(qz::PyValue::str(w.name), qz::PyValue::flt(w.value));
+    for (const Want& w : values)
+      d.emplace_back(qz::PyValue::str(w.name), w.im != 0 ? qz::PyValue::complex(w.value, w.im) : qz::PyValue::flt(w.value));
     qz::PyResult r = row->check(check_inputs(proc, inputs), qz::PyValue::dict(std::move(d)));
     if (!r) return false;
     qz::Res<double> x = qz::value_to_f64(*r);
@@ -113,16 +116,17 @@ void expect_right_and_judged(const Case& c) {
     for (const Want& w : c.want) {
       auto shown = property::shown_number(out, w.name);
       ASSERT_TRUE(shown) << w.name;
-      EXPECT_LE(std::fabs(shown->real() - w.value), 1e-11 * std::fabs(w.value))
-          << w.name << " = " << shown->real() << ", want " << w.value;
+      EXPECT_LE(std::abs(*shown - std::complex<double>(w.value, w.im)), 1e-11 * std::hypot(w.value, w.im))
+          << w.name << " = " << shown->real() << " + " << shown->imag() << "i, want " << w.value << " + " << w.im << "i";
     }
   }
   EXPECT_TRUE(accepted(c, inputs, c.want)) << "the right answer fails the check";
   for (size_t i = 0; i < c.want.size(); ++i) {
-    if (c.want[i].value == 0) continue;
+    if (c.want[i].value == 0 && c.want[i].im == 0) continue;
     for (double step : {1e-7, -1e-7}) {
       std::vector<Want> moved = c.want;
       moved[i].value *= 1 + step;
+      moved[i].im *= 1 + step;
       EXPECT_FALSE(accepted(c, inputs, moved)) << c.want[i].name << " moved by " << step << " passes";
     }
   }
@@ -163,6 +167,24 @@ TEST(Extremes, VectorDotAngleAtEveryScale) {
         {"angle_deg", 116.56505117707799}}},
       {"vector_dot_angle", R"({"u": "1e-160, 2e-160, -2e-160", "v": "5e150, 1e150, 0"})",
        {{"dot", 7e-10}, {"mag_u", 3e-160}, {"mag_v", 5.099019513592785e150}, {"angle_deg", 62.767373933282705}}},
+  };
+  for (const Case& c : cases) expect_right_and_judged(c);
+}
+
+// Ordinary inputs that stopped the solve with an error of the engine's own: now answered.
+TEST(Extremes, OrdinaryFailuresAnswered) {
+  const Case cases[] = {
+      {"trig_values_from_one", R"({"func": "tan", "value": 1e300, "quadrant": 1})",
+       {{"sin", 1.0}, {"cos", 1e-300}, {"tan", 1e300}, {"sin2", 2e-300}, {"cos2", -1.0}}},
+      {"trig_values_from_one", R"({"func": "tan", "value": -1e300, "quadrant": 2})",
+       {{"sin", 1.0}, {"cos", -1e-300}, {"tan", -1e300}, {"sin2", -2e-300}, {"cos2", -1.0}}},
+      // x^3 + 1e90: the root search starts far from roots of size 1e30.
+      {"cubic_roots", R"({"a": 1, "b": 0, "c": 0, "d": 1e90})",
+       {{"x1", -1e30}, {"x2", 5e29, 8.660254037844387e29}, {"x3", 5e29, -8.660254037844387e29}}},
+      {"cubic_roots", R"({"a": 2, "b": -3e40, "c": 1e80, "d": 5e119})",
+       {{"x1", -2.6068985340228377e39},
+        {"x2", 8.803449267011419e39, 4.2893681329758926e39},
+        {"x3", 8.803449267011419e39, -4.2893681329758926e39}}},
   };
   for (const Case& c : cases) expect_right_and_judged(c);
 }

@@ -99,7 +99,7 @@ const std::vector<EdgeCase>& edge_cases() {
       {"trig_values_from_one", {{"func", t("cos")}, {"value", n(0.9999999999999999)}, {"quadrant", i(4)}}, true},
       {"trig_values_from_one", {{"func", t("tan")}, {"value", n(-2)}, {"quadrant", i(2)}}, true},
       {"trig_values_from_one", {{"func", t("tan")}, {"value", n(1e-300)}, {"quadrant", i(3)}}, true},
-      {"trig_values_from_one", {{"func", t("tan")}, {"value", n(1e200)}, {"quadrant", i(1)}}, false},
+      {"trig_values_from_one", {{"func", t("tan")}, {"value", n(1e200)}, {"quadrant", i(1)}}, true},
       {"trig_values_from_one", {{"func", t("sin")}, {"value", n(0.6)}, {"quadrant", i(4)}}, false},
       {"trig_values_from_one", {{"func", t("cos")}, {"value", n(0.6)}, {"quadrant", i(5)}}, false},
   };
