@@ -171,6 +171,28 @@ TEST(Extremes, VectorDotAngleAtEveryScale) {
   for (const Case& c : cases) expect_right_and_judged(c);
 }
 
+// Sides whose squares leave the doubles, and tiny legs that a check judged absolutely.
+TEST(Extremes, RightTrianglesAndMagnitudesAtEveryScale) {
+  const Case cases[] = {
+      {"right_triangle_legs", R"({"a": 3e155, "b": 4e155})", {{"c", 5e155}, {"A", 36.86989764584402}, {"B", 53.13010235415598}}},
+      {"right_triangle_legs", R"({"a": 3e-170, "b": 4e-170})", {{"c", 5e-170}, {"A", 36.86989764584402}, {"B", 53.13010235415598}}},
+      {"right_triangle_legs", R"({"a": 1e-300, "b": 2e-300})",
+       {{"c", 2.2360679774997897e-300}, {"A", 26.56505117707799}, {"B", 63.43494882292201}}},
+      {"right_triangle_legs", R"({"a": 5e-160, "b": 1e-170})", {{"c", 5e-160}, {"A", 89.99999999885408}, {"B", 1.1459155902616464e-09}}},
+      {"right_triangle_leg_hypotenuse", R"({"a": 3e-170, "c": 5e-170})",
+       {{"b", 4e-170}, {"A", 36.86989764584402}, {"B", 53.13010235415598}}},
+      {"right_triangle_leg_hypotenuse", R"({"a": 3e155, "c": 5e155})",
+       {{"b", 3.9999999999999996e155}, {"A", 36.86989764584403}, {"B", 53.13010235415597}}},
+      {"right_triangle_leg_hypotenuse", R"({"a": 5e-300, "c": 1.3e-299})",
+       {{"b", 1.1999999999999998e-299}, {"A", 22.619864948040426}, {"B", 67.38013505195957}}},
+      {"vector_magnitude_direction", R"({"x": 3e-170, "y": 4e-170})", {{"magnitude", 5e-170}, {"direction_deg", 53.13010235415598}}},
+      {"vector_magnitude_direction", R"({"x": -3e160, "y": 4e160})", {{"magnitude", 5e160}, {"direction_deg", 126.86989764584402}}},
+      {"vector_magnitude_direction", R"({"x": 1e-300, "y": -1e-300})",
+       {{"magnitude", 1.414213562373095e-300}, {"direction_deg", 315.0}}},
+  };
+  for (const Case& c : cases) expect_right_and_judged(c);
+}
+
 // Ordinary inputs that stopped the solve with an error of the engine's own: now answered.
 TEST(Extremes, OrdinaryFailuresAnswered) {
   const Case cases[] = {

@@ -57,8 +57,21 @@ Res<Scaled> scaled_vector(const PyValue& w) {
   return s;
 }
 
-// |m·m − x² − y²| / max(1, m·m) + |m·cos θ − x| / max(1, m) + |m·sin θ − y| / max(1, m), after the
-// range test of the answered direction.
+// |m·m − x² − y²| / m·m + |m·cos θ − x| / m + |m·sin θ − y| / m on x, y and m scaled by one
+// power of two, so that the squares stay doubles and every term is relative: where m is at
+// least 1 and the squares are doubles, the same as with max(1, m·m) and max(1, m) unscaled.
+double polar_gaps(double x, double y, double m, double theta) {
+  const double size = std::fmax(std::fabs(m), std::fmax(std::fabs(x), std::fabs(y)));
+  const int e = std::isfinite(size) && size > 0 ? std::ilogb(size) : 0;
+  x = std::ldexp(x, -e), y = std::ldexp(y, -e), m = std::ldexp(m, -e);
+  const double mm = std::fmax(m * m, 0x1p-1022), floor = std::fmax(std::fabs(m), 0x1p-1022);
+  const double e0 = std::fabs((m * m - x * x) - y * y) / mm;
+  const double e1 = std::fabs(m * std::cos(theta) - x) / floor;
+  const double e2 = std::fabs(m * std::sin(theta) - y) / floor;
+  return (e0 + e1) + e2;
+}
+
+// polar_gaps of the answer, after the range test of the answered direction.
 PyResult residual_polar_form(const PyValue& inputs, const PyValue& polar) {
   QZ_TRY(PyValue d, item(polar, "direction_deg"));
   QZ_TRY(PyValue theta, math_call("radians", d));
@@ -72,23 +85,11 @@ PyResult residual_polar_form(const PyValue& inputs, const PyValue& polar) {
   QZ_TRY(PyValue m, item(polar, "magnitude"));
   QZ_TRY(PyValue x, item(inputs, "x"));
   QZ_TRY(PyValue y, item(inputs, "y"));
-  QZ_TRY(PyValue mm, value_mul(m, m));
-  QZ_TRY(PyValue xx, square(x));
-  QZ_TRY(PyValue first, value_sub(mm, xx));
-  QZ_TRY(PyValue yy, square(y));
-  QZ_TRY(PyValue gap, value_sub(first, yy));
-  QZ_TRY(PyValue mm_again, value_mul(m, m));
-  QZ_TRY(PyValue e0, abs_over_floor(gap, {mm_again}));
-  QZ_TRY(PyValue c, math_call("cos", theta));
-  QZ_TRY(PyValue mc, value_mul(m, c));
-  QZ_TRY(PyValue dx, value_sub(mc, x));
-  QZ_TRY(PyValue e1, abs_over_floor(dx, {m}));
-  QZ_TRY(PyValue s, math_call("sin", theta));
-  QZ_TRY(PyValue ms, value_mul(m, s));
-  QZ_TRY(PyValue dy, value_sub(ms, y));
-  QZ_TRY(PyValue e2, abs_over_floor(dy, {m}));
-  QZ_TRY(PyValue e01, value_add(e0, e1));
-  return value_add(e01, e2);
+  QZ_TRY(double fm, value_to_f64(m));
+  QZ_TRY(double fx, value_to_f64(x));
+  QZ_TRY(double fy, value_to_f64(y));
+  QZ_TRY(double ft, value_to_f64(theta));
+  return num(polar_gaps(fx, fy, fm, ft));
 }
 
 // |x − r·cos th| / max(1, |r|) + |y − r·sin th| / max(1, |r|) over the captured answer and inputs.
@@ -176,13 +177,7 @@ double direction_deg(double x, double y) {
 bool polar_form_residual(double x, double y, double m, double d, double& residual) {
   const double theta = road::radians(d);
   if (!(0 <= d && d < 360)) return false;
-  const double mm = m * m;
-  double xx, yy;
-  if (!road::power(x, 2.0, xx) || !road::power(y, 2.0, yy)) return false;
-  const double e0 = std::fabs((mm - xx) - yy) / road::max_with_one({m * m});
-  const double e1 = std::fabs(m * std::cos(theta) - x) / road::max_with_one({m});
-  const double e2 = std::fabs(m * std::sin(theta) - y) / road::max_with_one({m});
-  residual = (e0 + e1) + e2;
+  residual = polar_gaps(x, y, m, theta);
   return true;
 }
 
@@ -204,7 +199,7 @@ PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& 
 }
 
 bool road_vector_magnitude_direction(const RoadInputs& in, FloatAnswer& a) {
-  a.steps = in.x[1] < 0 ? 20 : 19;
+  a.steps = in.x[1] < 0 ? 4 : 3;
   const double x = in.x[0], y = in.x[1];
   if (!road::reals(in, {0, 1}) || (x == 0 && y == 0)) return false;
   const double magnitude = road::hypot(x, y), direction = direction_deg(x, y);
@@ -403,7 +398,7 @@ PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& output
 }
 
 bool road_rectangular_to_polar(const RoadInputs& in, FloatAnswer& a) {
-  a.steps = in.x[1] < 0 ? 22 : 21;
+  a.steps = in.x[1] < 0 ? 6 : 5;
   const double x = in.x[0], y = in.x[1];
   if (!road::reals(in, {0, 1}) || (x == 0 && y == 0)) return false;
   const double theta_deg = direction_deg(x, y), r = road::hypot(x, y), theta_rad = road::radians(theta_deg);
