@@ -193,6 +193,20 @@ TEST(Extremes, RightTrianglesAndMagnitudesAtEveryScale) {
   for (const Case& c : cases) expect_right_and_judged(c);
 }
 
+// A product past the double range whose hundredth is a double; a line whose coefficients
+// squares underflow; small results judged relatively.
+TEST(Extremes, PercentsAndLinesAtEveryScale) {
+  const Case cases[] = {
+      {"percent_of_number", R"({"p": 1.7976931348623157e308, "x": 4})", {{"result", 7.190772539449263e306}}},
+      {"percent_of_number", R"({"p": 1e-100, "x": 5})", {{"result", 5e-102}}},
+      {"percent_of_number", R"({"p": 12.5, "x": 1e300})", {{"result", 1.25e299}}},
+      {"distance_point_to_line", R"({"x0": 1, "y0": 1, "a": 3e-200, "b": 4e-200, "c": 0})", {{"distance", 1.4}}},
+      {"distance_point_to_line", R"({"x0": 1, "y0": 1, "a": 3e200, "b": 4e200, "c": -1e200})", {{"distance", 1.2}}},
+      {"distance_point_to_line", R"({"x0": 2, "y0": -1, "a": 1e-300, "b": 0, "c": 0})", {{"distance", 2.0}}},
+  };
+  for (const Case& c : cases) expect_right_and_judged(c);
+}
+
 // Ordinary inputs that stopped the solve with an error of the engine's own: now answered.
 TEST(Extremes, OrdinaryFailuresAnswered) {
   const Case cases[] = {

@@ -4,6 +4,7 @@
 // arithmetic wherever it is used.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -27,6 +28,9 @@ PyResult rel_gap(const PyValue& a, const PyValue& b);
 // |(h^2 - x^2) - y^2| / h^2, the squares taken after scaling all three by one power of two
 // (exactly), so that none overflows or underflows; NaN for a non-finite or zero h.
 double hypotenuse_gap(double h, double x, double y);
+// The exponent e of 2 with 2^e <= |x| < 2^(e+1); 0 for 0 and non-finite x. Scaling by 2^-e is
+// exact and leaves the roundings of products and quotients as they were.
+inline int binary_exponent(double x) { return std::isfinite(x) && x != 0 ? std::ilogb(x) : 0; }
 // a*x + b
 PyResult mul_add(const PyValue& a, const PyValue& x, const PyValue& b);
 // Fraction(x)
