@@ -80,10 +80,26 @@ qz::PyValue check_inputs(const qz::Procedure& proc, const qz::Json& inputs) {
 bool accepted(const Case& c, const qz::Json& inputs, const std::vector<Want>& values) {
   const qz::Procedure& proc = record_of(c.key);
   if (const NativeRow* row = row_of(c.key)) {
+    // The procedure's own answer supplies the outputs that are not numbers (texts, regions).
+    const qz::PyValue given = check_inputs(proc, inputs);
+    qz::ValueVec args;
+    for (const InputSlot& slot : row->inputs) {
+      qz::PyValue v = slot.make_default ? slot.make_default() : qz::PyValue::none();
+      for (const auto& [k, x] : given.entries())
+        if (k.text() == slot.symbol) v = x;
+      args.push_back(v);
+    }
+    qz::PyResult answer = row->proc(args);
     qz::DictEntries d;
-    for (const Want& w : values)
-      d.emplace_back(qz::PyValue::str(w.name), w.im != 0 ? qz::PyValue::complex(w.value, w.im) : qz::PyValue::flt(w.value));
-    qz::PyResult r = row->check(check_inputs(proc, inputs), qz::PyValue::dict(std::move(d)));
+    if (answer && answer->is(qz::ValueKind::Dict)) d = answer->entries();
+    for (const Want& w : values) {
+      qz::PyValue v = w.im != 0 ? qz::PyValue::complex(w.value, w.im) : qz::PyValue::flt(w.value);
+      bool replaced = false;
+      for (auto& [k, x] : d)
+        if (k.text() == w.name) x = v, replaced = true;
+      if (!replaced) d.emplace_back(qz::PyValue::str(w.name), v);
+    }
+    qz::PyResult r = row->check(given, qz::PyValue::dict(std::move(d)));
     if (!r) return false;
     qz::Res<double> x = qz::value_to_f64(*r);
     return x && *x <= 1e-9;
@@ -203,6 +219,21 @@ TEST(Extremes, PercentsAndLinesAtEveryScale) {
       {"distance_point_to_line", R"({"x0": 1, "y0": 1, "a": 3e-200, "b": 4e-200, "c": 0})", {{"distance", 1.4}}},
       {"distance_point_to_line", R"({"x0": 1, "y0": 1, "a": 3e200, "b": 4e200, "c": -1e200})", {{"distance", 1.2}}},
       {"distance_point_to_line", R"({"x0": 2, "y0": -1, "a": 1e-300, "b": 0, "c": 0})", {{"distance", 2.0}}},
+  };
+  for (const Case& c : cases) expect_right_and_judged(c);
+}
+
+// Cross products past the double range, and bounds of a tiny c judged relatively. (The rational
+// equation is solved on the decimals its inputs denote: exact fractions of the texts.)
+TEST(Extremes, EquationsAndInequalitiesAtEveryScale) {
+  const Case cases[] = {
+      {"rational_equation", R"({"a": 3e160, "b": 1e160, "c": 2e160, "d": -4e160})", {{"x", 1.4e161}}},
+      {"rational_equation", R"({"a": 3e-160, "b": 1e-160, "c": 2e-160, "d": -4e-160})", {{"x", 1.4e-159}}},
+      {"rational_equation", R"({"a": 5e200, "b": -1e-200, "c": 4e200, "d": 3e-200})", {{"x", -1.9e-199}}},
+      {"abs_linear_inequality", R"({"a": 1e-160, "b": 3e-160, "c": 7e-160, "rel": "<"})", {{"lower", -10.0}, {"upper", 4.000000000000001}}},
+      {"abs_linear_inequality", R"({"a": 1e160, "b": 3e160, "c": 7e160, "rel": ">"})", {{"lower", -10.0}, {"upper", 4.000000000000001}}},
+      {"abs_linear_inequality", R"({"a": -2e200, "b": 1e100, "c": 3e100, "rel": "<="})",
+       {{"lower", -9.999999999999999e-101}, {"upper", 2e-100}}},
   };
   for (const Case& c : cases) expect_right_and_judged(c);
 }

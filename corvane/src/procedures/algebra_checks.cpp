@@ -57,7 +57,9 @@ PyResult residual_abs_linear_inequality(const PyValue& inputs, const PyValue& ou
   const auto& [a, b, c, rel] = given;
   QZ_TRY(auto out, algebra_ops::items_of(outputs, {"lower", "upper", "region"}));
   const auto& [lower, upper, region] = out;
-  QZ_TRY(PyValue m, max_with_one({c}));
+  // Relative to c at every size (c > 0 is asked of the inputs; the smallest normal double
+  // keeps a judged c <= 0 from dividing by it).
+  QZ_TRY(PyValue m, max_of({c, num(0x1p-1022)}));
   // Each boundary point lies on |a x + b| = c.
   auto on_boundary = [&, &a = a, &b = b, &c = c](const PyValue& x) -> PyResult {  // clang 14: no binding captures
     QZ_TRY(PyValue inner, mul_add(a, x, b));
@@ -279,8 +281,18 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
 
 PyResult check_rational_equation(const PyValue& inputs, const PyValue& outputs) {
   QZ_TRY(auto given, algebra_ops::items_of(inputs, {"a", "b", "c", "d"}));
-  const auto& [a, b, c, d] = given;
-  QZ_TRY(PyValue x, item(outputs, "x"));
+  QZ_TRY(PyValue x_out, item(outputs, "x"));
+  // a / (x + b) = c / (x + d) holds with a and c scaled by one power of two, and with x, b and
+  // d scaled by another: both brought into [1, 2), so that the cross products stay doubles.
+  QZ_TRY(double ga, value_to_f64(given[0]));
+  QZ_TRY(double gb, value_to_f64(given[1]));
+  QZ_TRY(double gc, value_to_f64(given[2]));
+  QZ_TRY(double gd, value_to_f64(given[3]));
+  QZ_TRY(double gx, value_to_f64(x_out));
+  const int ek = binary_exponent(std::fmax(std::fabs(ga), std::fabs(gc)));
+  const int ex = binary_exponent(std::fmax(std::fabs(gx), std::fmax(std::fabs(gb), std::fabs(gd))));
+  const PyValue a = num(std::ldexp(ga, -ek)), c = num(std::ldexp(gc, -ek));
+  const PyValue b = num(std::ldexp(gb, -ex)), d = num(std::ldexp(gd, -ex)), x = num(std::ldexp(gx, -ex));
   QZ_TRY(PyValue xb, value_add(x, b));
   if (value_eq(xb, I(0))) return num(1.0);
   QZ_TRY(PyValue xd, value_add(x, d));
