@@ -52,7 +52,7 @@ TARGETS = {
     "outputs kind list": 9,
     "native outputs": 193,
     "conditions": 36,
-    "equations": 63,
+    "equations": 64,
     "output formulas": 60,
     "records with no assumptions": 8,
     "closed-form records with no conditions": 8,

@@ -238,6 +238,28 @@ TEST(Extremes, EquationsAndInequalitiesAtEveryScale) {
   for (const Case& c : cases) expect_right_and_judged(c);
 }
 
+// Closed forms: the intercept as (x2 y1 - x1 y2) / (x2 - x1), which keeps a zero intercept, and
+// the factors of a monic quadratic tied to their product.
+TEST(Extremes, ClosedFormsKeepTheirSmallValues) {
+  const Case cases[] = {
+      {"line_through_two_points", R"({"x1": 1e-5, "y1": 7, "x2": 0, "y2": 0})", {{"m", 700000.0}, {"k", 0.0}}},
+      {"line_through_two_points", R"({"x1": 0.001, "y1": 2.5, "x2": -0.002, "y2": 1})", {{"m", 500.0}, {"k", 2.0}}},
+      {"factor_monic_quadratic", R"({"b": 1e100, "c": 3})", {{"p", 1e100}, {"q", 3e-100}}},
+  };
+  for (const Case& c : cases) expect_right_and_judged(c);
+}
+
+// b^2 of b = 1e160 is past the doubles, so the root of the discriminant is lost: the factor
+// q = 0 must not be shown (c = 1 asks for q = 1e-160).
+TEST(Extremes, AFactorLostToOverflowIsNotShown) {
+  qz::Outcome out = solve_json("factor_monic_quadratic", parsed_json(R"({"b": 1e160, "c": 1})"));
+  auto q = property::shown_number(out, "q");
+  if (out.outcome == "SOLVED") {
+    ASSERT_TRUE(q);
+    EXPECT_LE(std::fabs(q->real() - 1e-160), 1e-171);
+  }
+}
+
 // Ordinary inputs that stopped the solve with an error of the engine's own: now answered.
 TEST(Extremes, OrdinaryFailuresAnswered) {
   const Case cases[] = {
