@@ -291,8 +291,8 @@ PyResult check_rational_equation(const PyValue& inputs, const PyValue& outputs) 
   QZ_TRY(double gx, value_to_f64(x_out));
   const int ek = binary_exponent(std::fmax(std::fabs(ga), std::fabs(gc)));
   const int ex = binary_exponent(std::fmax(std::fabs(gx), std::fmax(std::fabs(gb), std::fabs(gd))));
-  const PyValue a = num(std::ldexp(ga, -ek)), c = num(std::ldexp(gc, -ek));
-  const PyValue b = num(std::ldexp(gb, -ex)), d = num(std::ldexp(gd, -ex)), x = num(std::ldexp(gx, -ex));
+  const PyValue a = num(times_pow2(ga, -ek)), c = num(times_pow2(gc, -ek));
+  const PyValue b = num(times_pow2(gb, -ex)), d = num(times_pow2(gd, -ex)), x = num(times_pow2(gx, -ex));
   QZ_TRY(PyValue xb, value_add(x, b));
   if (value_eq(xb, I(0))) return num(1.0);
   QZ_TRY(PyValue xd, value_add(x, d));

@@ -107,7 +107,7 @@ struct ScaledFactors {
 
 ScaledFactors scaled_factors(double p, double x) {
   const int ep = binary_exponent(p), ex = binary_exponent(x);
-  return {std::ldexp(p, -ep), std::ldexp(x, -ex), ep + ex};
+  return {times_pow2(p, -ep), times_pow2(x, -ex), ep + ex};
 }
 
 PyResult proc_percent_of_number(std::span<const PyValue> args) {
@@ -118,7 +118,7 @@ PyResult proc_percent_of_number(std::span<const PyValue> args) {
   const ScaledFactors f = scaled_factors(fp, fx);
   QZ_TRY(PyValue product, value_mul(num(f.p), num(f.x)));
   QZ_TRY(PyValue result, value_truediv(product, pyint(100)));
-  const double shown = std::ldexp(result.as_float(), f.e);
+  const double shown = times_pow2(result.as_float(), f.e);
   if (!std::isfinite(shown)) return refuse("the result is beyond the range of numbers this program can represent");
   return dict_of({{"result", num(shown)}});
 }
@@ -133,7 +133,7 @@ PyResult check_percent_of_number(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue v, value_mul(num(f.p), num(f.x)));
   QZ_TRY(PyValue result, item(out, "result"));
   QZ_TRY(double fr, value_to_f64(result));
-  QZ_TRY(PyValue scaled, value_mul(num(std::ldexp(fr, -f.e)), pyint(100)));
+  QZ_TRY(PyValue scaled, value_mul(num(times_pow2(fr, -f.e)), pyint(100)));
   QZ_TRY(PyValue gap, abs_diff(scaled, v));
   QZ_TRY(PyValue av, value_abs(v));
   QZ_TRY(PyValue scale, max_of({av, num(0x1p-1022)}));
@@ -143,12 +143,20 @@ PyResult check_percent_of_number(const PyValue& in, const PyValue& out) {
 bool road_percent_of_number(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 7;
   if (!road::reals(in, 2)) return false;
-  const ScaledFactors f = scaled_factors(in.x[0], in.x[1]);
-  const double result = std::ldexp(f.p * f.x / 100.0, f.e);
+  const double p = in.x[0], x = in.x[1], v = p * x;
+  if (p == 0 || x == 0 || (0x1p-1000 <= std::fabs(v) && std::fabs(v) <= 0x1p1000)) {
+    // Far from both ends of the range the scaling changes no rounding: the same bits unscaled.
+    const double result = v / 100.0;
+    a.put("result", result);
+    a.residual = std::fabs(result * 100.0 - v) / std::fmax(std::fabs(v), 0x1p-1022);
+    return true;
+  }
+  const ScaledFactors f = scaled_factors(p, x);
+  const double result = times_pow2(f.p * f.x / 100.0, f.e);
   if (!std::isfinite(result)) return false;
   a.put("result", result);
-  const double v = f.p * f.x;
-  a.residual = std::fabs(std::ldexp(result, -f.e) * 100.0 - v) / std::fmax(std::fabs(v), 0x1p-1022);
+  const double vs = f.p * f.x;
+  a.residual = std::fabs(times_pow2(result, -f.e) * 100.0 - vs) / std::fmax(std::fabs(vs), 0x1p-1022);
   return true;
 }
 

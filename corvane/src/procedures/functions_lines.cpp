@@ -188,7 +188,7 @@ bool road_graph_transformation_point(const RoadInputs& in, FloatAnswer& out) {
 // (3e-200 x + 4e-200 y = 0) or overflow.
 std::array<double, 3> scaled_line(double a, double b, double c) {
   const int e = binary_exponent(std::fmax(std::fabs(a), std::fabs(b)));
-  return {std::ldexp(a, -e), std::ldexp(b, -e), std::ldexp(c, -e)};
+  return {times_pow2(a, -e), times_pow2(b, -e), times_pow2(c, -e)};
 }
 
 Res<std::array<PyValue, 3>> scaled_line(const PyValue& a, const PyValue& b, const PyValue& c) {

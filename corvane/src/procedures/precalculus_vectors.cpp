@@ -33,26 +33,40 @@ int scale_exponent(std::span<const double> w) {
     if (!std::isfinite(x)) return 0;
     largest = std::fmax(largest, std::fabs(x));
   }
-  return largest == 0 ? 0 : std::ilogb(largest);
+  return binary_exponent(largest);
 }
 
-// The components as doubles, and the list of them scaled by 2^-e.
+// The list of the components scaled by 2^-e (the vector itself where e is 0).
 struct Scaled {
-  std::vector<double> x;
   int e = 0;
   PyValue list;
 };
 
 Res<Scaled> scaled_vector(const PyValue& w) {
-  Scaled s;
-  QZ_TRY(ValueVec items, value_to_vec(w));
+  ValueVec copied;
+  if (!w.is(ValueKind::List)) {
+    QZ_TRY(copied, value_to_vec(w));
+  }
+  const ValueVec& items = w.is(ValueKind::List) ? w.items() : copied;
+  double largest = 0;
+  bool finite = true;
   for (const PyValue& c : items) {
     QZ_TRY(double x, value_to_f64(c));
-    s.x.push_back(x);
+    finite = finite && std::isfinite(x);
+    largest = std::fmax(largest, std::fabs(x));
   }
-  s.e = scale_exponent(s.x);
+  Scaled s;
+  s.e = finite ? binary_exponent(largest) : 0;
+  if (s.e == 0) {
+    s.list = w.is(ValueKind::List) ? w : PyValue::list(std::move(copied));
+    return s;
+  }
   ValueVec scaled;
-  for (double x : s.x) scaled.push_back(num(std::ldexp(x, -s.e)));
+  scaled.reserve(items.size());
+  for (const PyValue& c : items) {
+    QZ_TRY(double x, value_to_f64(c));
+    scaled.push_back(num(times_pow2(x, -s.e)));
+  }
   s.list = PyValue::list(std::move(scaled));
   return s;
 }
@@ -62,8 +76,8 @@ Res<Scaled> scaled_vector(const PyValue& w) {
 // least 1 and the squares are doubles, the same as with max(1, m·m) and max(1, m) unscaled.
 double polar_gaps(double x, double y, double m, double theta) {
   const double size = std::fmax(std::fabs(m), std::fmax(std::fabs(x), std::fabs(y)));
-  const int e = std::isfinite(size) && size > 0 ? std::ilogb(size) : 0;
-  x = std::ldexp(x, -e), y = std::ldexp(y, -e), m = std::ldexp(m, -e);
+  const int e = binary_exponent(size);
+  x = times_pow2(x, -e), y = times_pow2(y, -e), m = times_pow2(m, -e);
   const double mm = std::fmax(m * m, 0x1p-1022), floor = std::fmax(std::fabs(m), 0x1p-1022);
   const double e0 = std::fabs((m * m - x * x) - y * y) / mm;
   const double e1 = std::fabs(m * std::cos(theta) - x) / floor;
@@ -238,8 +252,8 @@ PyResult proc_vector_dot_angle(std::span<const PyValue> args) {
   QZ_TRY(PyValue cross, cross_magnitude(su.list, sv.list));
   QZ_TRY(PyValue angle, math_atan2(cross, dot_s));
   QZ_TRY(PyValue angle_deg, math_call("degrees", angle));
-  const double dot = std::ldexp(dot_s.as_float(), su.e + sv.e);
-  const double mag_u = std::ldexp(mag_u_s.as_float(), su.e), mag_v = std::ldexp(mag_v_s.as_float(), sv.e);
+  const double dot = times_pow2(dot_s.as_float(), su.e + sv.e);
+  const double mag_u = times_pow2(mag_u_s.as_float(), su.e), mag_v = times_pow2(mag_v_s.as_float(), sv.e);
   if (!std::isfinite(dot) || !std::isfinite(mag_u) || !std::isfinite(mag_v))
     return refuse("the dot product or a magnitude is beyond the range of numbers this program can represent");
   return dict_of({{"dot", num(dot)}, {"mag_u", num(mag_u)}, {"mag_v", num(mag_v)}, {"angle_deg", angle_deg}});
@@ -256,13 +270,13 @@ PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs) {
   auto scaled_output = [&outputs](const char* name, int e) -> PyResult {
     QZ_TRY(PyValue x, item(outputs, name));
     QZ_TRY(double d, value_to_f64(x));
-    return num(std::ldexp(d, -e));
+    return num(times_pow2(d, -e));
   };
   // A value of that scale as the nearest double of the true scale has it: exact in the normal
   // range, and rounded as the answer's own value is where the true one is subnormal.
   auto as_shown = [](const PyValue& x, int e) -> PyResult {
     QZ_TRY(double d, value_to_f64(x));
-    return num(std::ldexp(std::ldexp(d, e), -e));
+    return num(times_pow2(times_pow2(d, e), -e));
   };
   QZ_TRY(PyValue uu, products(u, u));
   QZ_TRY(PyValue uu_sum, value_sum(uu, pyint(0)));
@@ -341,8 +355,8 @@ bool road_vector_dot_angle(const RoadInputs& in, FloatAnswer& a) {
   const int eu = scale_exponent(u), ev = scale_exponent(v);
   double us[3], vs[3];
   for (size_t i = 0; i < n; ++i) {
-    us[i] = std::ldexp(u[i], -eu);
-    vs[i] = std::ldexp(v[i], -ev);
+    us[i] = times_pow2(u[i], -eu);
+    vs[i] = times_pow2(v[i], -ev);
   }
   double uv[3], uu[3], vv[3];
   for (size_t i = 0; i < n; ++i) {
@@ -355,8 +369,8 @@ bool road_vector_dot_angle(const RoadInputs& in, FloatAnswer& a) {
   if (!road::fsum(uv_s, dot_s) || !road::fsum(uu_s, uu_sum) || !road::fsum(vv_s, vv_sum) ||
       !cross_size(std::span<const double>(us, n), std::span<const double>(vs, n), cross))
     return false;
-  const double dot = std::ldexp(dot_s, eu + ev);
-  const double mag_u = std::ldexp(std::sqrt(uu_sum), eu), mag_v = std::ldexp(std::sqrt(vv_sum), ev);
+  const double dot = times_pow2(dot_s, eu + ev);
+  const double mag_u = times_pow2(std::sqrt(uu_sum), eu), mag_v = times_pow2(std::sqrt(vv_sum), ev);
   if (!std::isfinite(dot) || !std::isfinite(mag_u) || !std::isfinite(mag_v)) return false;
   const double angle_deg = road::degrees(std::atan2(cross, dot_s));
   a.put("dot", dot);
@@ -365,10 +379,10 @@ bool road_vector_dot_angle(const RoadInputs& in, FloatAnswer& a) {
   a.put("angle_deg", angle_deg);
   const double mu = std::sqrt(road::sum(uu_s)), mv = std::sqrt(road::sum(vv_s)), dot_again = road::sum(uv_s);
   const double theta = road::radians(angle_deg);
-  auto as_shown = [](double x, int e) { return std::ldexp(std::ldexp(x, e), -e); };
-  double r = road::rel_diff(std::ldexp(dot, -(eu + ev)), as_shown(dot_again, eu + ev)) +
-             road::rel_diff(std::ldexp(mag_u, -eu), as_shown(mu, eu));
-  r = r + road::rel_diff(std::ldexp(mag_v, -ev), as_shown(mv, ev));
+  auto as_shown = [](double x, int e) { return times_pow2(times_pow2(x, e), -e); };
+  double r = road::rel_diff(times_pow2(dot, -(eu + ev)), as_shown(dot_again, eu + ev)) +
+             road::rel_diff(times_pow2(mag_u, -eu), as_shown(mu, eu));
+  r = r + road::rel_diff(times_pow2(mag_v, -ev), as_shown(mv, ev));
   r = r + projection_gap(std::cos(theta), mu, mv, dot_again);
   a.residual = r + projection_gap(std::sin(theta), mu, mv, cross);
   return true;

@@ -329,8 +329,8 @@ struct ScaledSides {
 
 ScaledSides scaled_sides(double x, double y, double h) {
   const double size = std::fmax(std::fabs(h), std::fmax(std::fabs(x), std::fabs(y)));
-  const int e = std::isfinite(size) && size > 0 ? std::ilogb(size) : 0;
-  return {std::ldexp(x, -e), std::ldexp(y, -e), std::ldexp(h, -e)};
+  const int e = binary_exponent(size);
+  return {times_pow2(x, -e), times_pow2(y, -e), times_pow2(h, -e)};
 }
 
 // |(c^2 - a^2) - b^2| / (a^2 + b^2) for legs a, b and hypotenuse c; in the range where the
@@ -420,12 +420,12 @@ PyResult proc_right_triangle_leg_hypotenuse(std::span<const PyValue> args) {
   // On the sides scaled by a power of two: (c - a)(c + a) of 3e-170 and 5e-170 underflows.
   QZ_TRY(double fa, value_to_f64(a));
   QZ_TRY(double fc, value_to_f64(c));
-  const int e = std::ilogb(fc);
-  QZ_TRY(PyValue diff, value_sub(num(std::ldexp(fc, -e)), num(std::ldexp(fa, -e))));
-  QZ_TRY(PyValue sum, value_add(num(std::ldexp(fc, -e)), num(std::ldexp(fa, -e))));
+  const int e = binary_exponent(fc);
+  QZ_TRY(PyValue diff, value_sub(num(times_pow2(fc, -e)), num(times_pow2(fa, -e))));
+  QZ_TRY(PyValue sum, value_add(num(times_pow2(fc, -e)), num(times_pow2(fa, -e))));
   QZ_TRY(PyValue product, value_mul(diff, sum));
   QZ_TRY(PyValue root, math_call("sqrt", product));
-  PyValue b = num(std::ldexp(root.as_float(), e));
+  PyValue b = num(times_pow2(root.as_float(), e));
   // asin(a / c) near 1 loses half the digits of A: there B comes from b / c and A is 90 - B.
   QZ_TRY(PyValue A, right_angle_from_hypotenuse(a, c));
   PyValue B;
@@ -472,9 +472,9 @@ bool road_right_triangle_leg_hypotenuse(const RoadInputs& in, FloatAnswer& o) {
   if (!road::reals(in, 2)) return false;
   const double a = in.x[0], c = in.x[1];
   if (!(0 < a && a < c)) return false;
-  const int e = std::ilogb(c);
-  const double cs = std::ldexp(c, -e), as = std::ldexp(a, -e);
-  const double b = std::ldexp(std::sqrt((cs - as) * (cs + as)), e);
+  const int e = binary_exponent(c);
+  const double cs = times_pow2(c, -e), as = times_pow2(a, -e);
+  const double b = times_pow2(std::sqrt((cs - as) * (cs + as)), e);
   double A, B;
   if (!asin_degrees(a / c, A)) return false;
   const bool small = A <= 45;
