@@ -191,7 +191,8 @@ PyResult wide_coefficients(const QPoly& p) {
 // size 1e30) leave the search's start far from every root.
 PyResult settled_roots(const PyValue& wide, const QPoly& p, std::span<const Keyword> keywords) {
   PyResult first = mpmath_call("polyroots", wide, keywords);
-  if (first || first.error().kind == ErrorKind::Value) return first;
+  // A refusal, or a work limit reached, is the answer as it stands.
+  if (first || first.error().kind == ErrorKind::Value || first.error().message == "work limit") return first;
   // 2^s near the largest |c_k / c_n|^(1 / (n - k)), a bound on the roots' size.
   const size_t n = p.size() - 1;
   double log_size = -std::numeric_limits<double>::infinity();
