@@ -6,6 +6,7 @@
 // (procedure and check on inputs coerced beforehand), the part CPython is timed on;
 // example/<key> is the whole solve entry for every capability of the model, closed/<key>
 // the same for each closed-form capability (answered from its formulas, not natively).
+// hardest/... are the costliest valid inputs known, solved and with their figures drawn.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "corvane/lib.hpp"
+#include "qz/figures/entry.hpp"
 #include "qz/solve/coerce.hpp"
 #include "qz/solve/entry.hpp"
 
@@ -190,7 +192,32 @@ void BM_Dispatch(benchmark::State& state, const char* key) {
   }
 }
 
+// A constant and a leading coefficient of 8,648,640, the number with the most divisors (448)
+// within the 10^7 limit: 401,408 candidates for the procedure and as many for the check.
+constexpr const char* kMostCandidates = "8648640, 1, 1, 1, 1, 1, 1, 1, 8648640";
+
+void BM_HardestSolve(benchmark::State& state) {
+  const qz::Pack& pack = corvane::native_table();
+  const qz::InputPairs inputs{{"coefficients", qz::InputValue::text(kMostCandidates)}};
+  for (auto _ : state) {
+    qz::Outcome o;
+    qz::solve(o, pack, "rational_roots", inputs, std::nullopt);
+    if (o.outcome != "SOLVED") state.SkipWithError(o.message.c_str());
+    benchmark::DoNotOptimize(o);
+  }
+}
+
+void BM_HardestFigures(benchmark::State& state) {
+  const qz::Pack& pack = corvane::native_table();
+  const std::string request = std::string(R"({"key": "rational_roots", "inputs": {"coefficients": ")") +
+                              kMostCandidates + R"("}, "target": null})";
+  for (auto _ : state) benchmark::DoNotOptimize(qz::render_figures(pack, request));
+}
+
 const bool registered = [] {
+  benchmark::RegisterBenchmark("hardest/rational_roots_most_candidates", BM_HardestSolve)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("hardest/rational_roots_most_candidates_figures", BM_HardestFigures)
+      ->Unit(benchmark::kMillisecond);
   // The package outlives the benchmarks, so its keys can be handed to them.
   const std::vector<qz::Procedure>& records = corvane::native_table().procedures;
   for (const qz::Procedure& p : records)

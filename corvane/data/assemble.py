@@ -52,7 +52,7 @@ TARGETS = {
     "outputs kind list": 9,
     "native outputs": 193,
     "conditions": 36,
-    "equations": 63,
+    "equations": 64,
     "output formulas": 60,
     "records with no assumptions": 8,
     "closed-form records with no conditions": 8,
@@ -66,8 +66,9 @@ TARGETS = {
     "nodes +": 176,
     "nodes ^": 85,
     "nodes q": 24,
-    "nodes log": 11,
-    "nodes log1p": 1,
+    "nodes log": 10,
+    "nodes log1p": 2,
+    "nodes exp": 1,
     "nodes Abs": 8,
     "nodes expm1": 1,
     "SOLVED entries with 0 checks": 8,
@@ -180,7 +181,7 @@ def tree_symbols(node, where, bad, counts):
             out |= tree_symbols(a, where, bad, counts)
         return out
     if keys == {"a", "f"}:
-        if node["f"] not in ("log", "log1p", "Abs", "expm1") or not isinstance(node["a"], list) or \
+        if node["f"] not in ("log", "log1p", "exp", "Abs", "expm1") or not isinstance(node["a"], list) or \
                 len(node["a"]) != 1:
             bad(where, "bad function node: %r" % (node,))
             return set()

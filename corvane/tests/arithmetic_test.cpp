@@ -151,7 +151,6 @@ TEST(ArithmeticCapabilities, RefusedAndWithheldAnswersThroughTheSolveEntry) {
        "Evaluate an arithmetic expression (order of operations): only numbers, + - * / ^ and parentheses are "
        "allowed."},
       {"round_significant_figures", R"({"x": 1.7976931348623157e308, "n": 1})", "INTERNAL_ERROR", withheld},
-      {"percent_of_number", R"({"p": 1e308, "x": 10})", "INTERNAL_ERROR", withheld},
       {"order_of_operations", R"({"expression": "10^64*10^64*10^64*10^64*10^64*10^10"})", "INTERNAL_ERROR",
        defect},
   };

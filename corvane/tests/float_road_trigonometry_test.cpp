@@ -42,16 +42,16 @@ const std::vector<EdgeCase>& edge_cases() {
       {"rad_to_deg", {{"rad", n(-1e-300)}}, true},
       {"rad_to_deg", {{"rad", n(1e15)}}, true},
       {"rad_to_deg", {{"rad", n(1e307)}}, false},
-      // Right triangles: 45 degrees either side, a leg 1e10 times the other, squares overflowing.
+      // Right triangles: 45 degrees either side, a leg 1e10 times the other, squares past the double range.
       {"right_triangle_legs", {{"a", n(1)}, {"b", n(1)}}, true},
       {"right_triangle_legs", {{"a", n(1e10)}, {"b", n(1)}}, true},
       {"right_triangle_legs", {{"a", n(1e-300)}, {"b", n(1)}}, true},
-      {"right_triangle_legs", {{"a", n(1e200)}, {"b", n(1e200)}}, false},
+      {"right_triangle_legs", {{"a", n(1e200)}, {"b", n(1e200)}}, true},
       {"right_triangle_legs", {{"a", n(0)}, {"b", n(1)}}, false},
       {"right_triangle_leg_hypotenuse", {{"a", n(0.7071067811865476)}, {"c", n(1)}}, true},
       {"right_triangle_leg_hypotenuse", {{"a", n(1)}, {"c", n(1.0000000000000002)}}, true},
       {"right_triangle_leg_hypotenuse", {{"a", n(1e-10)}, {"c", n(1)}}, true},
-      {"right_triangle_leg_hypotenuse", {{"a", n(1e200)}, {"c", n(2e200)}}, false},
+      {"right_triangle_leg_hypotenuse", {{"a", n(1e200)}, {"c", n(2e200)}}, true},
       {"right_triangle_leg_hypotenuse", {{"a", n(2)}, {"c", n(2)}}, false},
       {"right_triangle_angle_side", {{"A", n(89.5)}, {"side", n(3)}, {"which", t("opposite")}}, true},
       {"right_triangle_angle_side", {{"A", n(89.99999999)}, {"side", n(3)}, {"which", t("adjacent")}}, true},
@@ -99,7 +99,7 @@ const std::vector<EdgeCase>& edge_cases() {
       {"trig_values_from_one", {{"func", t("cos")}, {"value", n(0.9999999999999999)}, {"quadrant", i(4)}}, true},
       {"trig_values_from_one", {{"func", t("tan")}, {"value", n(-2)}, {"quadrant", i(2)}}, true},
       {"trig_values_from_one", {{"func", t("tan")}, {"value", n(1e-300)}, {"quadrant", i(3)}}, true},
-      {"trig_values_from_one", {{"func", t("tan")}, {"value", n(1e200)}, {"quadrant", i(1)}}, false},
+      {"trig_values_from_one", {{"func", t("tan")}, {"value", n(1e200)}, {"quadrant", i(1)}}, true},
       {"trig_values_from_one", {{"func", t("sin")}, {"value", n(0.6)}, {"quadrant", i(4)}}, false},
       {"trig_values_from_one", {{"func", t("cos")}, {"value", n(0.6)}, {"quadrant", i(5)}}, false},
   };

@@ -157,5 +157,56 @@ TEST(Magnitudes, RightTriangleFromAngleAndSideAtEveryAngle) {
       for (const char* which : {"hypotenuse", "opposite", "adjacent"}) expect_sound(angle_side(A, side, which));
 }
 
+TEST(Magnitudes, RightTrianglesFromTwoSidesAtEveryScale) {
+  const double legs[][2] = {{3, 4}, {1, 1}, {1, 1e-5}, {2.5, 0.7}};
+  for (double k : magnitudes())
+    for (const auto& l : legs) {
+      Big a(l[0] * k), b(l[1] * k);
+      Big A = oracle::degrees(oracle::atan2(a, b));
+      expect_sound({"right_triangle_legs",
+                    {{"a", number(l[0] * k)}, {"b", number(l[1] * k)}},
+                    {{"c", rounded(oracle::hypot(a, b))}, {"A", rounded(A)}, {"B", rounded(Big(90) - A)}}});
+      // The longer leg as the hypotenuse's partner: c = 1.5 times the longer leg.
+      const double leg = l[0] * k, hyp = std::fmax(l[0], l[1]) * 1.5 * k;
+      Big x(leg), h(hyp);
+      Big Ah = oracle::degrees(oracle::asin(x / h));
+      expect_sound({"right_triangle_leg_hypotenuse",
+                    {{"a", number(leg)}, {"c", number(hyp)}},
+                    {{"b", rounded(oracle::sqrt(h * h - x * x))}, {"A", rounded(Ah)}, {"B", rounded(Big(90) - Ah)}}});
+    }
+}
+
+TEST(Magnitudes, VectorsAtEveryScale) {
+  const double shapes[][2] = {{3, 4}, {-1, 0.3}, {0.25, -1}, {-2, -7}};
+  for (double k : magnitudes())
+    for (const auto& v : shapes) {
+      Big x(v[0] * k), y(v[1] * k);
+      Big d = oracle::degrees(oracle::atan2(y, x));
+      if (d.d() < 0) d = d + Big(360);
+      expect_sound({"vector_magnitude_direction",
+                    {{"x", number(v[0] * k)}, {"y", number(v[1] * k)}},
+                    {{"magnitude", rounded(oracle::hypot(x, y))}, {"direction_deg", rounded(d)}}});
+    }
+}
+
+TEST(Magnitudes, PercentOfANumberAtEveryScale) {
+  for (double k : magnitudes())
+    for (double p : {15.0, 0.3, 250.0}) {
+      Big r = Big(p) * Big(k) / Big(100);
+      expect_sound({"percent_of_number", {{"p", number(p)}, {"x", number(k)}}, {{"result", rounded(r)}}});
+      expect_sound({"percent_of_number", {{"p", number(k)}, {"x", number(p)}}, {{"result", rounded(r)}}});
+    }
+}
+
+TEST(Magnitudes, DistanceToALineAtEveryScaleOfItsCoefficients) {
+  for (double k : magnitudes()) {
+    Big a(3 * k), b(-4 * k), c(2 * k);
+    Big d = oracle::abs(a * Big(1.5) + b * Big(-2.0) + c) / oracle::hypot(a, b);
+    expect_sound({"distance_point_to_line",
+                  {{"x0", number(1.5)}, {"y0", number(-2.0)}, {"a", number(3 * k)}, {"b", number(-4 * k)}, {"c", number(2 * k)}},
+                  {{"distance", rounded(d)}}});
+  }
+}
+
 }  // namespace
 }  // namespace corvane

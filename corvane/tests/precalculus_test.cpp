@@ -389,7 +389,7 @@ TEST(Precalculus, ChecksCatchFaultyAnswers) {
       {"wrong direction 120", "vector_magnitude_direction", vec34,
        with(answer("vector_magnitude_direction", vec34), "direction_deg", num(120.0)), 0.1 + (5 * std::sqrt(3.0) / 2 - 4) / 5, 1e-12},
       {"angle 0 for perpendicular vectors", "vector_dot_angle", dot, with(answer("vector_dot_angle", dot), "angle_deg", num(0.0)), 2.0, 0},
-      {"dot product off", "vector_dot_angle", dot, with(answer("vector_dot_angle", dot), "dot", num(0.5)), 0.5, 1e-12},
+      {"dot product off", "vector_dot_angle", dot, with(answer("vector_dot_angle", dot), "dot", num(0.5)), 0.03125, 1e-12},
       {"p alone wrong", "parabola_focus_directrix", para, with(answer("parabola_focus_directrix", para), "p", num(3.5)), 2.0 / 12.0, 0},
       {"focus moved along the axis", "parabola_focus_directrix", para,
        with(answer("parabola_focus_directrix", para), "focus_y", num(3.5)), 0.16355680870630507, 1e-12},

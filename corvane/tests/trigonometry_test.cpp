@@ -232,7 +232,6 @@ TEST(Trigonometry, PoorlyConditionedAnswersAreWithheld) {
     Inputs inputs;
   } cases[] = {
       {"heron_area", {{"a", n(1e200)}, {"b", n(1e200)}, {"c", n(1e200)}}},
-      {"right_triangle_legs", {{"a", n(1e200)}, {"b", n(1e200)}}},
       {"unit_circle_exact", {{"deg", n(3600090)}}},
       {"unit_circle_exact", {{"deg", n(1080000030)}}},
       {"trig_equation_interval", {{"func", t("tan")}, {"k", n(1e5)}, {"n", i(12)}}},

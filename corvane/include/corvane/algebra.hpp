@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ PyResult trim_coefficients(const PyValue& coefficients);
 PyResult eval_poly_exact(const PyValue& coefficients, const PyValue& x);
 // The positive divisors of |n| ascending; none for 0.
 PyResult positive_divisors(const PyValue& n);
+// Calls `found` with each rational root (a Fraction) of the integer polynomial `poly` (its
+// constant term not 0) among the candidates +-p/q of the rational root theorem, in the order
+// p, q, sign, until it returns false. Each candidate takes one work step.
+qz::Status for_each_rational_root(const PyValue& poly, const std::function<qz::Res<bool>(const PyValue&)>& found);
 // The distinct rational roots of an integer polynomial, ascending, as Fractions.
 PyResult find_rational_roots(const PyValue& coefficients);
 // Exact Gauss-Jordan elimination of n rows of n + 1 numbers; the n values in column order.

@@ -121,7 +121,7 @@ bool road_abs_linear_inequality(const RoadInputs& in, FloatAnswer& out) {
     return false;
   if (!road_inequality_answer("lower", "upper", (-c - b) / a, (c - b) / a, strict, below, out)) return false;
   const double lower = out.out[0].x, upper = out.out[1].x;
-  const double m = road::max_with_one({c});
+  const double m = std::fmax(c, 0x1p-1022);
   const double lower_piece = a * lower + b, upper_piece = a * upper + b;
   const double e = (std::fabs(std::fabs(lower_piece) - c) / m + std::fabs(std::fabs(upper_piece) - c) / m) +
                    std::fabs(lower_piece + upper_piece) / m;

@@ -57,7 +57,9 @@ PyResult residual_abs_linear_inequality(const PyValue& inputs, const PyValue& ou
   const auto& [a, b, c, rel] = given;
   QZ_TRY(auto out, algebra_ops::items_of(outputs, {"lower", "upper", "region"}));
   const auto& [lower, upper, region] = out;
-  QZ_TRY(PyValue m, max_with_one({c}));
+  // Relative to c at every size (c > 0 is asked of the inputs; the smallest normal double
+  // keeps a judged c <= 0 from dividing by it).
+  QZ_TRY(PyValue m, max_of({c, num(0x1p-1022)}));
   // Each boundary point lies on |a x + b| = c.
   auto on_boundary = [&, &a = a, &b = b, &c = c](const PyValue& x) -> PyResult {  // clang 14: no binding captures
     QZ_TRY(PyValue inner, mul_add(a, x, b));
@@ -279,8 +281,18 @@ PyResult radical_equation_residual(const PyValue& inputs, const PyValue& outputs
 
 PyResult check_rational_equation(const PyValue& inputs, const PyValue& outputs) {
   QZ_TRY(auto given, algebra_ops::items_of(inputs, {"a", "b", "c", "d"}));
-  const auto& [a, b, c, d] = given;
-  QZ_TRY(PyValue x, item(outputs, "x"));
+  QZ_TRY(PyValue x_out, item(outputs, "x"));
+  // a / (x + b) = c / (x + d) holds with a and c scaled by one power of two, and with x, b and
+  // d scaled by another: both brought into [1, 2), so that the cross products stay doubles.
+  QZ_TRY(double ga, value_to_f64(given[0]));
+  QZ_TRY(double gb, value_to_f64(given[1]));
+  QZ_TRY(double gc, value_to_f64(given[2]));
+  QZ_TRY(double gd, value_to_f64(given[3]));
+  QZ_TRY(double gx, value_to_f64(x_out));
+  const int ek = binary_exponent(std::fmax(std::fabs(ga), std::fabs(gc)));
+  const int ex = binary_exponent(std::fmax(std::fabs(gx), std::fmax(std::fabs(gb), std::fabs(gd))));
+  const PyValue a = num(times_pow2(ga, -ek)), c = num(times_pow2(gc, -ek));
+  const PyValue b = num(times_pow2(gb, -ex)), d = num(times_pow2(gd, -ex)), x = num(times_pow2(gx, -ex));
   QZ_TRY(PyValue xb, value_add(x, b));
   if (value_eq(xb, I(0))) return num(1.0);
   QZ_TRY(PyValue xd, value_add(x, d));
@@ -544,23 +556,13 @@ PyResult rational_roots_residual(const PyValue& inputs, const PyValue& outputs) 
   }));
   QZ_TRY(PyValue G, math_gcd_lcm("gcd", Z.items()));
   QZ_TRY(Z, algebra_ops::map_list(Z, [&G](const PyValue& z) { return value_floordiv(z, G); }));
-  const PyValue& leading = Z.items().front();
-  const PyValue& constant = Z.items().back();
-  if (value_eq(constant, I(0))) return num(1.0);
-  QZ_TRY(PyValue ps, positive_divisors(constant));
-  for (const PyValue& p : ps.items()) {
-    QZ_TRY(PyValue qs, positive_divisors(leading));
-    for (const PyValue& q : qs.items()) {
-      QZ_TRY(PyValue minus_p, value_neg(p));
-      for (const PyValue* top : {&p, static_cast<const PyValue*>(&minus_p)}) {
-        PyValue pq[] = {*top, q};
-        QZ_TRY(PyValue candidate, value_fraction(pq));
-        QZ_TRY(PyValue v, eval_poly_exact(Z, candidate));
-        if (value_eq(v, I(0))) return num(1.0);
-      }
-    }
-  }
-  return num(0.0);
+  if (value_eq(Z.items().back(), I(0))) return num(1.0);
+  bool missing = false;
+  QZ_CHECK(for_each_rational_root(Z, [&missing](const PyValue&) -> Res<bool> {
+    missing = true;
+    return false;
+  }));
+  return num(missing ? 1.0 : 0.0);
 }
 
 PyResult check_infinite_geometric_series(const PyValue& inputs, const PyValue& outputs) {

@@ -1,7 +1,10 @@
 // Routines shared by the algebra procedures and their checks: the inequality
 // text, coefficient trimming, exact evaluation and the rational-root search,
 // exact elimination and the sign of a surd.
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "algebra_ops.hpp"
 #include "corvane/algebra.hpp"
@@ -102,6 +105,93 @@ PyResult positive_divisors(const PyValue& n) {
   return value_sorted(PyValue::list(std::move(ds)), false);
 }
 
+namespace {
+
+// Candidates are first tested modulo the prime 2^61 - 1: q^deg * f(p/q) is an integer, and one
+// that is not 0 there is not 0. Only the few that pass are evaluated in exact fractions, so a
+// constant and a leading coefficient with hundreds of divisors each (several hundred thousand
+// candidates) stay within milliseconds.
+constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
+
+uint64_t fold(uint64_t x) {
+  x = (x & kPrime) + (x >> 61);
+  return x >= kPrime ? x - kPrime : x;
+}
+
+uint64_t mul_mod(uint64_t a, uint64_t b) {
+  unsigned __int128 x = static_cast<unsigned __int128>(a) * b;
+  return fold((static_cast<uint64_t>(x) & kPrime) + static_cast<uint64_t>(x >> 61));
+}
+
+uint64_t residue(int64_t v) {
+  uint64_t m = (v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v)) % kPrime;
+  return v < 0 && m != 0 ? kPrime - m : m;
+}
+
+Res<uint64_t> residue_of(const PyValue& v) {
+  if (Res<int64_t> small = value_to_i64(v)) return residue(*small);
+  QZ_TRY(PyValue m, value_mod(v, I(static_cast<int64_t>(kPrime))));
+  QZ_TRY(int64_t r, value_to_i64(m));
+  return static_cast<uint64_t>(r);
+}
+
+// False when q^deg * f(p/q) is certainly not 0; scaled[i] holds c[i] * q^i.
+bool may_vanish(const std::vector<uint64_t>& scaled, uint64_t p) {
+  uint64_t acc = scaled[0];
+  for (size_t i = 1; i < scaled.size(); ++i) acc = fold(mul_mod(acc, p) + scaled[i]);
+  return acc == 0;
+}
+
+}  // namespace
+
+Status for_each_rational_root(const PyValue& poly, const std::function<Res<bool>(const PyValue&)>& found) {
+  const ValueVec& c = poly.items();
+  std::vector<uint64_t> mod;
+  mod.reserve(c.size());
+  for (const PyValue& x : c) {
+    QZ_TRY(uint64_t r, residue_of(x));
+    mod.push_back(r);
+  }
+  QZ_TRY(PyValue constant, value_int(c.back()));
+  QZ_TRY(PyValue leading, value_int(c.front()));
+  QZ_TRY(PyValue ps, positive_divisors(constant));
+  QZ_TRY(PyValue qs, positive_divisors(leading));
+  // For each q the coefficients times its powers, or none when q is too large to reduce.
+  std::vector<std::vector<uint64_t>> scaled;
+  scaled.reserve(qs.items().size());
+  for (const PyValue& q : qs.items()) {
+    std::vector<uint64_t>& row = scaled.emplace_back();
+    Res<int64_t> q_small = value_to_i64(q);
+    if (!q_small) continue;
+    uint64_t q_power = 1;
+    for (uint64_t m : mod) {
+      row.push_back(mul_mod(m, q_power));
+      q_power = mul_mod(q_power, residue(*q_small));
+    }
+  }
+  const PyValue zero = I(0);
+  for (const PyValue& p : ps.items()) {
+    QZ_TRY(PyValue minus_p, value_neg(p));
+    Res<int64_t> p_small = value_to_i64(p);
+    for (size_t j = 0; j < qs.items().size(); ++j) {
+      const PyValue& q = qs.items()[j];
+      for (const PyValue* top : {&p, static_cast<const PyValue*>(&minus_p)}) {
+        // Each candidate is charged to the work budget, whichever way it is tested.
+        QZ_CHECK(work_step());
+        if (p_small && !scaled[j].empty() && !may_vanish(scaled[j], residue(top == &p ? *p_small : -*p_small)))
+          continue;
+        PyValue pq[] = {*top, q};
+        QZ_TRY(PyValue r, value_fraction(pq));
+        QZ_TRY(PyValue v, eval_poly_exact(poly, r));
+        if (!value_eq(v, zero)) continue;
+        QZ_TRY(bool more, found(r));
+        if (!more) return ok_status();
+      }
+    }
+  }
+  return ok_status();
+}
+
 PyResult find_rational_roots(const PyValue& coefficients) {
   QZ_TRY(ValueVec c, value_to_vec(coefficients));
   ValueVec roots;
@@ -112,23 +202,10 @@ PyResult find_rational_roots(const PyValue& coefficients) {
     c.pop_back();
   }
   if (c.size() > 1) {
-    PyValue poly = PyValue::list(c);
-    QZ_TRY(PyValue constant, value_int(c.back()));
-    QZ_TRY(PyValue ps, positive_divisors(constant));
-    for (const PyValue& p : ps.items()) {
-      QZ_TRY(PyValue leading, value_int(c.front()));
-      QZ_TRY(PyValue qs, positive_divisors(leading));
-      QZ_TRY(PyValue minus_p, value_neg(p));
-      for (const PyValue& q : qs.items()) {
-        for (const PyValue* top : {&p, static_cast<const PyValue*>(&minus_p)}) {
-          PyValue pq[] = {*top, q};
-          QZ_TRY(PyValue r, value_fraction(pq));
-          if (holds(roots, r)) continue;
-          QZ_TRY(PyValue v, eval_poly_exact(poly, r));
-          if (value_eq(v, zero)) roots.push_back(r);
-        }
-      }
-    }
+    QZ_CHECK(for_each_rational_root(PyValue::list(c), [&roots](const PyValue& r) -> Res<bool> {
+      add_member(roots, r);
+      return true;
+    }));
   }
   return value_sorted(PyValue::set(std::move(roots)), false);
 }

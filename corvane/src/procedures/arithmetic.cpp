@@ -97,34 +97,66 @@ bool road_percent_of_what(const RoadInputs& in, FloatAnswer& a) {
   return true;
 }
 
+// p and x scaled by powers of two into [1, 2), and the exponent that scales their product
+// back: p x / 100 of p = 1.8e308 and x = 4 is a double though p x is not. Within the range,
+// the same roundings as unscaled.
+struct ScaledFactors {
+  double p, x;
+  int e;
+};
+
+ScaledFactors scaled_factors(double p, double x) {
+  const int ep = binary_exponent(p), ex = binary_exponent(x);
+  return {times_pow2(p, -ep), times_pow2(x, -ex), ep + ex};
+}
+
 PyResult proc_percent_of_number(std::span<const PyValue> args) {
   const PyValue &p = args[0], &x = args[1];
   QZ_CHECK(require_finite_inputs({{"p", p}, {"x", x}}));
-  QZ_TRY(PyValue product, value_mul(p, x));
+  QZ_TRY(double fp, value_to_f64(p));
+  QZ_TRY(double fx, value_to_f64(x));
+  const ScaledFactors f = scaled_factors(fp, fx);
+  QZ_TRY(PyValue product, value_mul(num(f.p), num(f.x)));
   QZ_TRY(PyValue result, value_truediv(product, pyint(100)));
-  return dict_of({{"result", result}});
+  const double shown = times_pow2(result.as_float(), f.e);
+  if (!std::isfinite(shown)) return refuse("the result is beyond the range of numbers this program can represent");
+  return dict_of({{"result", num(shown)}});
 }
 
+// |100 result - p x| / |p x| on the scaled factors: relative at every size.
 PyResult check_percent_of_number(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue p, item(in, "p"));
   QZ_TRY(PyValue x, item(in, "x"));
-  QZ_TRY(PyValue v, value_mul(p, x));
+  QZ_TRY(double fp, value_to_f64(p));
+  QZ_TRY(double fx, value_to_f64(x));
+  const ScaledFactors f = scaled_factors(fp, fx);
+  QZ_TRY(PyValue v, value_mul(num(f.p), num(f.x)));
   QZ_TRY(PyValue result, item(out, "result"));
-  QZ_TRY(PyValue scaled, value_mul(result, pyint(100)));
+  QZ_TRY(double fr, value_to_f64(result));
+  QZ_TRY(PyValue scaled, value_mul(num(times_pow2(fr, -f.e)), pyint(100)));
   QZ_TRY(PyValue gap, abs_diff(scaled, v));
   QZ_TRY(PyValue av, value_abs(v));
-  QZ_TRY(PyValue scale, max_with_one({av}));
+  QZ_TRY(PyValue scale, max_of({av, num(0x1p-1022)}));
   return value_truediv(gap, scale);
 }
 
 bool road_percent_of_number(const RoadInputs& in, FloatAnswer& a) {
   a.steps = 7;
-  const double p = in.x[0], x = in.x[1];
   if (!road::reals(in, 2)) return false;
-  const double result = p * x / 100.0;
+  const double p = in.x[0], x = in.x[1], v = p * x;
+  if (p == 0 || x == 0 || (0x1p-1000 <= std::fabs(v) && std::fabs(v) <= 0x1p1000)) {
+    // Far from both ends of the range the scaling changes no rounding: the same bits unscaled.
+    const double result = v / 100.0;
+    a.put("result", result);
+    a.residual = std::fabs(result * 100.0 - v) / std::fmax(std::fabs(v), 0x1p-1022);
+    return true;
+  }
+  const ScaledFactors f = scaled_factors(p, x);
+  const double result = times_pow2(f.p * f.x / 100.0, f.e);
+  if (!std::isfinite(result)) return false;
   a.put("result", result);
-  const double v = p * x;
-  a.residual = std::fabs(result * 100.0 - v) / road::max_with_one({std::fabs(v)});
+  const double vs = f.p * f.x;
+  a.residual = std::fabs(times_pow2(result, -f.e) * 100.0 - vs) / std::fmax(std::fabs(vs), 0x1p-1022);
   return true;
 }
 

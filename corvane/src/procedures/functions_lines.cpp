@@ -1,5 +1,6 @@
 // Lines and linear maps: intercepts and slope, the inverse of a linear function,
 // the image of a point under a graph transformation, the distance to a line.
+#include <array>
 #include <cmath>
 
 #include "float_road.hpp"
@@ -182,13 +183,30 @@ bool road_graph_transformation_point(const RoadInputs& in, FloatAnswer& out) {
 
 // ---- distance from (x0, y0) to a x + b y + c = 0 ----
 
+// a, b and c scaled by one power of two that brings the larger of |a|, |b| into [1, 2): the
+// same line, and the same distance bit for bit, without squares of a and b that underflow
+// (3e-200 x + 4e-200 y = 0) or overflow.
+std::array<double, 3> scaled_line(double a, double b, double c) {
+  const int e = binary_exponent(std::fmax(std::fabs(a), std::fabs(b)));
+  return {times_pow2(a, -e), times_pow2(b, -e), times_pow2(c, -e)};
+}
+
+Res<std::array<PyValue, 3>> scaled_line(const PyValue& a, const PyValue& b, const PyValue& c) {
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(double fc, value_to_f64(c));
+  const std::array<double, 3> s = scaled_line(fa, fb, fc);
+  return std::array<PyValue, 3>{num(s[0]), num(s[1]), num(s[2])};
+}
+
 PyResult proc_distance_point_to_line(std::span<const PyValue> args) {
   const PyValue &x0 = args[0], &y0 = args[1], &a = args[2], &b = args[3], &c = args[4];
   QZ_CHECK(require_finite_inputs({{"x0", x0}, {"y0", y0}, {"a", a}, {"b", b}, {"c", c}}));
   if (is_zero(a) && is_zero(b)) return refuse("a and b must not both be 0 (that is not a line)");
-  QZ_TRY(PyValue s, line_value(a, x0, b, y0, c));
+  QZ_TRY(auto line, scaled_line(a, b, c));
+  QZ_TRY(PyValue s, line_value(line[0], x0, line[1], y0, line[2]));
   QZ_TRY(PyValue size, value_abs(s));
-  QZ_TRY(PyValue n, math_hypot(a, b));
+  QZ_TRY(PyValue n, math_hypot(line[0], line[1]));
   QZ_TRY(PyValue distance, value_truediv(size, n));
   return dict_of({{"distance", distance}});
 }
@@ -196,9 +214,11 @@ PyResult proc_distance_point_to_line(std::span<const PyValue> args) {
 // Builds the foot of the perpendicular instead of repeating the formula: the answer
 // against the foot's distance, plus the foot put into the line.
 PyResult distance_to_line_residual(const PyValue& in, const PyValue& out) {
-  QZ_TRY(PyValue a, item(in, "a"));
-  QZ_TRY(PyValue b, item(in, "b"));
-  QZ_TRY(PyValue c, item(in, "c"));
+  QZ_TRY(PyValue a_in, item(in, "a"));
+  QZ_TRY(PyValue b_in, item(in, "b"));
+  QZ_TRY(PyValue c_in, item(in, "c"));
+  QZ_TRY(auto line, scaled_line(a_in, b_in, c_in));
+  const PyValue &a = line[0], &b = line[1], &c = line[2];
   QZ_TRY(PyValue x0, item(in, "x0"));
   QZ_TRY(PyValue y0, item(in, "y0"));
   QZ_TRY(PyValue d, item(out, "distance"));
@@ -247,8 +267,10 @@ double road_hypot(double x, double y) {
 
 bool road_distance_point_to_line(const RoadInputs& in, FloatAnswer& out) {
   out.steps = 33;
-  const double x0 = in.x[0], y0 = in.x[1], a = in.x[2], b = in.x[3], c = in.x[4];
-  if (!road::reals(in, 5) || (a == 0.0 && b == 0.0)) return false;
+  const double x0 = in.x[0], y0 = in.x[1];
+  if (!road::reals(in, 5) || (in.x[2] == 0.0 && in.x[3] == 0.0)) return false;
+  const std::array<double, 3> line = scaled_line(in.x[2], in.x[3], in.x[4]);
+  const double a = line[0], b = line[1], c = line[2];
   const double n = road_hypot(a, b), s = (a * x0 + b * y0) + c;
   double d, t;
   if (!road::div(std::fabs(s), n, d) || !road::div(-s, n * n, t)) return false;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <limits>
 
 #include <string>
 #include <utility>
@@ -184,6 +186,44 @@ PyResult wide_coefficients(const QPoly& p) {
   return PyValue::list(std::move(wide));
 }
 
+// polyroots of p; where the search does not settle, the roots of p(2^s y), whose roots lie
+// near 1, times 2^s. Coefficients spread over many orders of magnitude (x^3 + 1e90, roots of
+// size 1e30) leave the search's start far from every root.
+PyResult settled_roots(const PyValue& wide, const QPoly& p, std::span<const Keyword> keywords) {
+  PyResult first = mpmath_call("polyroots", wide, keywords);
+  // A refusal, or a work limit reached, is the answer as it stands.
+  if (first || first.error().kind == ErrorKind::Value || first.error().message == "work limit") return first;
+  // 2^s near the largest |c_k / c_n|^(1 / (n - k)), a bound on the roots' size.
+  const size_t n = p.size() - 1;
+  double log_size = -std::numeric_limits<double>::infinity();
+  for (size_t k = 0; k < n; ++k)
+    if (p[k] != 0) {
+      double ratio = std::log2(std::fabs(p[k].get_d())) - std::log2(std::fabs(p[n].get_d()));
+      log_size = std::fmax(log_size, ratio / static_cast<double>(n - k));
+    }
+  if (!std::isfinite(log_size)) return first;
+  const long shift = std::lround(log_size);
+  if (shift == 0) return first;
+  mpz_class power = 1;
+  mpz_mul_2exp(power.get_mpz_t(), power.get_mpz_t(), static_cast<mp_bitcnt_t>(std::labs(shift)));
+  QPoly scaled = p;
+  mpq_class step = shift > 0 ? mpq_class(power) : mpq_class(1, power);
+  mpq_class factor = 1;
+  for (mpq_class& c : scaled) {
+    c *= factor;
+    factor *= step;
+  }
+  QZ_TRY(PyValue scaled_wide, wide_coefficients(scaled));
+  QZ_TRY(PyValue ys, mpmath_call("polyroots", scaled_wide, keywords));
+  QZ_TRY(PyValue unit, mpmath_call("mpf", PyValue::str(power.get_str())));
+  ValueVec xs;
+  for (const PyValue& y : ys.items()) {
+    QZ_TRY(PyValue x, shift > 0 ? value_mul(y, unit) : value_truediv(y, unit));
+    xs.push_back(std::move(x));
+  }
+  return PyValue::list(std::move(xs));
+}
+
 PyResult polynomial_roots(const PyValue& coefficients) {
   const PyValue& names = coefficient_names();
   const ValueVec& cs = coefficients.items();
@@ -212,14 +252,14 @@ PyResult polynomial_roots(const PyValue& coefficients) {
         QZ_TRY(PyValue m, mpmath_call("mpf", PyValue::str(value_str(c))));
         wide.push_back(m);
       }
-      QZ_TRY(found, mpmath_call("polyroots", PyValue::list(std::move(wide)), keywords));
+      QZ_TRY(found, settled_roots(PyValue::list(std::move(wide)), f, keywords));
     } else {
       ValueVec all;
       std::vector<QPoly> factors = square_free_factors(f);
       for (size_t i = 0; i < factors.size(); ++i) {
         if (degree(factors[i]) == 0) continue;
         QZ_TRY(PyValue wide, wide_coefficients(factors[i]));
-        QZ_TRY(PyValue part, mpmath_call("polyroots", wide, keywords));
+        QZ_TRY(PyValue part, settled_roots(wide, factors[i], keywords));
         // A root of multiplicity m is listed m times, as the outputs count roots.
         for (size_t m = 0; m <= i; ++m) all.insert(all.end(), part.items().begin(), part.items().end());
       }

@@ -1,6 +1,7 @@
 // Vectors (magnitude and direction, dot product and angle) and conversions between
 // rectangular and polar coordinates.
 #include <cmath>
+#include <vector>
 
 #include "procedures/float_road.hpp"
 #include "procedures/precalculus_common.hpp"
@@ -22,8 +23,69 @@ PyResult products(const PyValue& left, const PyValue& right) {
   return PyValue::list(std::move(out));
 }
 
-// |m·m − x² − y²| / max(1, m·m) + |m·cos θ − x| / max(1, m) + |m·sin θ − y| / max(1, m), after the
-// range test of the answered direction.
+// The exponent that brings a vector's largest component into [1, 2); 0 for a vector with a
+// non-finite component or none but zeros. The dot product, magnitudes and angle are worked
+// on the scaled vectors, whose squares neither overflow nor underflow, and scaled back: at
+// every magnitude the answer is the one of the unit scale, bit for bit.
+int scale_exponent(std::span<const double> w) {
+  double largest = 0;
+  for (double x : w) {
+    if (!std::isfinite(x)) return 0;
+    largest = std::fmax(largest, std::fabs(x));
+  }
+  return binary_exponent(largest);
+}
+
+// The list of the components scaled by 2^-e (the vector itself where e is 0).
+struct Scaled {
+  int e = 0;
+  PyValue list;
+};
+
+Res<Scaled> scaled_vector(const PyValue& w) {
+  ValueVec copied;
+  if (!w.is(ValueKind::List)) {
+    QZ_TRY(copied, value_to_vec(w));
+  }
+  const ValueVec& items = w.is(ValueKind::List) ? w.items() : copied;
+  double largest = 0;
+  bool finite = true;
+  for (const PyValue& c : items) {
+    QZ_TRY(double x, value_to_f64(c));
+    finite = finite && std::isfinite(x);
+    largest = std::fmax(largest, std::fabs(x));
+  }
+  Scaled s;
+  s.e = finite ? binary_exponent(largest) : 0;
+  if (s.e == 0) {
+    s.list = w.is(ValueKind::List) ? w : PyValue::list(std::move(copied));
+    return s;
+  }
+  ValueVec scaled;
+  scaled.reserve(items.size());
+  for (const PyValue& c : items) {
+    QZ_TRY(double x, value_to_f64(c));
+    scaled.push_back(num(times_pow2(x, -s.e)));
+  }
+  s.list = PyValue::list(std::move(scaled));
+  return s;
+}
+
+// |m·m − x² − y²| / m·m + |m·cos θ − x| / m + |m·sin θ − y| / m on x, y and m scaled by one
+// power of two, so that the squares stay doubles and every term is relative: where m is at
+// least 1 and the squares are doubles, the same as with max(1, m·m) and max(1, m) unscaled.
+double polar_gaps(double x, double y, double m, double theta) {
+  const double size = std::fmax(std::fabs(m), std::fmax(std::fabs(x), std::fabs(y)));
+  const int e = binary_exponent(size);
+  x = times_pow2(x, -e), y = times_pow2(y, -e), m = times_pow2(m, -e);
+  const double mm = std::fmax(m * m, 0x1p-1022), floor = std::fmax(std::fabs(m), 0x1p-1022);
+  const double e0 = std::fabs((m * m - x * x) - y * y) / mm;
+  const double e1 = std::fabs(m * std::cos(theta) - x) / floor;
+  const double e2 = std::fabs(m * std::sin(theta) - y) / floor;
+  return (e0 + e1) + e2;
+}
+
+// polar_gaps of the answer, after the range test of the answered direction.
 PyResult residual_polar_form(const PyValue& inputs, const PyValue& polar) {
   QZ_TRY(PyValue d, item(polar, "direction_deg"));
   QZ_TRY(PyValue theta, math_call("radians", d));
@@ -37,23 +99,11 @@ PyResult residual_polar_form(const PyValue& inputs, const PyValue& polar) {
   QZ_TRY(PyValue m, item(polar, "magnitude"));
   QZ_TRY(PyValue x, item(inputs, "x"));
   QZ_TRY(PyValue y, item(inputs, "y"));
-  QZ_TRY(PyValue mm, value_mul(m, m));
-  QZ_TRY(PyValue xx, square(x));
-  QZ_TRY(PyValue first, value_sub(mm, xx));
-  QZ_TRY(PyValue yy, square(y));
-  QZ_TRY(PyValue gap, value_sub(first, yy));
-  QZ_TRY(PyValue mm_again, value_mul(m, m));
-  QZ_TRY(PyValue e0, abs_over_floor(gap, {mm_again}));
-  QZ_TRY(PyValue c, math_call("cos", theta));
-  QZ_TRY(PyValue mc, value_mul(m, c));
-  QZ_TRY(PyValue dx, value_sub(mc, x));
-  QZ_TRY(PyValue e1, abs_over_floor(dx, {m}));
-  QZ_TRY(PyValue s, math_call("sin", theta));
-  QZ_TRY(PyValue ms, value_mul(m, s));
-  QZ_TRY(PyValue dy, value_sub(ms, y));
-  QZ_TRY(PyValue e2, abs_over_floor(dy, {m}));
-  QZ_TRY(PyValue e01, value_add(e0, e1));
-  return value_add(e01, e2);
+  QZ_TRY(double fm, value_to_f64(m));
+  QZ_TRY(double fx, value_to_f64(x));
+  QZ_TRY(double fy, value_to_f64(y));
+  QZ_TRY(double ft, value_to_f64(theta));
+  return num(polar_gaps(fx, fy, fm, ft));
 }
 
 // |x − r·cos th| / max(1, |r|) + |y − r·sin th| / max(1, |r|) over the captured answer and inputs.
@@ -141,13 +191,7 @@ double direction_deg(double x, double y) {
 bool polar_form_residual(double x, double y, double m, double d, double& residual) {
   const double theta = road::radians(d);
   if (!(0 <= d && d < 360)) return false;
-  const double mm = m * m;
-  double xx, yy;
-  if (!road::power(x, 2.0, xx) || !road::power(y, 2.0, yy)) return false;
-  const double e0 = std::fabs((mm - xx) - yy) / road::max_with_one({m * m});
-  const double e1 = std::fabs(m * std::cos(theta) - x) / road::max_with_one({m});
-  const double e2 = std::fabs(m * std::sin(theta) - y) / road::max_with_one({m});
-  residual = (e0 + e1) + e2;
+  residual = polar_gaps(x, y, m, theta);
   return true;
 }
 
@@ -169,7 +213,7 @@ PyResult check_vector_magnitude_direction(const PyValue& inputs, const PyValue& 
 }
 
 bool road_vector_magnitude_direction(const RoadInputs& in, FloatAnswer& a) {
-  a.steps = in.x[1] < 0 ? 20 : 19;
+  a.steps = in.x[1] < 0 ? 4 : 3;
   const double x = in.x[0], y = in.x[1];
   if (!road::reals(in, {0, 1}) || (x == 0 && y == 0)) return false;
   const double magnitude = road::hypot(x, y), direction = direction_deg(x, y);
@@ -195,24 +239,45 @@ PyResult proc_vector_dot_angle(std::span<const PyValue> args) {
     for (const PyValue& c : components) all_zero = value_eq(c, pyint(0)) && all_zero;
     if (all_zero) return refuse("the zero vector has no direction, so the angle is not defined");
   }
-  QZ_TRY(PyValue uv, products(u, v));
-  QZ_TRY(PyValue dot, math_fsum(uv));
-  QZ_TRY(PyValue uu, products(u, u));
+  QZ_TRY(Scaled su, scaled_vector(u));
+  QZ_TRY(Scaled sv, scaled_vector(v));
+  QZ_TRY(PyValue uv, products(su.list, sv.list));
+  QZ_TRY(PyValue dot_s, math_fsum(uv));
+  QZ_TRY(PyValue uu, products(su.list, su.list));
   QZ_TRY(PyValue uu_sum, math_fsum(uu));
-  QZ_TRY(PyValue mag_u, math_call("sqrt", uu_sum));
-  QZ_TRY(PyValue vv, products(v, v));
+  QZ_TRY(PyValue mag_u_s, math_call("sqrt", uu_sum));
+  QZ_TRY(PyValue vv, products(sv.list, sv.list));
   QZ_TRY(PyValue vv_sum, math_fsum(vv));
-  QZ_TRY(PyValue mag_v, math_call("sqrt", vv_sum));
-  QZ_TRY(PyValue cross, cross_magnitude(u, v));
-  QZ_TRY(PyValue angle, math_atan2(cross, dot));
+  QZ_TRY(PyValue mag_v_s, math_call("sqrt", vv_sum));
+  QZ_TRY(PyValue cross, cross_magnitude(su.list, sv.list));
+  QZ_TRY(PyValue angle, math_atan2(cross, dot_s));
   QZ_TRY(PyValue angle_deg, math_call("degrees", angle));
-  return dict_of({{"dot", dot}, {"mag_u", mag_u}, {"mag_v", mag_v}, {"angle_deg", angle_deg}});
+  const double dot = times_pow2(dot_s.as_float(), su.e + sv.e);
+  const double mag_u = times_pow2(mag_u_s.as_float(), su.e), mag_v = times_pow2(mag_v_s.as_float(), sv.e);
+  if (!std::isfinite(dot) || !std::isfinite(mag_u) || !std::isfinite(mag_v))
+    return refuse("the dot product or a magnitude is beyond the range of numbers this program can represent");
+  return dict_of({{"dot", num(dot)}, {"mag_u", num(mag_u)}, {"mag_v", num(mag_v)}, {"angle_deg", angle_deg}});
 }
 
 // Recomputes with the compensated sum (not fsum) and tests the angle through its cosine and sine.
 PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs) {
-  QZ_TRY(PyValue u, item(inputs, "u"));
-  QZ_TRY(PyValue v, item(inputs, "v"));
+  QZ_TRY(PyValue u_in, item(inputs, "u"));
+  QZ_TRY(PyValue v_in, item(inputs, "v"));
+  QZ_TRY(Scaled su, scaled_vector(u_in));
+  QZ_TRY(Scaled sv, scaled_vector(v_in));
+  const PyValue &u = su.list, &v = sv.list;
+  // The answer's values brought to the scale of the vectors.
+  auto scaled_output = [&outputs](const char* name, int e) -> PyResult {
+    QZ_TRY(PyValue x, item(outputs, name));
+    QZ_TRY(double d, value_to_f64(x));
+    return num(times_pow2(d, -e));
+  };
+  // A value of that scale as the nearest double of the true scale has it: exact in the normal
+  // range, and rounded as the answer's own value is where the true one is subnormal.
+  auto as_shown = [](const PyValue& x, int e) -> PyResult {
+    QZ_TRY(double d, value_to_f64(x));
+    return num(times_pow2(times_pow2(d, e), -e));
+  };
   QZ_TRY(PyValue uu, products(u, u));
   QZ_TRY(PyValue uu_sum, value_sum(uu, pyint(0)));
   QZ_TRY(PyValue mu, math_call("sqrt", uu_sum));
@@ -223,12 +288,15 @@ PyResult check_vector_dot_angle(const PyValue& inputs, const PyValue& outputs) {
   QZ_TRY(PyValue dot, value_sum(uv, pyint(0)));
   QZ_TRY(PyValue angle, item(outputs, "angle_deg"));
   QZ_TRY(PyValue theta, math_call("radians", angle));
-  QZ_TRY(PyValue out_dot, item(outputs, "dot"));
-  QZ_TRY(PyValue t1, rel_diff(out_dot, dot));
-  QZ_TRY(PyValue out_mu, item(outputs, "mag_u"));
-  QZ_TRY(PyValue t2, rel_diff(out_mu, mu));
-  QZ_TRY(PyValue out_mv, item(outputs, "mag_v"));
-  QZ_TRY(PyValue t3, rel_diff(out_mv, mv));
+  QZ_TRY(PyValue out_dot, scaled_output("dot", su.e + sv.e));
+  QZ_TRY(PyValue dot_shown, as_shown(dot, su.e + sv.e));
+  QZ_TRY(PyValue t1, rel_diff(out_dot, dot_shown));
+  QZ_TRY(PyValue out_mu, scaled_output("mag_u", su.e));
+  QZ_TRY(PyValue mu_shown, as_shown(mu, su.e));
+  QZ_TRY(PyValue t2, rel_diff(out_mu, mu_shown));
+  QZ_TRY(PyValue out_mv, scaled_output("mag_v", sv.e));
+  QZ_TRY(PyValue mv_shown, as_shown(mv, sv.e));
+  QZ_TRY(PyValue t3, rel_diff(out_mv, mv_shown));
   QZ_TRY(PyValue R12, value_add(t1, t2));
   QZ_TRY(PyValue R, value_add(R12, t3));
   // |f(θ)·mu·mv − target| / max(1, mu·mv)
@@ -284,26 +352,37 @@ bool road_vector_dot_angle(const RoadInputs& in, FloatAnswer& a) {
   // Three products a component on each side, and the cross product's minors (three
   // steps each, one minor in the plane) twice.
   a.steps = n == 2 ? 46 : 68;
+  const int eu = scale_exponent(u), ev = scale_exponent(v);
+  double us[3], vs[3];
+  for (size_t i = 0; i < n; ++i) {
+    us[i] = times_pow2(u[i], -eu);
+    vs[i] = times_pow2(v[i], -ev);
+  }
   double uv[3], uu[3], vv[3];
   for (size_t i = 0; i < n; ++i) {
-    uv[i] = u[i] * v[i];
-    uu[i] = u[i] * u[i];
-    vv[i] = v[i] * v[i];
+    uv[i] = us[i] * vs[i];
+    uu[i] = us[i] * us[i];
+    vv[i] = vs[i] * vs[i];
   }
   const std::span<const double> uv_s(uv, n), uu_s(uu, n), vv_s(vv, n);
-  double dot, uu_sum, vv_sum, cross;
-  if (!road::fsum(uv_s, dot) || !road::fsum(uu_s, uu_sum) || !road::fsum(vv_s, vv_sum) || !cross_size(u, v, cross))
+  double dot_s, uu_sum, vv_sum, cross;
+  if (!road::fsum(uv_s, dot_s) || !road::fsum(uu_s, uu_sum) || !road::fsum(vv_s, vv_sum) ||
+      !cross_size(std::span<const double>(us, n), std::span<const double>(vs, n), cross))
     return false;
-  const double mag_u = std::sqrt(uu_sum), mag_v = std::sqrt(vv_sum);
-  const double angle_deg = road::degrees(std::atan2(cross, dot));
+  const double dot = times_pow2(dot_s, eu + ev);
+  const double mag_u = times_pow2(std::sqrt(uu_sum), eu), mag_v = times_pow2(std::sqrt(vv_sum), ev);
+  if (!std::isfinite(dot) || !std::isfinite(mag_u) || !std::isfinite(mag_v)) return false;
+  const double angle_deg = road::degrees(std::atan2(cross, dot_s));
   a.put("dot", dot);
   a.put("mag_u", mag_u);
   a.put("mag_v", mag_v);
   a.put("angle_deg", angle_deg);
   const double mu = std::sqrt(road::sum(uu_s)), mv = std::sqrt(road::sum(vv_s)), dot_again = road::sum(uv_s);
   const double theta = road::radians(angle_deg);
-  double r = road::rel_diff(dot, dot_again) + road::rel_diff(mag_u, mu);
-  r = r + road::rel_diff(mag_v, mv);
+  auto as_shown = [](double x, int e) { return times_pow2(times_pow2(x, e), -e); };
+  double r = road::rel_diff(times_pow2(dot, -(eu + ev)), as_shown(dot_again, eu + ev)) +
+             road::rel_diff(times_pow2(mag_u, -eu), as_shown(mu, eu));
+  r = r + road::rel_diff(times_pow2(mag_v, -ev), as_shown(mv, ev));
   r = r + projection_gap(std::cos(theta), mu, mv, dot_again);
   a.residual = r + projection_gap(std::sin(theta), mu, mv, cross);
   return true;
@@ -333,7 +412,7 @@ PyResult check_rectangular_to_polar(const PyValue& inputs, const PyValue& output
 }
 
 bool road_rectangular_to_polar(const RoadInputs& in, FloatAnswer& a) {
-  a.steps = in.x[1] < 0 ? 22 : 21;
+  a.steps = in.x[1] < 0 ? 6 : 5;
   const double x = in.x[0], y = in.x[1];
   if (!road::reals(in, {0, 1}) || (x == 0 && y == 0)) return false;
   const double theta_deg = direction_deg(x, y), r = road::hypot(x, y), theta_rad = road::radians(theta_deg);

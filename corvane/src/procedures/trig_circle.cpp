@@ -387,6 +387,11 @@ PyResult proc_trig_values_from_one(std::span<const PyValue> args) {
     QZ_TRY(PyValue square, value_mul(value, value));
     QZ_TRY(PyValue sec2, value_add(pyint(1), square));
     QZ_TRY(PyValue sec, math_call("sqrt", sec2));
+    // sqrt(1 + t^2) of a t whose square overflows is |t|, as the doubles give it below.
+    if (sec.is(ValueKind::Float) && std::isinf(sec.as_float())) {
+      QZ_TRY(double t, value_to_f64(value));
+      sec = num(std::fabs(t));
+    }
     QZ_TRY(c, value_truediv(cs, sec));
     QZ_TRY(s, value_mul(value, c));
   }
@@ -398,6 +403,9 @@ PyResult proc_trig_values_from_one(std::span<const PyValue> args) {
   QZ_TRY(PyValue cos2, value_mul(diff, sum));
   return dict_of({{"sin", s}, {"cos", c}, {"tan", tan}, {"sin2", sin2}, {"cos2", cos2}});
 }
+
+// What sin 2t's difference is judged against: its size, from the smallest normal double to 1.
+double sin2_scale(double sin2) { return std::fmin(1.0, std::fmax(std::fabs(sin2), 0x1p-1022)); }
 
 PyResult check_trig_values_from_one(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue quadrant, item(in, "quadrant"));
@@ -427,8 +435,11 @@ PyResult check_trig_values_from_one(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue sin2, item(out, "sin2"));
   QZ_TRY(PyValue twice, value_mul(pyint(2), s));
   QZ_TRY(PyValue double_sin, value_mul(twice, c));
-  QZ_TRY(PyValue e_sin2, abs_diff(sin2, double_sin));
-  QZ_TRY(err, value_add(err, e_sin2));
+  QZ_TRY(PyValue sin2_gap, abs_diff(sin2, double_sin));
+  // Relative below 1 as well: sin 2t of a tangent of 1e300 is 2e-300.
+  QZ_TRY(double gap, value_to_f64(sin2_gap));
+  QZ_TRY(double product, value_to_f64(double_sin));
+  QZ_TRY(err, value_add(err, num(gap / sin2_scale(product))));
   QZ_TRY(PyValue cos2, item(out, "cos2"));
   QZ_TRY(PyValue cc2, value_mul(c, c));
   QZ_TRY(PyValue ss2, value_mul(s, s));
@@ -461,7 +472,8 @@ bool road_trig_values_from_one(const RoadInputs& in, FloatAnswer& o) {
     s = sine ? value : other;
     c = sine ? other : value;
   } else {
-    c = cs / std::sqrt(1.0 + value * value);
+    const double sec = std::sqrt(1.0 + value * value);
+    c = cs / (std::isinf(sec) ? std::fabs(value) : sec);
     s = value * c;
   }
   double tan;
@@ -477,7 +489,7 @@ bool road_trig_values_from_one(const RoadInputs& in, FloatAnswer& o) {
   double err = std::fabs((s * s + c * c) - 1.0);
   err = err + rel_diff_f(given, value);
   err = err + rel_diff_f(tan * c, s);
-  err = err + std::fabs(sin2 - (2.0 * s) * c);
+  err = err + std::fabs(sin2 - (2.0 * s) * c) / sin2_scale((2.0 * s) * c);
   err = err + std::fabs(cos2 - (c * c - s * s));
   o.residual = err;
   // A sine or cosine is tested inside (-1, 1) by two comparisons, a tangent's sign is one product.

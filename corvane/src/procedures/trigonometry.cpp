@@ -314,11 +314,37 @@ PyResult other_acute_angle(const PyValue& A, const PyValue& opposite, const PyVa
   return complement_degrees(opposite, adjacent);
 }
 
-// |opp cos(angle) - adj sin(angle)| / max(1, opp): tan(angle) = opp / adj without tan's
-// blow-up near 90 degrees; an angle error d gives d * hypotenuse / max(1, opp).
+// |opp cos(angle) - adj sin(angle)| / opp: tan(angle) = opp / adj without tan's blow-up near
+// 90 degrees; an angle error d gives d * hypotenuse / opp, at every size of the legs.
 double leg_angle_gap(double o, double a, double degrees) {
   double t = degrees * (std::numbers::pi / 180);
-  return std::fabs(o * std::cos(t) - a * std::sin(t)) / std::fmax(1.0, o);
+  return std::fabs(o * std::cos(t) - a * std::sin(t)) / std::fmax(o, 0x1p-1022);
+}
+
+// The three sides scaled by one power of two (exactly), so that their squares neither
+// overflow nor underflow.
+struct ScaledSides {
+  double x, y, h;
+};
+
+ScaledSides scaled_sides(double x, double y, double h) {
+  const double size = std::fmax(std::fabs(h), std::fmax(std::fabs(x), std::fabs(y)));
+  const int e = binary_exponent(size);
+  return {times_pow2(x, -e), times_pow2(y, -e), times_pow2(h, -e)};
+}
+
+// |(c^2 - a^2) - b^2| / (a^2 + b^2) for legs a, b and hypotenuse c; in the range where the
+// squares and their sum of at least 1 are doubles, the same as without the scaling.
+double legs_gap(double a, double b, double c) {
+  const ScaledSides s = scaled_sides(a, b, c);
+  return std::fabs((s.h * s.h - s.x * s.x) - s.y * s.y) / (s.x * s.x + s.y * s.y);
+}
+
+// |(b^2 + a^2) - c^2| / c^2 for legs a, b and hypotenuse c, likewise.
+double hypotenuse_square_gap(double a, double b, double c) {
+  const ScaledSides s = scaled_sides(a, b, c);
+  const double cc = s.h * s.h;
+  return std::fabs((s.y * s.y + s.x * s.x) - cc) / cc;
 }
 
 PyResult leg_angle_term(const PyValue& opp, const PyValue& adj, const PyValue& angle) {
@@ -359,16 +385,10 @@ PyResult check_right_triangle_legs(const PyValue& in, const PyValue& out) {
   QZ_TRY(PyValue c, item(out, "c"));
   QZ_TRY(PyValue A, item(out, "A"));
   QZ_TRY(PyValue B, item(out, "B"));
-  QZ_TRY(PyValue c2, value_pow(c, pyint(2)));
-  QZ_TRY(PyValue aa, value_mul(a, a));
-  QZ_TRY(PyValue t, value_sub(c2, aa));
-  QZ_TRY(PyValue bb, value_mul(b, b));
-  QZ_TRY(PyValue g1, abs_diff(t, bb));
-  QZ_TRY(PyValue aa2, value_mul(a, a));
-  QZ_TRY(PyValue bb2, value_mul(b, b));
-  QZ_TRY(PyValue sq, value_add(aa2, bb2));
-  QZ_TRY(PyValue s1, max_with_one({sq}));
-  QZ_TRY(PyValue e1, value_truediv(g1, s1));
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(double fc, value_to_f64(c));
+  PyValue e1 = num(legs_gap(fa, fb, fc));
   QZ_TRY(PyValue e2, leg_angles_term(a, b, A, B));
   QZ_TRY(PyValue err, value_add(e1, e2));
   QZ_TRY(PyValue e3, right_angle_term(A, B));
@@ -385,12 +405,10 @@ bool road_right_triangle_legs(const RoadInputs& in, FloatAnswer& o) {
   o.put("c", c);
   o.put("A", A);
   o.put("B", B);
-  double c2;
-  if (!road::power(c, 2.0, c2)) return false;
-  const double e1 = std::fabs((c2 - a * a) - b * b) / road::max_with_one({a * a + b * b});
+  const double e1 = legs_gap(a, b, c);
   const double e2 = leg_angle_gap(a, b, A) + leg_angle_gap(b, a, B);
   o.residual = (e1 + e2) + right_angle_gap(A, B);
-  o.steps = A <= 45 ? 19 : 18;  // 90 - A is one more step than the angle from the legs
+  o.steps = A <= 45 ? 10 : 9;  // 90 - A is one more step than the angle from the legs
   return true;
 }
 
@@ -399,10 +417,15 @@ PyResult proc_right_triangle_leg_hypotenuse(std::span<const PyValue> args) {
   QZ_CHECK(require_finite_inputs({{"a", a}, {"c", c}}));
   QZ_TRY(bool ok, strictly_between(pyint(0), a, c));
   if (!ok) return refuse("the leg must be positive and shorter than the hypotenuse");
-  QZ_TRY(PyValue diff, value_sub(c, a));
-  QZ_TRY(PyValue sum, value_add(c, a));
+  // On the sides scaled by a power of two: (c - a)(c + a) of 3e-170 and 5e-170 underflows.
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fc, value_to_f64(c));
+  const int e = binary_exponent(fc);
+  QZ_TRY(PyValue diff, value_sub(num(times_pow2(fc, -e)), num(times_pow2(fa, -e))));
+  QZ_TRY(PyValue sum, value_add(num(times_pow2(fc, -e)), num(times_pow2(fa, -e))));
   QZ_TRY(PyValue product, value_mul(diff, sum));
-  QZ_TRY(PyValue b, math_call("sqrt", product));
+  QZ_TRY(PyValue root, math_call("sqrt", product));
+  PyValue b = num(times_pow2(root.as_float(), e));
   // asin(a / c) near 1 loses half the digits of A: there B comes from b / c and A is 90 - B.
   QZ_TRY(PyValue A, right_angle_from_hypotenuse(a, c));
   PyValue B;
@@ -422,18 +445,14 @@ PyResult check_right_triangle_leg_hypotenuse(const PyValue& in, const PyValue& o
   QZ_TRY(PyValue b, item(out, "b"));
   QZ_TRY(PyValue A, item(out, "A"));
   QZ_TRY(PyValue B, item(out, "B"));
-  QZ_TRY(PyValue b2, value_pow(b, pyint(2)));
-  QZ_TRY(PyValue a2, value_pow(a, pyint(2)));
-  QZ_TRY(PyValue t, value_add(b2, a2));
-  QZ_TRY(PyValue c2, value_pow(c, pyint(2)));
-  QZ_TRY(PyValue g1, abs_diff(t, c2));
-  QZ_TRY(PyValue c2b, value_pow(c, pyint(2)));
-  QZ_TRY(PyValue s1, max_with_one({c2b}));
-  QZ_TRY(PyValue e1, value_truediv(g1, s1));
+  QZ_TRY(double fa, value_to_f64(a));
+  QZ_TRY(double fb, value_to_f64(b));
+  QZ_TRY(double fc, value_to_f64(c));
+  PyValue e1 = num(hypotenuse_square_gap(fa, fb, fc));
   QZ_TRY(PyValue sA, sin_degrees(A));
   QZ_TRY(PyValue leg, value_mul(sA, c));
-  QZ_TRY(PyValue s2, max_with_one({a}));
-  QZ_TRY(PyValue e2, abs_diff_over(leg, a, s2));
+  // Relative below 1 too: the leg's own size.
+  QZ_TRY(PyValue e2, abs_diff_over(leg, a, num(std::fmax(fa, 0x1p-1022))));
   // sin A is flat near 90 degrees: the legs also pin both angles down there.
   QZ_TRY(PyValue e4, leg_angles_term(a, b, A, B));
   QZ_TRY(PyValue e24, value_add(e2, e4));
@@ -453,7 +472,9 @@ bool road_right_triangle_leg_hypotenuse(const RoadInputs& in, FloatAnswer& o) {
   if (!road::reals(in, 2)) return false;
   const double a = in.x[0], c = in.x[1];
   if (!(0 < a && a < c)) return false;
-  const double b = std::sqrt((c - a) * (c + a));
+  const int e = binary_exponent(c);
+  const double cs = times_pow2(c, -e), as = times_pow2(a, -e);
+  const double b = times_pow2(std::sqrt((cs - as) * (cs + as)), e);
   double A, B;
   if (!asin_degrees(a / c, A)) return false;
   const bool small = A <= 45;
@@ -466,13 +487,11 @@ bool road_right_triangle_leg_hypotenuse(const RoadInputs& in, FloatAnswer& o) {
   o.put("b", b);
   o.put("A", A);
   o.put("B", B);
-  double b2, a2, c2;
-  if (!road::power(b, 2.0, b2) || !road::power(a, 2.0, a2) || !road::power(c, 2.0, c2)) return false;
-  const double e1 = std::fabs((b2 + a2) - c2) / road::max_with_one({c2});
-  const double e2 = std::fabs(sin_deg(A) * c - a) / road::max_with_one({a});
+  const double e1 = hypotenuse_square_gap(a, b, c);
+  const double e2 = std::fabs(sin_deg(A) * c - a) / std::fmax(a, 0x1p-1022);
   const double e4 = leg_angle_gap(a, b, A) + leg_angle_gap(b, a, B);
   o.residual = (e1 + (e2 + e4)) + right_angle_gap(A, B);
-  o.steps = small ? 23 : 24;  // beyond 45 degrees, B's own quotient
+  o.steps = small ? 18 : 19;  // beyond 45 degrees, B's own quotient
   return true;
 }
 
