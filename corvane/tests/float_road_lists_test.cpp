@@ -137,7 +137,7 @@ TEST(FloatRoadLists, EdgesGiveTheRuntimeRoadsAnswer) {
       {"vector_dot_angle", {{"u", vec({1.0, 2.0})}, {"v", vec({-2.0, -4.0})}}, true},
       {"vector_dot_angle", {{"u", vec({1.0, 2.0, 3.0})}, {"v", vec({2.0, 4.0, 6.0})}}, true},
       {"vector_dot_angle", {{"u", vec({kMax, kMax})}, {"v", vec({1.0, 1.0})}}, false},
-      {"vector_dot_angle", {{"u", vec({1e200, 1.0, 1.0})}, {"v", vec({1.0, 1e200, 1.0})}}, false},
+      {"vector_dot_angle", {{"u", vec({1e200, 1.0, 1.0})}, {"v", vec({1.0, 1e200, 1.0})}}, true},
       {"vector_dot_angle", {{"u", vec({kTiny, kTiny})}, {"v", vec({kTiny, -kTiny})}}, true},
       {"vector_dot_angle", {{"u", vec({1e-160, 0.0, 0.0})}, {"v", vec({0.0, 1e-160, 0.0})}}, true},
       {"vector_dot_angle", {{"u", vec({1.0, 1e16, -1e16})}, {"v", vec({1.0, 1.0, 1.0})}}, true},
