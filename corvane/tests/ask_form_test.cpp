@@ -77,6 +77,11 @@ TEST(AskForm, PlainNumbersKeepTheirRoles) {
        R"({"half_life_remaining": {"n0": 64, "half_life": 3, "t": 7.5}})"},
       {"A sample of 80 grams has a half-life of 5 days. How much is left after 12 days?",
        R"({"half_life_remaining": {"n0": 80, "half_life": 5, "t": 12}})"},
+      // the variable's letter before "equals" is no tie to the coefficient of x
+      {"If log base 5 of x equals 2, what is x?",
+       R"({"log_equation_linear_argument": {"b": 5, "c": 1, "d": 0, "k": 2}, "logarithmic_equation": {"b": 5, "c": 2}})"},
+      {"log base 4 of x equals 3; find x",
+       R"({"log_equation_linear_argument": {"b": 4, "c": 1, "d": 0, "k": 3}, "logarithmic_equation": {"b": 4, "c": 3}})"},
   });
 }
 
@@ -137,6 +142,10 @@ TEST(AskForm, AnotherCapabilityGetsOnlyItsOwnQuantities) {
       // written in lower case only its unit tells the angle from the side
       {"in triangle abc, b = 3, c = 4 and a = 90 degrees. solve the triangle.",
        R"({"law_of_cosines_sas": {"A": 90, "b": 3, "c": 4}, "right_triangle_legs": {"b": 3}})"},
+      // the angle A = 30 has no input among the legs: the legs a and b are not this triangle's
+      {"how many triangles have a = 15, b = 10 and A = 30\u00B0?",
+       R"({"law_of_sines_ssa": {"a": 15, "b": 10, "A": 30}})"},
+      {"In triangle ABC, a = 10, b = 14 and B = 30 degrees. Solve the triangle.", R"({})"},
       {"convert 2 radians into degrees", R"({"rad_to_deg": {"rad": 2}})"},
       {"is 15% of what number?", R"({"percent_of_what": {"p": 15}})"},
   });

@@ -388,10 +388,13 @@ class ProcedureReader {
     return words.count("degree") || words.count("radian") || words.count("theta");
   }
 
+  // A generic noun ("number") or a variable's letter ("x" of "log base 5 of x equals 2") fits
+  // every input that mentions one alike.
   bool specific_context(const FreeNumber& f, const InputSpec& in) const {
     const WordSet& words = words_of(in).words;
-    return std::any_of(f.context.begin(), f.context.end(),
-                       [&](const ContextWord& w) { return !is_generic_data_noun(w.word) && words.count(w.word); });
+    return std::any_of(f.context.begin(), f.context.end(), [&](const ContextWord& w) {
+      return !is_generic_data_noun(w.word) && char_count(w.word) > 1 && words.count(w.word);
+    });
   }
 
   // A plain 0.05 may be a rate of 5 % or a constant of 0.05: only the question's words tell.
@@ -487,7 +490,10 @@ class ProcedureReader {
       auto it = placed_.find(in.symbol);
       if (it != placed_.end()) {
         reading_.inputs.emplace_back(in.symbol, it->second);
-        if (unsure_.count(in.symbol)) reading_.unsure.push_back(in.symbol);
+        // A stated value this capability has no input for ("A = 30" beside the legs a and b)
+        // says the question is about something else: its other values are no surer.
+        const bool stated_left = reading_.unread > 0 && in.type != "choice" && in.type != "boolean";
+        if (unsure_.count(in.symbol) || stated_left) reading_.unsure.push_back(in.symbol);
         continue;
       }
       if (in.required) {
