@@ -82,6 +82,11 @@ TEST(AskForm, PlainNumbersKeepTheirRoles) {
        R"({"log_equation_linear_argument": {"b": 5, "c": 1, "d": 0, "k": 2}, "logarithmic_equation": {"b": 5, "c": 2}})"},
       {"log base 4 of x equals 3; find x",
        R"({"log_equation_linear_argument": {"b": 4, "c": 1, "d": 0, "k": 3}, "logarithmic_equation": {"b": 4, "c": 3}})"},
+      // a value the words give to a result (the sum) tells that the rest is no sequence's either
+      {"The sum of two numbers is 20 and their difference is 4. Find the numbers.",
+       R"({"linear_system_2x2": {"a": 1, "b": 1, "c": 20, "d": 1, "e": -1, "f": 4}})"},
+      {"Two numbers have a sum of 30 and a difference of 6. What are they?",
+       R"({"linear_system_2x2": {"a": 1, "b": 1, "c": 30, "d": 1, "e": -1, "f": 6}})"},
   });
 }
 

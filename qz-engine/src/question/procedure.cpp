@@ -450,6 +450,7 @@ class ProcedureReader {
         if (context_score(f.context, words_of(out).words, index_.idf) > own) {
           note(fill("the words before {} describe a result, not {}", {tokens_[f.pos].text, in.symbol}));
           unsure_.insert(in.symbol);
+          result_stated_ = true;
           break;
         }
       }
@@ -490,9 +491,10 @@ class ProcedureReader {
       auto it = placed_.find(in.symbol);
       if (it != placed_.end()) {
         reading_.inputs.emplace_back(in.symbol, it->second);
-        // A stated value this capability has no input for ("A = 30" beside the legs a and b)
-        // says the question is about something else: its other values are no surer.
-        const bool stated_left = reading_.unread > 0 && in.type != "choice" && in.type != "boolean";
+        // A stated value this capability has no input for ("A = 30" beside the legs a and b), or
+        // one its words give to a result ("their sum is 20"), says the question is about something
+        // else: its other values are no surer.
+        const bool stated_left = (reading_.unread > 0 || result_stated_) && in.type != "choice" && in.type != "boolean";
         if (unsure_.count(in.symbol) || stated_left) reading_.unsure.push_back(in.symbol);
         continue;
       }
@@ -636,6 +638,7 @@ class ProcedureReader {
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
   WordSet unsure_;
+  bool result_stated_ = false;
   float distinctive_ = 0.0f;
   QuestionReading reading_;
 };
