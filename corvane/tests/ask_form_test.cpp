@@ -87,6 +87,9 @@ TEST(AskForm, PlainNumbersKeepTheirRoles) {
        R"({"linear_system_2x2": {"a": 1, "b": 1, "c": 20, "d": 1, "e": -1, "f": 4}})"},
       {"Two numbers have a sum of 30 and a difference of 6. What are they?",
        R"({"linear_system_2x2": {"a": 1, "b": 1, "c": 30, "d": 1, "e": -1, "f": 6}})"},
+      // the quantity asked for is the one the stated number is not
+      {"What is the half-life for a decay constant of 0.5?", R"({"doubling_time": {}})"},
+      {"What is the half-life if the decay rate is 0.2 per year?", R"({"continuous_growth": {"k": -0.2}})"},
   });
 }
 

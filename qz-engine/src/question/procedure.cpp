@@ -95,6 +95,8 @@ class ProcedureReader {
     prof_ = indexed_profile(pack, index, proc);
     if (!prof_) prof_ = &own_.emplace(procedure_profile(pack, index, proc));
     reading_.capability = proc.key;
+    for (const std::string& w : facts.phrase.words)
+      for (const std::string& piece : split_on(lower_text(w), '-')) asked_.insert(normalize_word(piece));
     const float n = static_cast<float>(index.entries.size());
     distinctive_ = std::log(n / 15.0f + 1.0f);
     // An altered number is never placed bare: the ask entry notes it for every reading.
@@ -389,11 +391,12 @@ class ProcedureReader {
   }
 
   // A generic noun ("number") or a variable's letter ("x" of "log base 5 of x equals 2") fits
-  // every input that mentions one alike.
+  // every input that mentions one alike; and the quantity the question asks for ("what is the
+  // half-life for a decay constant of 0.5") is the one its numbers are not.
   bool specific_context(const FreeNumber& f, const InputSpec& in) const {
     const WordSet& words = words_of(in).words;
     return std::any_of(f.context.begin(), f.context.end(), [&](const ContextWord& w) {
-      return !is_generic_data_noun(w.word) && char_count(w.word) > 1 && words.count(w.word);
+      return !is_generic_data_noun(w.word) && char_count(w.word) > 1 && words.count(w.word) && !asked_.count(w.word);
     });
   }
 
@@ -638,6 +641,7 @@ class ProcedureReader {
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
   WordSet unsure_;
+  WordSet asked_;
   bool result_stated_ = false;
   float distinctive_ = 0.0f;
   QuestionReading reading_;
