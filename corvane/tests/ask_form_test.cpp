@@ -154,6 +154,12 @@ TEST(AskForm, AnotherCapabilityGetsOnlyItsOwnQuantities) {
       {"how many triangles have a = 15, b = 10 and A = 30\u00B0?",
        R"({"law_of_sines_ssa": {"a": 15, "b": 10, "A": 30}})"},
       {"In triangle ABC, a = 10, b = 14 and B = 30 degrees. Solve the triangle.", R"({})"},
+      // letters the question's own formula defines are no other capability's a, b, c, d
+      {"Invert the matrix [[a, b], [c, d]] with a = 2, b = 1, c = 5, d = 3.",
+       R"({"matrix_2x2_inverse": {"a": 2, "b": 1, "c": 5, "d": 3}, "determinant_2x2_formula": {"a": 2, "b": 1, "c": 5, "d": 3}})"},
+      {"Expand (ax + b)(cx + d) with a = 1, b = 2, c = 3, d = 4.", R"({"binomial_product": {"a": 1, "b": 2, "c": 3, "d": 4}})"},
+      {"Solve ax^2 + bx + c = 0 for a = 1, b = -5, c = 6.",
+       R"({"quadratic_roots": {"a": 1, "b": -5, "c": 6}, "quadratic_discriminant": {"a": 1, "b": -5, "c": 6}})"},
       {"convert 2 radians into degrees", R"({"rad_to_deg": {"rad": 2}})"},
       {"is 15% of what number?", R"({"percent_of_what": {"p": 15}})"},
   });

@@ -110,6 +110,12 @@ class ProcedureReader {
     place_choices();
     assemble();
     asked_quantity();
+    // "a = 2" names the a of whatever formula the question writes ("[[a, b], [c, d]]", "ax + b"):
+    // where the question speaks of things this capability does not, its own a may be another.
+    if (foreign_)
+      for (const std::string& symbol : letters_)
+        if (std::find(reading_.unsure.begin(), reading_.unsure.end(), symbol) == reading_.unsure.end())
+          reading_.unsure.push_back(symbol);
     return std::move(reading_);
   }
 
@@ -228,6 +234,7 @@ class ProcedureReader {
       if (twice) note(fill("{} is given twice", {in->symbol}));
       // "A = 90" for an input "a" may name another quantity (an angle, not its side).
       if (twice || tokens_[i].text != in->symbol || !angle_fits(v, *in)) unsure_.insert(in->symbol);
+      if (char_count(in->symbol) == 1) letters_.push_back(in->symbol);
       place(in->symbol, std::move(*value));
       used_[i] = used_[i + 1] = used_[v] = true;
     }
@@ -534,6 +541,7 @@ class ProcedureReader {
     for (const std::string& w : facts_.capital_words)
       if (index_.idf.count(w) && !entry_has_word(index_.entries, entry, w)) {
         note(fill(pattern, {w}));
+        foreign_ = true;
         return;
       }
     for (const auto& [piece, kind] : facts_.clause_words) {
@@ -546,6 +554,7 @@ class ProcedureReader {
       }
       if (due) {
         note(fill(pattern, {piece}));
+        foreign_ = true;
         return;
       }
     }
@@ -642,7 +651,9 @@ class ProcedureReader {
   WordSet placed_set_;
   WordSet unsure_;
   WordSet asked_;
+  std::vector<std::string> letters_;  // inputs set by an assignment to a one-letter symbol
   bool result_stated_ = false;
+  bool foreign_ = false;
   float distinctive_ = 0.0f;
   QuestionReading reading_;
 };
