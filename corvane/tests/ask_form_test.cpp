@@ -160,6 +160,10 @@ TEST(AskForm, AnotherCapabilityGetsOnlyItsOwnQuantities) {
       {"Expand (ax + b)(cx + d) with a = 1, b = 2, c = 3, d = 4.", R"({"binomial_product": {"a": 1, "b": 2, "c": 3, "d": 4}})"},
       {"Solve ax^2 + bx + c = 0 for a = 1, b = -5, c = 6.",
        R"({"quadratic_roots": {"a": 1, "b": -5, "c": 6}, "quadratic_discriminant": {"a": 1, "b": -5, "c": 6}})"},
+      {"If b = 4, solve 2x - 1 = b.", R"({"linear_equation_root": {"a": 2, "b": -1, "c": 4}})"},
+      {"b = 3, c = 4: solve log base b of x = c.",
+       R"({"logarithmic_equation": {"b": 3, "c": 4}, "log_equation_linear_argument": {"b": 3, "c": 1, "d": 0, "k": 4}})"},
+      {"Quick one: for n = 3 and k = 10, compute C(n, k).", R"({"counting_choices": {"n": 3, "k": 10}})"},
       {"convert 2 radians into degrees", R"({"rad_to_deg": {"rad": 2}})"},
       {"is 15% of what number?", R"({"percent_of_what": {"p": 15}})"},
   });

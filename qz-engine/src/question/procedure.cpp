@@ -1,7 +1,9 @@
 // The procedure reader: one question read as a question for one procedure of the package.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 
 #include "internal.hpp"
@@ -214,6 +216,26 @@ class ProcedureReader {
     return std::nullopt;
   }
 
+  // Whether the letter assigned at i is written again in a formula of the question ("solve
+  // ax + b = c", "log base b of x", "C(n, k)"): the question's formula says what it is, and
+  // only a complete reading shows that formula to be this capability's.
+  bool letter_in_formula(size_t i) const {
+    const std::string& letter = tokens_[i].text;
+    for (size_t k = 0; k < tokens_.size(); ++k) {
+      if (k == i) continue;
+      const Token& t = tokens_[k];
+      if (t.kind == TokenKind::Word && (t.text == letter || (t.text.size() == 2 && t.text.compare(0, 1, letter) == 0 &&
+                                                              std::string_view("xyz").find(t.text[1]) != std::string_view::npos)))
+        return true;
+      if (t.kind == TokenKind::Group)
+        for (size_t at = t.text.find(letter); at != std::string::npos; at = t.text.find(letter, at + 1))
+          if ((at == 0 || !std::isalnum(static_cast<unsigned char>(t.text[at - 1]))) &&
+              (at + letter.size() >= t.text.size() || !std::isalnum(static_cast<unsigned char>(t.text[at + letter.size()]))))
+            return true;
+    }
+    return false;
+  }
+
   void explicit_assignments() {
     for (size_t i = 0; i + 3 <= tokens_.size(); ++i) {
       if (tokens_[i].kind != TokenKind::Word) continue;
@@ -234,7 +256,10 @@ class ProcedureReader {
       if (twice) note(fill("{} is given twice", {in->symbol}));
       // "A = 90" for an input "a" may name another quantity (an angle, not its side).
       if (twice || tokens_[i].text != in->symbol || !angle_fits(v, *in)) unsure_.insert(in->symbol);
-      if (char_count(in->symbol) == 1) letters_.push_back(in->symbol);
+      if (char_count(in->symbol) == 1) {
+        letters_.push_back(in->symbol);
+        if (letter_in_formula(i)) unsure_.insert(in->symbol);
+      }
       place(in->symbol, std::move(*value));
       used_[i] = used_[i + 1] = used_[v] = true;
     }
