@@ -97,8 +97,6 @@ class ProcedureReader {
     prof_ = indexed_profile(pack, index, proc);
     if (!prof_) prof_ = &own_.emplace(procedure_profile(pack, index, proc));
     reading_.capability = proc.key;
-    for (const std::string& w : facts.phrase.words)
-      for (const std::string& piece : split_on(lower_text(w), '-')) asked_.insert(normalize_word(piece));
     const float n = static_cast<float>(index.entries.size());
     distinctive_ = std::log(n / 15.0f + 1.0f);
     // An altered number is never placed bare: the ask entry notes it for every reading.
@@ -428,7 +426,7 @@ class ProcedureReader {
   bool specific_context(const FreeNumber& f, const InputSpec& in) const {
     const WordSet& words = words_of(in).words;
     return std::any_of(f.context.begin(), f.context.end(), [&](const ContextWord& w) {
-      return !is_generic_data_noun(w.word) && char_count(w.word) > 1 && words.count(w.word) && !asked_.count(w.word);
+      return !is_generic_data_noun(w.word) && char_count(w.word) > 1 && words.count(w.word) && !facts_.phrase_pieces.count(w.word);
     });
   }
 
@@ -675,7 +673,6 @@ class ProcedureReader {
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
   WordSet unsure_;
-  WordSet asked_;
   std::vector<std::string> letters_;  // inputs set by an assignment to a one-letter symbol
   bool result_stated_ = false;
   bool foreign_ = false;
@@ -697,6 +694,8 @@ QuestionFacts question_facts(Tokens tokens) {
     size_t from = start;
     if (start < tokens.size() && tokens[start].kind == TokenKind::Word && is_asking_word(tokens[start].lower)) ++from;
     f.phrase = read_output_phrase(tokens, from, end);
+    for (const std::string& w : f.phrase.words)
+      for (const std::string& piece : split_on(lower_text(w), '-')) f.phrase_pieces.insert(normalize_word(piece));
   }
   asked_topic(f, asked);
   f.numbers.resize(tokens.size());
