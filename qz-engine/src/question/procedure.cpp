@@ -113,14 +113,36 @@ class ProcedureReader {
     // "a = 2" names the a of whatever formula the question writes ("[[a, b], [c, d]]", "ax + b"):
     // where the question speaks of things this capability does not, its own a may be another.
     if (foreign_)
-      for (const std::string& symbol : letters_)
-        if (std::find(reading_.unsure.begin(), reading_.unsure.end(), symbol) == reading_.unsure.end())
-          reading_.unsure.push_back(symbol);
+      for (const std::string& symbol : letters_) mark_unsure(symbol);
+    choices_alone();
     return std::move(reading_);
   }
 
  private:
   void note(std::string text) { reading_.doubt.push_back(std::move(text)); }
+
+  void mark_unsure(const std::string& symbol) {
+    if (std::find(reading_.unsure.begin(), reading_.unsure.end(), symbol) == reading_.unsure.end())
+      reading_.unsure.push_back(symbol);
+  }
+
+  // A word such as "degrees" or "sin" picks a choice of whatever the question is about; where
+  // none of the question's numbers is surely this capability's, neither is the choice.
+  void choices_alone() {
+    const bool numbers = std::any_of(tokens_.begin(), tokens_.end(), [](const Token& t) {
+      return t.kind == TokenKind::Number || t.kind == TokenKind::Group;
+    });
+    if (!numbers) return;
+    auto is_choice = [&](const std::string& symbol) {
+      for (const InputSpec& in : proc_.inputs)
+        if (in.symbol == symbol) return in.type == "choice" || in.type == "boolean";
+      return false;
+    };
+    for (const auto& [symbol, value] : reading_.inputs)
+      if (!is_choice(symbol) && std::find(reading_.unsure.begin(), reading_.unsure.end(), symbol) == reading_.unsure.end())
+        return;
+    for (const auto& [symbol, value] : reading_.inputs) mark_unsure(symbol);
+  }
 
   const InputProfile& words_of(const InputSpec& in) const {
     return prof_->inputs[static_cast<size_t>(&in - proc_.inputs.data())];
