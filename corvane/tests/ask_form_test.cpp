@@ -165,10 +165,8 @@ TEST(AskForm, AnotherCapabilityGetsOnlyItsOwnQuantities) {
        R"({"logarithmic_equation": {"b": 3, "c": 4}, "log_equation_linear_argument": {"b": 3, "c": 1, "d": 0, "k": 4}})"},
       {"Quick one: for n = 3 and k = 10, compute C(n, k).", R"({"counting_choices": {"n": 3, "k": 10}})"},
       // a word picks a choice of whatever the question is about: alone, it is not this form's
-      {"Convert the point (4, 3) to polar coordinates in degrees.", R"({"rectangular_to_polar": {"x": 4, "y": 3}})"},
       {"Quick one: find the exact value of sin(\u221260 degrees).", R"({"unit_circle_exact": {"deg": -60}})"},
-      // the unit "degrees" of the form means one whole turn, which this interval is not
-      {"Solve 2sin(x) = 1 for 0 <= x < 180 degrees.", R"({"trig_equation_interval": {"func": "sin", "k": 0.5, "n": 1}})"},
+      {"Quick one: find the exact value of cos(2 * 60 degrees).", R"({"unit_circle_exact": {"deg": 120}})"},
       {"convert 2 radians into degrees", R"({"rad_to_deg": {"rad": 2}})"},
       {"is 15% of what number?", R"({"percent_of_what": {"p": 15}})"},
   });

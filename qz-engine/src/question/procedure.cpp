@@ -127,8 +127,10 @@ class ProcedureReader {
   }
 
   // A word such as "degrees" or "sin" picks a choice of whatever the question is about; where
-  // none of the question's numbers is surely this capability's, neither is the choice.
+  // the question speaks of things this capability does not and none of its numbers is surely
+  // this capability's, neither is the choice.
   void choices_alone() {
+    if (!foreign_) return;
     const bool numbers = std::any_of(tokens_.begin(), tokens_.end(), [](const Token& t) {
       return t.kind == TokenKind::Number || t.kind == TokenKind::Group;
     });
