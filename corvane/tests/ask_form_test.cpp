@@ -77,6 +77,19 @@ TEST(AskForm, PlainNumbersKeepTheirRoles) {
        R"({"half_life_remaining": {"n0": 64, "half_life": 3, "t": 7.5}})"},
       {"A sample of 80 grams has a half-life of 5 days. How much is left after 12 days?",
        R"({"half_life_remaining": {"n0": 80, "half_life": 5, "t": 12}})"},
+      // the variable's letter before "equals" is no tie to the coefficient of x
+      {"If log base 5 of x equals 2, what is x?",
+       R"({"log_equation_linear_argument": {"b": 5, "c": 1, "d": 0, "k": 2}, "logarithmic_equation": {"b": 5, "c": 2}})"},
+      {"log base 4 of x equals 3; find x",
+       R"({"log_equation_linear_argument": {"b": 4, "c": 1, "d": 0, "k": 3}, "logarithmic_equation": {"b": 4, "c": 3}})"},
+      // a value the words give to a result (the sum) tells that the rest is no sequence's either
+      {"The sum of two numbers is 20 and their difference is 4. Find the numbers.",
+       R"({"linear_system_2x2": {"a": 1, "b": 1, "c": 20, "d": 1, "e": -1, "f": 4}})"},
+      {"Two numbers have a sum of 30 and a difference of 6. What are they?",
+       R"({"linear_system_2x2": {"a": 1, "b": 1, "c": 30, "d": 1, "e": -1, "f": 6}})"},
+      // the quantity asked for is the one the stated number is not
+      {"What is the half-life for a decay constant of 0.5?", R"({"doubling_time": {}})"},
+      {"What is the half-life if the decay rate is 0.2 per year?", R"({"continuous_growth": {"k": -0.2}})"},
   });
 }
 
@@ -137,6 +150,23 @@ TEST(AskForm, AnotherCapabilityGetsOnlyItsOwnQuantities) {
       // written in lower case only its unit tells the angle from the side
       {"in triangle abc, b = 3, c = 4 and a = 90 degrees. solve the triangle.",
        R"({"law_of_cosines_sas": {"A": 90, "b": 3, "c": 4}, "right_triangle_legs": {"b": 3}})"},
+      // the angle A = 30 has no input among the legs: the legs a and b are not this triangle's
+      {"how many triangles have a = 15, b = 10 and A = 30\u00B0?",
+       R"({"law_of_sines_ssa": {"a": 15, "b": 10, "A": 30}})"},
+      {"In triangle ABC, a = 10, b = 14 and B = 30 degrees. Solve the triangle.", R"({})"},
+      // letters the question's own formula defines are no other capability's a, b, c, d
+      {"Invert the matrix [[a, b], [c, d]] with a = 2, b = 1, c = 5, d = 3.",
+       R"({"matrix_2x2_inverse": {"a": 2, "b": 1, "c": 5, "d": 3}, "determinant_2x2_formula": {"a": 2, "b": 1, "c": 5, "d": 3}})"},
+      {"Expand (ax + b)(cx + d) with a = 1, b = 2, c = 3, d = 4.", R"({"binomial_product": {"a": 1, "b": 2, "c": 3, "d": 4}})"},
+      {"Solve ax^2 + bx + c = 0 for a = 1, b = -5, c = 6.",
+       R"({"quadratic_roots": {"a": 1, "b": -5, "c": 6}, "quadratic_discriminant": {"a": 1, "b": -5, "c": 6}})"},
+      {"If b = 4, solve 2x - 1 = b.", R"({"linear_equation_root": {"a": 2, "b": -1, "c": 4}})"},
+      {"b = 3, c = 4: solve log base b of x = c.",
+       R"({"logarithmic_equation": {"b": 3, "c": 4}, "log_equation_linear_argument": {"b": 3, "c": 1, "d": 0, "k": 4}})"},
+      {"Quick one: for n = 3 and k = 10, compute C(n, k).", R"({"counting_choices": {"n": 3, "k": 10}})"},
+      // a word picks a choice of whatever the question is about: alone, it is not this form's
+      {"Quick one: find the exact value of sin(\u221260 degrees).", R"({"unit_circle_exact": {"deg": -60}})"},
+      {"Quick one: find the exact value of cos(2 * 60 degrees).", R"({"unit_circle_exact": {"deg": 120}})"},
       {"convert 2 radians into degrees", R"({"rad_to_deg": {"rad": 2}})"},
       {"is 15% of what number?", R"({"percent_of_what": {"p": 15}})"},
   });

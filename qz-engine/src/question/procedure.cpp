@@ -1,7 +1,9 @@
 // The procedure reader: one question read as a question for one procedure of the package.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 
 #include "internal.hpp"
@@ -108,11 +110,41 @@ class ProcedureReader {
     place_choices();
     assemble();
     asked_quantity();
+    // "a = 2" names the a of whatever formula the question writes ("[[a, b], [c, d]]", "ax + b"):
+    // where the question speaks of things this capability does not, its own a may be another.
+    if (foreign_)
+      for (const std::string& symbol : letters_) mark_unsure(symbol);
+    choices_alone();
     return std::move(reading_);
   }
 
  private:
   void note(std::string text) { reading_.doubt.push_back(std::move(text)); }
+
+  void mark_unsure(const std::string& symbol) {
+    if (std::find(reading_.unsure.begin(), reading_.unsure.end(), symbol) == reading_.unsure.end())
+      reading_.unsure.push_back(symbol);
+  }
+
+  // A word such as "degrees" or "sin" picks a choice of whatever the question is about; where
+  // the question speaks of things this capability does not and none of its numbers is surely
+  // this capability's, neither is the choice.
+  void choices_alone() {
+    if (!foreign_) return;
+    const bool numbers = std::any_of(tokens_.begin(), tokens_.end(), [](const Token& t) {
+      return t.kind == TokenKind::Number || t.kind == TokenKind::Group;
+    });
+    if (!numbers) return;
+    auto is_choice = [&](const std::string& symbol) {
+      for (const InputSpec& in : proc_.inputs)
+        if (in.symbol == symbol) return in.type == "choice" || in.type == "boolean";
+      return false;
+    };
+    for (const auto& [symbol, value] : reading_.inputs)
+      if (!is_choice(symbol) && std::find(reading_.unsure.begin(), reading_.unsure.end(), symbol) == reading_.unsure.end())
+        return;
+    for (const auto& [symbol, value] : reading_.inputs) mark_unsure(symbol);
+  }
 
   const InputProfile& words_of(const InputSpec& in) const {
     return prof_->inputs[static_cast<size_t>(&in - proc_.inputs.data())];
@@ -206,6 +238,26 @@ class ProcedureReader {
     return std::nullopt;
   }
 
+  // Whether the letter assigned at i is written again in a formula of the question ("solve
+  // ax + b = c", "log base b of x", "C(n, k)"): the question's formula says what it is, and
+  // only a complete reading shows that formula to be this capability's.
+  bool letter_in_formula(size_t i) const {
+    const std::string& letter = tokens_[i].text;
+    for (size_t k = 0; k < tokens_.size(); ++k) {
+      if (k == i) continue;
+      const Token& t = tokens_[k];
+      if (t.kind == TokenKind::Word && (t.text == letter || (t.text.size() == 2 && t.text.compare(0, 1, letter) == 0 &&
+                                                              std::string_view("xyz").find(t.text[1]) != std::string_view::npos)))
+        return true;
+      if (t.kind == TokenKind::Group)
+        for (size_t at = t.text.find(letter); at != std::string::npos; at = t.text.find(letter, at + 1))
+          if ((at == 0 || !std::isalnum(static_cast<unsigned char>(t.text[at - 1]))) &&
+              (at + letter.size() >= t.text.size() || !std::isalnum(static_cast<unsigned char>(t.text[at + letter.size()]))))
+            return true;
+    }
+    return false;
+  }
+
   void explicit_assignments() {
     for (size_t i = 0; i + 3 <= tokens_.size(); ++i) {
       if (tokens_[i].kind != TokenKind::Word) continue;
@@ -226,6 +278,10 @@ class ProcedureReader {
       if (twice) note(fill("{} is given twice", {in->symbol}));
       // "A = 90" for an input "a" may name another quantity (an angle, not its side).
       if (twice || tokens_[i].text != in->symbol || !angle_fits(v, *in)) unsure_.insert(in->symbol);
+      if (char_count(in->symbol) == 1) {
+        letters_.push_back(in->symbol);
+        if (letter_in_formula(i)) unsure_.insert(in->symbol);
+      }
       place(in->symbol, std::move(*value));
       used_[i] = used_[i + 1] = used_[v] = true;
     }
@@ -388,10 +444,14 @@ class ProcedureReader {
     return words.count("degree") || words.count("radian") || words.count("theta");
   }
 
+  // A generic noun ("number") or a variable's letter ("x" of "log base 5 of x equals 2") fits
+  // every input that mentions one alike; and the quantity the question asks for ("what is the
+  // half-life for a decay constant of 0.5") is the one its numbers are not.
   bool specific_context(const FreeNumber& f, const InputSpec& in) const {
     const WordSet& words = words_of(in).words;
-    return std::any_of(f.context.begin(), f.context.end(),
-                       [&](const ContextWord& w) { return !is_generic_data_noun(w.word) && words.count(w.word); });
+    return std::any_of(f.context.begin(), f.context.end(), [&](const ContextWord& w) {
+      return !is_generic_data_noun(w.word) && char_count(w.word) > 1 && words.count(w.word) && !facts_.phrase_pieces.count(w.word);
+    });
   }
 
   // A plain 0.05 may be a rate of 5 % or a constant of 0.05: only the question's words tell.
@@ -447,6 +507,7 @@ class ProcedureReader {
         if (context_score(f.context, words_of(out).words, index_.idf) > own) {
           note(fill("the words before {} describe a result, not {}", {tokens_[f.pos].text, in.symbol}));
           unsure_.insert(in.symbol);
+          result_stated_ = true;
           break;
         }
       }
@@ -487,7 +548,11 @@ class ProcedureReader {
       auto it = placed_.find(in.symbol);
       if (it != placed_.end()) {
         reading_.inputs.emplace_back(in.symbol, it->second);
-        if (unsure_.count(in.symbol)) reading_.unsure.push_back(in.symbol);
+        // A stated value this capability has no input for ("A = 30" beside the legs a and b), or
+        // one its words give to a result ("their sum is 20"), says the question is about something
+        // else: its other values are no surer.
+        const bool stated_left = (reading_.unread > 0 || result_stated_) && in.type != "choice" && in.type != "boolean";
+        if (unsure_.count(in.symbol) || stated_left) reading_.unsure.push_back(in.symbol);
         continue;
       }
       if (in.required) {
@@ -523,6 +588,7 @@ class ProcedureReader {
     for (const std::string& w : facts_.capital_words)
       if (index_.idf.count(w) && !entry_has_word(index_.entries, entry, w)) {
         note(fill(pattern, {w}));
+        foreign_ = true;
         return;
       }
     for (const auto& [piece, kind] : facts_.clause_words) {
@@ -535,6 +601,7 @@ class ProcedureReader {
       }
       if (due) {
         note(fill(pattern, {piece}));
+        foreign_ = true;
         return;
       }
     }
@@ -630,6 +697,9 @@ class ProcedureReader {
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
   WordSet unsure_;
+  std::vector<std::string> letters_;  // inputs set by an assignment to a one-letter symbol
+  bool result_stated_ = false;
+  bool foreign_ = false;
   float distinctive_ = 0.0f;
   QuestionReading reading_;
 };
@@ -648,6 +718,8 @@ QuestionFacts question_facts(Tokens tokens) {
     size_t from = start;
     if (start < tokens.size() && tokens[start].kind == TokenKind::Word && is_asking_word(tokens[start].lower)) ++from;
     f.phrase = read_output_phrase(tokens, from, end);
+    for (const std::string& w : f.phrase.words)
+      for (const std::string& piece : split_on(lower_text(w), '-')) f.phrase_pieces.insert(normalize_word(piece));
   }
   asked_topic(f, asked);
   f.numbers.resize(tokens.size());

@@ -311,6 +311,7 @@ struct QuestionFacts {
   WordSet word_set;                // the words normalised
   std::pair<size_t, size_t> clause{0, 0};  // asked_clause
   OutputPhrase phrase;             // the asked clause's output phrase, after its asking word
+  WordSet phrase_pieces;           // its words' hyphen pieces, normalised
   std::vector<std::string> topic;  // the asked words' topic forms, for the asked output
   std::optional<std::string> topic_key;
   std::vector<std::optional<Number>> numbers;  // per token: a number not after '^'
