@@ -159,5 +159,46 @@ TEST_F(WindowLayout, AboutWindowStaysCentredAndOnlyItsCloseButtonClosesIt) {
   EXPECT_FALSE(app->about_open);
 }
 
+TEST_F(WindowLayout, AFrameDrawnForTheLastFramesContentsIsNotSettledUntilItsScrollBarFollows) {
+  // A form taller than the window: the page needs a scroll bar from its first shown frame on.
+  ctx.backend.capability_form = [](std::string_view key) -> std::optional<CapabilityForm> {
+    CapabilityForm form;
+    form.key = std::string(key);
+    form.model_id = BUILTIN_MODELS[0].id;
+    for (int i = 0; i < 60; ++i) {
+      FormField f;
+      f.symbol = "x" + std::to_string(i);
+      f.type = "number";
+      f.required = true;
+      form.fields.push_back(f);
+    }
+    return form;
+  };
+  LayoutWatch layout;
+  auto central_scroll = [] {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name).find("central-scroll") != std::string_view::npos) return w;
+    return static_cast<ImGuiWindow*>(nullptr);
+  };
+  bool settled = false;
+  for (int i = 0; i < 6 && !settled; ++i) frame([&] { app->update(ctx); settled = layout.settled(); });
+  ASSERT_TRUE(settled) << "the Home page settles";
+  ASSERT_NE(central_scroll(), nullptr);
+
+  open_capability(*app, ctx, BUILTIN_MODELS[0].id, "what_percent", false);
+  frame([&] { app->update(ctx); settled = layout.settled(); });
+  EXPECT_FALSE(settled) << "the page's first frame is laid out for the Home page's contents";
+  int frames = 1;
+  while (!settled && frames < 6) {
+    frame([&] { app->update(ctx); settled = layout.settled(); });
+    ++frames;
+  }
+  ASSERT_TRUE(settled);
+  EXPECT_TRUE(central_scroll()->ScrollbarY);
+  // Drawn again, it stays as it is.
+  frame([&] { app->update(ctx); settled = layout.settled(); });
+  EXPECT_TRUE(settled);
+}
+
 }  // namespace
 }  // namespace velqor

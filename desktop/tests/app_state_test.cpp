@@ -357,6 +357,77 @@ TEST_F(AppFixture, NoticeAndReadingReplaceEachOther) {
   EXPECT_EQ(page(app).key, "what_percent");  // the page stays
 }
 
+TEST_F(AppFixture, ANoticeTakesAwayOnlyAPageThatHoldsNothingButTheDroppedReadingsValues) {
+  struct Case {
+    const char* what;
+    bool answered;      // the reader answered: the page computes at once
+    bool result_in;     // the computation's answer has been applied
+    bool opened_again;  // the capability was opened again from the side panel
+    bool stays;
+  };
+  const Case cases[] = {
+      {"an incomplete reading left empty fields and no answer", false, false, false, false},
+      {"an answered reading is being computed", true, false, false, true},
+      {"an answered reading's answer is shown", true, true, false, true},
+      {"the page was opened again since", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app = make();
+    question = reading("distance", {{"d", "7", "m"}}, c.answered, {"t"});
+    app.ask_text = "How long?";
+    submit_question(app, ctx);
+    if (c.result_in) {
+      run_threads();
+      take_messages(app, ctx);
+    }
+    if (c.opened_again) open_capability(app, ctx, "corvane", "distance", false);
+    app.scroll_to_top = false;
+    question = AskNotice{"Not read.", {}};
+    app.ask_text = "blorp";
+    submit_question(app, ctx);
+    EXPECT_TRUE(app.ask_notice);
+    EXPECT_FALSE(app.current_reading);
+    EXPECT_EQ(capability_page(app) != nullptr, c.stays);
+    if (!c.stays) {
+      EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
+      EXPECT_TRUE(app.scroll_to_top);
+    }
+    threads.clear();
+  }
+}
+
+TEST_F(AppFixture, NoticeAndReadingQuoteTheQuestionTheyWereMadeFrom) {
+  App app = make();
+  question = AskNotice{"Not read.", {}};
+  app.ask_text = "  blorp  ";
+  submit_question(app, ctx);
+  EXPECT_EQ(app.asked, "blorp");
+  // An empty question, or a question being typed, changes nothing the notice says.
+  app.ask_text = "  ";
+  submit_question(app, ctx);
+  app.ask_text = "What perc";
+  EXPECT_EQ(app.asked, "blorp");
+  EXPECT_TRUE(app.ask_notice);
+
+  question = reading("what_percent", {}, true);
+  app.ask_text = "What percent of 80 is 12?";
+  submit_question(app, ctx);
+  app.ask_text.clear();
+  EXPECT_EQ(app.asked, "What percent of 80 is 12?");
+}
+
+TEST_F(AppFixture, HomeFromTheBrandButtonStartsAtItsTop) {
+  App app = make();
+  open_capability(app, ctx, "corvane", "distance", false);
+  app.scroll_to_top = false;
+  app.current_reading = reading("distance", {}, true);
+  go_home(app);
+  EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
+  EXPECT_FALSE(app.current_reading);
+  EXPECT_TRUE(app.scroll_to_top);
+}
+
 TEST_F(AppFixture, OtherReadingsLeaveOutTheOpenCapability) {
   AskReading r = reading("a", {}, true);
   r.alternatives = {hit("b"), hit("a"), hit("c")};

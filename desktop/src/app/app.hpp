@@ -241,6 +241,9 @@ struct App {
   ResultReceiver result_receiver;
   std::string search_query;
   std::string ask_text;
+  // The question, trimmed, that the current reading or notice was made from: what they quote,
+  // whatever the ask box holds meanwhile.
+  std::string asked;
   std::optional<AskReading> current_reading;
   std::optional<AskNotice> ask_notice;
   std::optional<std::string> focus_input;
@@ -343,5 +346,25 @@ struct FrameKeys {
 // Ctrl+K and Ctrl+Enter presses out of the input.
 FrameKeys read_frame_keys();
 void handle_shortcuts(App& app, AppContext& ctx, const FrameKeys& keys);
+
+// The toolkit sizes scroll bars and self-sizing windows from the previous frame's contents, so a
+// frame whose contents or sizes changed may be laid out for the old ones (a new page without its
+// scroll bar, its cards too wide). Such a frame is drawn again before anyone sees it.
+class LayoutWatch {
+ public:
+  // After a frame's windows have ended: whether its layout repeats the previous frame's, so that
+  // drawing it again would change nothing. Remembers this frame for the next call.
+  bool settled();
+
+  struct Window {
+    ImGuiID id = 0;
+    float x = 0, y = 0, width = 0, height = 0, content_width = 0, content_height = 0;
+    bool scrollbar_x = false, scrollbar_y = false, hidden = false;
+    bool operator==(const Window&) const = default;
+  };
+
+ private:
+  std::vector<Window> last_;
+};
 
 }  // namespace velqor

@@ -50,6 +50,29 @@ FrameKeys read_frame_keys() {
   return keys;
 }
 
+bool LayoutWatch::settled() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  std::vector<Window> now;
+  bool stale = false;
+  for (ImGuiWindow* w : g.Windows) {
+    if (!w->Active) continue;
+    // The contents as this frame drew them; the toolkit laid the frame out for w->ContentSize,
+    // the previous frame's.
+    // A window that skipped its items (collapsed, clipped away) keeps its sizes.
+    ImVec2 reach = w->ContentSize;
+    if (!w->SkipItems) {
+      if (w->ContentSizeExplicit.x == 0) reach.x = IM_FLOOR(w->DC.CursorMaxPos.x - w->DC.CursorStartPos.x);
+      if (w->ContentSizeExplicit.y == 0) reach.y = IM_FLOOR(w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y);
+    }
+    if (reach.x != w->ContentSize.x || reach.y != w->ContentSize.y) stale = true;
+    now.push_back({w->ID, w->Pos.x, w->Pos.y, w->Size.x, w->Size.y, reach.x, reach.y, w->ScrollbarX, w->ScrollbarY,
+                   w->Hidden});
+  }
+  const bool same = now == last_;
+  last_ = std::move(now);
+  return same && !stale;
+}
+
 namespace {
 
 // A fixed panel window: no title, not moved or resized by the toolkit, never raised over others.

@@ -34,6 +34,9 @@ struct SearchKeys {
 // Moves the selection by the frame's arrow keys; Escape empties the query.
 void apply_search_keys(const SearchKeys& keys, size_t result_count, size_t& selected_row,
                        std::string& query);
+// The result row shown selected: the keyboard's choice while the search box holds the keyboard,
+// otherwise the open capability's row, if it is listed.
+std::optional<size_t> highlighted_row(const App& app, const std::vector<SearchHit>& hits, bool search_focused);
 // The accent colour weakened for the selected result's fill.
 ImU32 selection_fill(ImU32 accent, bool dark);
 size_t capability_count(const IndexModel& model);

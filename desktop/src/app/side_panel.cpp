@@ -35,14 +35,15 @@ bool result_row(const SearchHit& hit, size_t index, bool selected, bool dark, co
 }
 
 void draw_results(App& app, AppContext& ctx, const Palette& palette, const std::vector<SearchHit>& hits,
-                  bool selection_moved) {
+                  bool search_focused, bool selection_moved) {
   if (hits.empty()) {
     label("Nothing matches. Try fewer or shorter words.", palette.muted);
     return;
   }
   std::optional<size_t> clicked;
+  const std::optional<size_t> highlighted = highlighted_row(app, hits, search_focused);
   for (size_t i = 0; i < hits.size(); ++i) {
-    const bool selected = i == app.selected_row;
+    const bool selected = i == highlighted;
     if (result_row(hits[i], i, selected, app.dark, palette, selection_moved && hits.size() != 1)) clicked = i;
   }
   if (clicked) open_capability(app, ctx, hits[*clicked].model_id, hits[*clicked].key, true);
@@ -128,7 +129,7 @@ void draw_side_panel(App& app, AppContext& ctx, const Palette& palette) {
   vspace(6);
   ImGui::BeginChild("##side-list");
   if (!trim_text(app.search_query).empty())
-    draw_results(app, ctx, palette, hits, moved);
+    draw_results(app, ctx, palette, hits, focused, moved);
   else
     draw_tree(app, ctx, palette);
   ImGui::EndChild();
