@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "threads.hpp"
 
 namespace velqor {
 namespace {
@@ -674,13 +677,86 @@ TEST_F(AppFixture, Shortcuts) {
   handle_shortcuts(app, ctx, {.enter = true});
   handle_shortcuts(app, ctx, {.enter = true});
   EXPECT_EQ(app.job_number, 1u);
-  // Ctrl+Enter asks explicitly for a new computation.
+  // Nor does Ctrl+Enter: one running computation of the page is enough, and one thread.
   handle_shortcuts(app, ctx, {.ctrl_enter = true, .enter = true});
+  EXPECT_EQ(app.job_number, 1u);
+  EXPECT_EQ(threads.size(), 1u);
+  run_threads();
+  take_messages(app, ctx);
+  handle_shortcuts(app, ctx, {.ctrl_enter = true});
   EXPECT_EQ(app.job_number, 2u);
   run_threads();
   take_messages(app, ctx);
   handle_shortcuts(app, ctx, {.enter = true});
   EXPECT_EQ(app.job_number, 3u);
+}
+
+TEST_F(AppFixture, AFailureOnAWorkerThreadEndsThatJobOnlyAndThePageSaysWhatCouldNotBeDone) {
+  // Real detached threads: a failure escaping one of them would end this test program.
+  ctx.spawn = [](std::function<void()> body) {
+    StackThread t;
+    if (!start_thread(t, std::move(body))) return false;
+    t.detach();
+    return true;
+  };
+  auto settle = [&](App& app, const std::function<bool()>& done) {
+    for (int i = 0; i < 60000 && !done(); ++i) {
+      take_messages(app, ctx);
+      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(done());
+  };
+  ctx.backend.warm_up = nullptr;
+  App app = make();
+  open_capability(app, ctx, "corvane", "what_percent", true);
+  settle(app, [&] { return !page(app).busy; });
+  ASSERT_EQ(page(app).shown_figures.size(), 2u);
+
+  ctx.backend.rasterize_svg = [](std::string_view, bool, float) -> std::optional<Raster> {
+    throw std::runtime_error("the drawing library failed");
+  };
+  switch_theme(app, ctx);
+  settle(app, [&] { return page(app).redraw_failed; });
+  EXPECT_FALSE(page(app).figures_dark);  // the figures shown before stay, in their theme
+  EXPECT_EQ(page(app).shown_figures.size(), 2u);
+
+  // The window goes on: the next computation is shown, and it clears the notice.
+  ctx.backend.rasterize_svg = [](std::string_view, bool, float) -> std::optional<Raster> { return pixels(1); };
+  request_compute(app, ctx);
+  settle(app, [&] { return !page(app).busy; });
+  EXPECT_FALSE(page(app).redraw_failed);
+  EXPECT_TRUE(page(app).figures_dark);
+
+  // Whatever a job throws, its thread ends and the program does not.
+  std::atomic<bool> after{false};
+  StackThread t;
+  ASSERT_TRUE(start_thread(t, [] { throw std::logic_error("escaped"); }));
+  t.join();
+  ASSERT_TRUE(start_thread(t, [&] { after = true; }));
+  t.join();
+  EXPECT_TRUE(after);
+}
+
+TEST_F(AppFixture, ARequestWhileThePageComputesWaitsForTheRunningJob) {
+  App app = make();
+  open_capability(app, ctx, "corvane", "what_percent", true);
+  page(app).form.fields[0].value = "30";
+  request_compute(app, ctx);
+  request_compute(app, ctx);
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(app.job_number, 1u);
+  run_threads();
+  take_messages(app, ctx);
+  // The running job's answer is shown, and one more job computes the inputs as they are now.
+  ASSERT_TRUE(page(app).shown_answer);
+  EXPECT_EQ(page(app).shown_answer->message, "what_percent:12");
+  EXPECT_TRUE(page(app).busy);
+  ASSERT_EQ(threads.size(), 1u);
+  run_threads();
+  take_messages(app, ctx);
+  EXPECT_EQ(page(app).shown_answer->message, "what_percent:30");
+  EXPECT_FALSE(page(app).busy);
+  EXPECT_TRUE(threads.empty());
 }
 
 // ---- the channel ----

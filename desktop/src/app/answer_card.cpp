@@ -137,6 +137,7 @@ void draw_figures(const CapabilityPage& page, const Palette& palette) {
     return;
   }
   section_label(palette.muted, "Figures for these inputs");
+  if (page.redraw_failed) label(kRedrawFailedMessage, palette.error);
   const int columns = figure_columns(ImGui::GetContentRegionAvail().x);
   grid(page.shown_figures.size(), columns, 8, [&](size_t i) {
     const ShownFigure& shown = page.shown_figures[i];

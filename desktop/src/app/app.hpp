@@ -129,12 +129,14 @@ struct Computed {
 };
 
 // Figures drawn again in the other theme. `figures_job` names the answer they belong to.
+// `failed`: the redraw stopped; the figures are the ones shown before.
 struct Rerendered {
   std::vector<FigureView> figures;
   uint64_t job_number = 0;
   bool dark = false;
   uint64_t page = 0;
   uint64_t figures_job = 0;
+  bool failed = false;
 };
 
 using JobMessage = std::variant<Computed, Rerendered>;
@@ -231,6 +233,8 @@ struct CapabilityPage {
   bool busy = false;
   uint64_t serial = 0;       // unique per opened page; results are matched to it
   uint64_t figures_job = 0;  // the job whose answer the shown figures belong to; 0 for none
+  bool redraw_failed = false;  // the figures could not be drawn again in the theme in force
+  bool compute_queued = false;  // asked to compute while busy: computes when the running job ends
 };
 
 using Page = std::variant<HomePage, ModelPage, CapabilityPage>;
@@ -318,8 +322,12 @@ struct RedrawJob {
 
 inline constexpr float kFigureScale = 2.0f;
 inline constexpr std::string_view kStoppedMessage = "This computation stopped unexpectedly. Try other inputs.";
+inline constexpr std::string_view kRedrawFailedMessage =
+    "The figures could not be drawn again in this theme; they keep the other theme's colours.";
 
 void start_compute(App& app, AppContext& ctx);
+// A computation asked for by the page: started now, or, while one of the page's runs, once it ends.
+void request_compute(App& app, AppContext& ctx);
 void compute_job(ComputeJob job);
 void rerender_figures(RedrawJob job);
 // Flips the theme, applies it and, when the open page shows figures drawn for the other theme,

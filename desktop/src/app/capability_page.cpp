@@ -127,7 +127,7 @@ void draw_capability_page(App& app, AppContext& ctx, CapabilityPage& page, const
   draw_figures(page, palette);
 
   if (requests.reset) reset_form(page.form);
-  if (requests.compute || requests.reset) start_compute(app, ctx);
+  if (requests.compute || requests.reset) request_compute(app, ctx);
   if (requests.reading) open_reading(app, ctx, requests.reading->model_id, requests.reading->key);
 }
 

@@ -20,6 +20,10 @@ std::string cut_text(std::string_view text, size_t longest);
 
 // ---- top bar ----
 
+// The ask box's hint; its example is one of the built-in model's documented questions, and one
+// that it answers.
+inline constexpr std::string_view kAskHint =
+    "Ask in words, e.g. A price rises from 40 to 50. What is the percent increase?";
 float ask_box_width(float available);
 bool ask_enabled(std::string_view ask_text);
 std::string_view theme_button_text(bool dark);

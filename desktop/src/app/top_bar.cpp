@@ -47,8 +47,8 @@ void draw_top_bar(ImU32 accent, App& app, AppContext& ctx) {
   {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
     ImGui::SetNextItemWidth(ask_box_width(available));
-    submit = ImGui::InputTextWithHint("##ask", "Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?",
-                                      &app.ask_text, ImGuiInputTextFlags_EnterReturnsTrue);
+    submit = ImGui::InputTextWithHint("##ask", std::string(kAskHint).c_str(), &app.ask_text,
+                                      ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopStyleVar();
   }
   ImGui::SameLine();
