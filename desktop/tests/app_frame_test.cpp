@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/app.hpp"
+#include "app/widgets.hpp"
 #include "fonts.hpp"
 
 namespace velqor {
@@ -79,6 +80,53 @@ TEST_F(Headless, AFocusedTextFieldHoldsTheKeyboard) {
     });
   }
   EXPECT_TRUE(held);
+}
+
+TEST_F(Headless, LinesBreakBetweenWordsNeverInsideANumberThatFitsOnALine) {
+  ImGui::GetIO().Fonts->Build();
+  struct Case {
+    const char* text;
+    int chars;  // the line's width in characters of the toolkit's own font, all equally wide
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"area = 1.038", 10, "area =\n1.038"},
+      {"x1 = 2.576e+178 m", 12, "x1 =\n2.576e+178 m"},
+      {"x1 = 1,234,567 apples", 13, "x1 =\n1,234,567\napples"},
+      {"short", 10, "short"},
+      {"abcdefghij", 4, "abcd\nefgh\nij"},  // longer than a line: cut where it must be
+      {"one two\nthree", 20, "one two\nthree"},
+      {"wide   gaps here", 6, "wide\ngaps\nhere"},
+  };
+  frame([&] {
+    const float glyph = ImGui::CalcTextSize("0").x;
+    for (const Case& c : cases)
+      EXPECT_EQ(wrap_words(c.text, glyph * static_cast<float>(c.chars)), c.lines) << c.text;
+  });
+}
+
+TEST(MarkedSymbols, BackquotedSymbolsLoseTheirMarksAndTakeTheSymbolStyle) {
+  const ImU32 text = 1, symbol = 2;
+  struct Case {
+    const char* marked;
+    std::vector<std::string> runs;  // "=" before a symbol's run, "-" before plain text
+  };
+  const Case cases[] = {
+      {"Solves `b`^x = `y` for the exponent x.", {"-Solves ", "=b", "-^x = ", "=y", "- for the exponent x."}},
+      {"`n` choose `k`", {"=n", "- choose ", "=k"}},
+      {"no symbols", {"-no symbols"}},
+      {"a lone ` mark", {"-a lone ` mark"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (const StyledRun& r : marked_symbol_runs(c.marked, text, symbol)) {
+      const bool is_symbol = r.colour == symbol;
+      EXPECT_EQ(std::string_view(r.family), is_symbol ? "monospace" : "proportional") << c.marked;
+      got.push_back((is_symbol ? "=" : "-") + r.text);
+    }
+    EXPECT_EQ(got, c.runs) << c.marked;
+  }
 }
 
 class WindowLayout : public Headless {

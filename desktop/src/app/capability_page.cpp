@@ -90,7 +90,7 @@ void draw_header_card(const CapabilityPage& page, const Palette& palette) {
   }
   if (!cap.purpose.empty()) {
     vspace(4);
-    label(cap.purpose, palette.text);
+    draw_runs(marked_symbol_runs(cap.purpose, palette.text, palette.accent), ImGui::GetContentRegionAvail().x);
   }
   if (!cap.conditions.empty()) {
     vspace(4);

@@ -101,18 +101,18 @@ void draw_form_card(CapabilityPage& page, const std::optional<std::string>& focu
 
   const std::vector<size_t> shown = shown_fields(form);
   bool enter = false;
-  grid(shown.size(), field_columns(ImGui::GetContentRegionAvail().x), 4, [&](size_t k) {
-    FormField& field = form.fields[shown[k]];
-    {
-      WrapRow row;
-      row.next(label_width(field.symbol, "monospace", kMonoEm));
-      label(field.symbol, palette.accent, "monospace", kMonoEm, false);
-      const std::string meaning = field_meaning_text(field);
-      row.next(std::min(label_width(meaning, "proportional", kSmallEm), ImGui::GetContentRegionAvail().x));
-      label(meaning, palette.muted, "proportional", kSmallEm);
-    }
-    draw_input_row(field, shown[k], focus_input, enter);
-  });
+  grid(
+      shown.size(), field_columns(ImGui::GetContentRegionAvail().x), 4,
+      [&](size_t k) { draw_input_row(form.fields[shown[k]], shown[k], focus_input, enter); },
+      [&](size_t k) {
+        const FormField& field = form.fields[shown[k]];
+        WrapRow row;
+        row.next(label_width(field.symbol, "monospace", kMonoEm));
+        label(field.symbol, palette.accent, "monospace", kMonoEm, false);
+        const std::string meaning = field_meaning_text(field);
+        row.next(std::min(label_width(meaning, "proportional", kSmallEm), ImGui::GetContentRegionAvail().x));
+        label(meaning, palette.muted, "proportional", kSmallEm);
+      });
   if (enter && enter_computes(page)) requests.compute = true;
 
   vspace(6);
