@@ -5,7 +5,7 @@ Usage: pages_e2e.py <velqor> [<screenshot folder>]
 
 Every step waits for what it expects on the screen (OCR of a screenshot, or the colour of a
 known region), polling with a generous overall limit, so a slow or loaded machine only makes
-it slower. Exit code 77 when a needed program is missing (the test then counts as skipped).
+it slower. A needed program that is missing fails the test.
 """
 import os
 import re
@@ -293,8 +293,9 @@ def main():
         return 2
     missing = [t for t in TOOLS if not shutil.which(t)]
     if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return 77
+        # CI installs them all: a missing one is a broken setup, not a reason to pass.
+        print("FAIL: missing " + ", ".join(missing))
+        return 1
     shots = sys.argv[2] if len(sys.argv) > 2 else None
     if shots:
         os.makedirs(shots, exist_ok=True)

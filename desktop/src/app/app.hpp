@@ -71,8 +71,9 @@ void apply_theme(bool dark);
 // The theme chosen at start: "dark" or "light" exactly, else the desktop's preference, else dark.
 bool choose_theme(const std::optional<std::string>& option, std::optional<bool> desktop_dark);
 // The desktop's light or dark preference from the freedesktop portal over the session bus; none
-// when there is no bus, no portal or no answer within a short time. Prints nothing.
-std::optional<bool> desktop_prefers_dark();
+// when there is no bus, no portal or no answer within a short time (or, `without_limit`, however
+// long the answer takes: for a test on a loaded machine). Prints nothing.
+std::optional<bool> desktop_prefers_dark(bool without_limit = false);
 
 // ---- text ----
 
