@@ -8,6 +8,7 @@
 
 #include "app/page_parts.hpp"
 #include "app/page_rules.hpp"
+#include "app/style.hpp"
 #include "app/widgets.hpp"
 
 namespace velqor {
@@ -32,6 +33,7 @@ void draw_output_row(const AnswerRow& row, const Palette& palette) {
   const float w = ImGui::CalcTextSize("Copy").x + 8;
   ImGui::SetCursorScreenPos(ImVec2(right - w, ImGui::GetCursorScreenPos().y));
   if (ImGui::Button("Copy")) ImGui::SetClipboardText(copy_text(row).c_str());
+  state_outline();
   ImGui::PopStyleVar();
   tooltip("Copy every digit");
   ImGui::PopID();

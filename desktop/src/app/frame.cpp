@@ -9,6 +9,7 @@
 
 #include "app/app.hpp"
 #include "app/pages.hpp"
+#include "app/style.hpp"
 #include "fonts.hpp"
 
 namespace velqor {
@@ -160,9 +161,11 @@ void App::update(AppContext& ctx) {
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(420.0f, 0.0f), ImGuiCond_Always);
     FontScope heading("bold", kHeadingEm);
+    push_window_outline();
     const bool shown = ImGui::Begin(title.c_str(), &open,
                                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+    pop_window_outline();
     if (shown) {
       FontScope body("proportional", kBodyEm);
       ImGui::PushTextWrapPos(0.0f);

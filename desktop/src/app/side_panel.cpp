@@ -8,6 +8,7 @@
 
 #include "app/page_rules.hpp"
 #include "app/pages.hpp"
+#include "app/style.hpp"
 #include "app/widgets.hpp"
 
 namespace velqor {
@@ -97,13 +98,15 @@ void draw_tree(App& app, AppContext& ctx, const Palette& palette) {
 }  // namespace
 
 void draw_side_panel(App& app, AppContext& ctx, const Palette& palette) {
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, widget_padding(8, 5));
   ImGui::SetNextItemWidth(-FLT_MIN);
   if (app.focus_search) {
     ImGui::SetKeyboardFocusHere();
     app.focus_search = false;
   }
   const bool changed = ImGui::InputTextWithHint("##search", "Search this model  (Ctrl+K)", &app.search_query);
+  text_cursor();
+  state_outline(true);
   // Enter and Escape end the edit, so the keys count for the field also in the frame it lets go.
   const bool focused = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
   const bool enter = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);

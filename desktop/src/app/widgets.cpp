@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/app.hpp"
+#include "app/style.hpp"
 
 namespace velqor {
 
@@ -234,9 +235,11 @@ bool link(std::string_view text, ImU32 colour, std::string_view family, float em
   return ImGui::IsMouseClicked(ImGuiMouseButton_Left);
 }
 
-void tooltip(std::string_view text) {
-  if (!ImGui::IsItemHovered()) return;
+void tooltip(std::string_view text, ImGuiHoveredFlags flags) {
+  if (!ImGui::IsItemHovered(flags)) return;
+  push_window_outline();
   ImGui::BeginTooltip();
+  pop_window_outline();
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();

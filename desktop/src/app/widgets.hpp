@@ -107,7 +107,7 @@ void label(std::string_view text, ImU32 colour, std::string_view family = "propo
 float label_width(std::string_view text, std::string_view family = "proportional", float em = 0);
 // Text in the colour that reacts to the pointer like a link; true when clicked.
 bool link(std::string_view text, ImU32 colour, std::string_view family = "proportional", float em = 0);
-void tooltip(std::string_view text);
+void tooltip(std::string_view text, ImGuiHoveredFlags flags = 0);
 
 // Rows of `n` equal columns: `cell(i)` draws item i; `gap` points follow every row. With `head`,
 // each item starts with `head(i)`, and the cells of a row start on one line below the tallest
