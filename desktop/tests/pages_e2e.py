@@ -293,6 +293,7 @@ def run(s):
 
     # 7. The theme switch changes the background.
     s.click(*s.find_word(r"Dark", "the theme switch shows", TOP_BAR))
+    s.xdo("mousemove", "--sync", "800", "600")  # the hovered switch's outline hides its text from OCR
     s.wait(lambda: near(s.pixel(s.shot("dark"), *BACKGROUND_PROBE), DARK_BACKGROUND),
            "the dark background shows")
     s.wait_text(r"Light", "the switch now offers the light theme", TOP_BAR)
