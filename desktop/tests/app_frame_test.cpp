@@ -105,6 +105,32 @@ TEST_F(Headless, LinesBreakBetweenWordsNeverInsideANumberThatFitsOnALine) {
   });
 }
 
+TEST_F(Headless, StyledRunsBreakAtLineBreaksAndBetweenWords) {
+  ImGui::GetIO().Fonts->Build();
+  frame([&] {
+    ImGui::Begin("runs");
+    const float line = ImGui::GetFontSize();
+    const float glyph = ImGui::CalcTextSize("0").x;
+    struct Case {
+      std::vector<StyledRun> runs;
+      int chars;
+      int lines;
+    };
+    const Case cases[] = {
+        {{{"one\ntwo", "proportional", kBodyEm, 0}}, 20, 2},
+        {{{"\nstarts on a break", "proportional", kBodyEm, 0}}, 40, 1},  // no empty first line
+        {{{"x = ", "proportional", kBodyEm, 0}, {"1.038", "proportional", kBodyEm, 0}}, 6, 2},
+        {{{"x = ", "proportional", kBodyEm, 0}, {"1.038", "proportional", kBodyEm, 0}}, 9, 1},
+    };
+    for (const Case& c : cases) {
+      const float top = ImGui::GetCursorScreenPos().y;
+      draw_runs(c.runs, glyph * static_cast<float>(c.chars));
+      EXPECT_NEAR(ImGui::GetItemRectMax().y - top, line * static_cast<float>(c.lines), 0.5f) << c.runs[0].text;
+    }
+    ImGui::End();
+  });
+}
+
 TEST(MarkedSymbols, BackquotedSymbolsLoseTheirMarksAndTakeTheSymbolStyle) {
   const ImU32 text = 1, symbol = 2;
   struct Case {

@@ -58,8 +58,7 @@ bool LayoutWatch::settled() {
   for (ImGuiWindow* w : g.Windows) {
     if (!w->Active) continue;
     // The contents as this frame drew them; the toolkit laid the frame out for w->ContentSize,
-    // the previous frame's.
-    // A window that skipped its items (collapsed, clipped away) keeps its sizes.
+    // the previous frame's. A window that skipped its items (collapsed, clipped) keeps its sizes.
     ImVec2 reach = w->ContentSize;
     if (!w->SkipItems) {
       if (w->ContentSizeExplicit.x == 0) reach.x = IM_FLOOR(w->DC.CursorMaxPos.x - w->DC.CursorStartPos.x);

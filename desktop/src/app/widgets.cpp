@@ -166,8 +166,9 @@ void draw_runs(const std::vector<StyledRun>& runs, float wrap_width) {
       const char* end =
           word_wrap_end(*f, ImGui::GetFontSize(), rest.data(), rest.data() + rest.size(), right - x, x <= left);
       if (end == rest.data()) {
+        // A line break, or a word that goes to the next line.
         flush();
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\n')) rest.remove_prefix(1);
         continue;
       }
       const std::string_view piece(rest.data(), end - rest.data());
@@ -178,7 +179,7 @@ void draw_runs(const std::vector<StyledRun>& runs, float wrap_width) {
       rest.remove_prefix(piece.size());
       if (!rest.empty()) {
         flush();
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\n')) rest.remove_prefix(1);
       }
     }
   }
