@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/widgets.hpp"
 #include "fonts.hpp"
 #include "math.hpp"
 
@@ -200,9 +201,8 @@ void show_condition_line(ImU32 ink, ImU32 marker, const Json* tree, std::string_
   ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(marker), "\u2022");
   ImGui::SameLine();
   if (!tree) {
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(condition.data(), condition.data() + condition.size());
-    ImGui::PopTextWrapPos();
+    const std::string lines = wrap_words(condition, std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+    ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
     return;
   }
   const float available = ImGui::GetContentRegionAvail().x;

@@ -11,7 +11,11 @@ namespace velqor {
 namespace {
 void* run_body(void* arg) {
   std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(arg));
-  (*body)();
+  // A failure ends this thread's job only, never the program.
+  try {
+    (*body)();
+  } catch (...) {
+  }
   return nullptr;
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/app.hpp"
+#include "app/widgets.hpp"
 #include "fonts.hpp"
 
 namespace velqor {
@@ -79,6 +80,79 @@ TEST_F(Headless, AFocusedTextFieldHoldsTheKeyboard) {
     });
   }
   EXPECT_TRUE(held);
+}
+
+TEST_F(Headless, LinesBreakBetweenWordsNeverInsideANumberThatFitsOnALine) {
+  ImGui::GetIO().Fonts->Build();
+  struct Case {
+    const char* text;
+    int chars;  // the line's width in characters of the toolkit's own font, all equally wide
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"area = 1.038", 10, "area =\n1.038"},
+      {"x1 = 2.576e+178 m", 12, "x1 =\n2.576e+178 m"},
+      {"x1 = 1,234,567 apples", 13, "x1 =\n1,234,567\napples"},
+      {"short", 10, "short"},
+      {"abcdefghij", 4, "abcd\nefgh\nij"},  // longer than a line: cut where it must be
+      {"one two\nthree", 20, "one two\nthree"},
+      {"wide   gaps here", 6, "wide\ngaps\nhere"},
+  };
+  frame([&] {
+    const float glyph = ImGui::CalcTextSize("0").x;
+    for (const Case& c : cases)
+      EXPECT_EQ(wrap_words(c.text, glyph * static_cast<float>(c.chars)), c.lines) << c.text;
+  });
+}
+
+TEST_F(Headless, StyledRunsBreakAtLineBreaksAndBetweenWords) {
+  ImGui::GetIO().Fonts->Build();
+  frame([&] {
+    ImGui::Begin("runs");
+    const float line = ImGui::GetFontSize();
+    const float glyph = ImGui::CalcTextSize("0").x;
+    struct Case {
+      std::vector<StyledRun> runs;
+      int chars;
+      int lines;
+    };
+    const Case cases[] = {
+        {{{"one\ntwo", "proportional", kBodyEm, 0}}, 20, 2},
+        {{{"\nstarts on a break", "proportional", kBodyEm, 0}}, 40, 1},  // no empty first line
+        {{{"x = ", "proportional", kBodyEm, 0}, {"1.038", "proportional", kBodyEm, 0}}, 6, 2},
+        {{{"x = ", "proportional", kBodyEm, 0}, {"1.038", "proportional", kBodyEm, 0}}, 9, 1},
+    };
+    for (const Case& c : cases) {
+      const float top = ImGui::GetCursorScreenPos().y;
+      draw_runs(c.runs, glyph * static_cast<float>(c.chars));
+      EXPECT_NEAR(ImGui::GetItemRectMax().y - top, line * static_cast<float>(c.lines), 0.5f) << c.runs[0].text;
+    }
+    ImGui::End();
+  });
+}
+
+TEST(MarkedSymbols, BackquotedSymbolsLoseTheirMarksAndTakeTheSymbolStyle) {
+  const ImU32 text = 1, symbol = 2;
+  struct Case {
+    const char* marked;
+    std::vector<std::string> runs;  // "=" before a symbol's run, "-" before plain text
+  };
+  const Case cases[] = {
+      {"Solves `b`^x = `y` for the exponent x.", {"-Solves ", "=b", "-^x = ", "=y", "- for the exponent x."}},
+      {"`n` choose `k`", {"=n", "- choose ", "=k"}},
+      {"no symbols", {"-no symbols"}},
+      {"a lone ` mark", {"-a lone ` mark"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (const StyledRun& r : marked_symbol_runs(c.marked, text, symbol)) {
+      const bool is_symbol = r.colour == symbol;
+      EXPECT_EQ(std::string_view(r.family), is_symbol ? "monospace" : "proportional") << c.marked;
+      got.push_back((is_symbol ? "=" : "-") + r.text);
+    }
+    EXPECT_EQ(got, c.runs) << c.marked;
+  }
 }
 
 class WindowLayout : public Headless {
@@ -157,6 +231,47 @@ TEST_F(WindowLayout, AboutWindowStaysCentredAndOnlyItsCloseButtonClosesIt) {
   mouse(close.x, close.y, true);
   mouse(close.x, close.y, false);
   EXPECT_FALSE(app->about_open);
+}
+
+TEST_F(WindowLayout, AFrameDrawnForTheLastFramesContentsIsNotSettledUntilItsScrollBarFollows) {
+  // A form taller than the window: the page needs a scroll bar from its first shown frame on.
+  ctx.backend.capability_form = [](std::string_view key) -> std::optional<CapabilityForm> {
+    CapabilityForm form;
+    form.key = std::string(key);
+    form.model_id = BUILTIN_MODELS[0].id;
+    for (int i = 0; i < 60; ++i) {
+      FormField f;
+      f.symbol = "x" + std::to_string(i);
+      f.type = "number";
+      f.required = true;
+      form.fields.push_back(f);
+    }
+    return form;
+  };
+  LayoutWatch layout;
+  auto central_scroll = [] {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name).find("central-scroll") != std::string_view::npos) return w;
+    return static_cast<ImGuiWindow*>(nullptr);
+  };
+  bool settled = false;
+  for (int i = 0; i < 6 && !settled; ++i) frame([&] { app->update(ctx); settled = layout.settled(); });
+  ASSERT_TRUE(settled) << "the Home page settles";
+  ASSERT_NE(central_scroll(), nullptr);
+
+  open_capability(*app, ctx, BUILTIN_MODELS[0].id, "what_percent", false);
+  frame([&] { app->update(ctx); settled = layout.settled(); });
+  EXPECT_FALSE(settled) << "the page's first frame is laid out for the Home page's contents";
+  int frames = 1;
+  while (!settled && frames < 6) {
+    frame([&] { app->update(ctx); settled = layout.settled(); });
+    ++frames;
+  }
+  ASSERT_TRUE(settled);
+  EXPECT_TRUE(central_scroll()->ScrollbarY);
+  // Drawn again, it stays as it is.
+  frame([&] { app->update(ctx); settled = layout.settled(); });
+  EXPECT_TRUE(settled);
 }
 
 }  // namespace

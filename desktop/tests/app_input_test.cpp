@@ -30,15 +30,19 @@ std::string describe(const InputEvent& e) {
   return "?";
 }
 
-// The events all arrive before one frame; the frames they reach the toolkit in, each frame's
-// events joined by spaces.
-std::vector<std::string> frames_of(const std::vector<InputEvent>& events) {
+// The frames the events reach the toolkit in, each frame's events joined by spaces. Each group
+// of events arrives before the next frame is drawn.
+std::vector<std::string> frames_of(const std::vector<std::vector<InputEvent>>& arrivals) {
   std::vector<std::string> frames(1);
   InputBatches batches([&](const InputEvent& e) {
     if (!frames.back().empty()) frames.back() += " ";
     frames.back() += describe(e);
   });
-  for (const InputEvent& e : events) batches.push(e);
+  for (const std::vector<InputEvent>& group : arrivals) {
+    for (const InputEvent& e : group) batches.push(e);
+    frames.emplace_back();
+    batches.next_frame();
+  }
   // Each frame drawn starts the next one's batch.
   for (int guard = 0; guard < 100; ++guard) {
     frames.emplace_back();
@@ -53,38 +57,48 @@ TEST(InputBatches, EventsArrivingBetweenTwoFramesKeepTheirOrderAndEveryKeyIsSeen
   constexpr int c = GLFW_MOD_CONTROL;
   struct Case {
     const char* what;
-    std::vector<InputEvent> events;
+    std::vector<std::vector<InputEvent>> arrivals;
     std::vector<std::string> frames;
   };
   const std::vector<Case> cases = {
       {"a whole Ctrl+K: the K is down for a frame, its release and Ctrl's come after",
-       {key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c), key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE)},
+       {{key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c), key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE)}},
        {"+ctrl +K", "-K -ctrl"}},
       {"Enter pressed and released",
-       {key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_RELEASE)},
+       {{key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_RELEASE)}},
        {"+enter", "-enter"}},
       {"plain typing passes in one frame, key events and all",
-       {key('H', GLFW_PRESS), text('H'), key('H', GLFW_RELEASE), key('I', GLFW_PRESS), text('i'),
-        key('I', GLFW_RELEASE)},
+       {{key('H', GLFW_PRESS), text('H'), key('H', GLFW_RELEASE), key('I', GLFW_PRESS), text('i'),
+         key('I', GLFW_RELEASE)}},
        {"+H H -H +I i -I"}},
       {"text typed after Ctrl+A comes after the selection, so it replaces it",
-       {key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), key('A', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE),
-        text('2'), text('0')},
+       {{key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), key('A', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE),
+         text('2'), text('0')}},
        {"+ctrl +A", "-A -ctrl 2 0"}},
       {"Enter after text is a frame of its own, after the text",
-       {text('2'), text('0'), key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_RELEASE)},
+       {{text('2'), text('0'), key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_RELEASE)}},
        {"2 0", "+enter", "-enter"}},
       {"a click, then keys and text: the click lands first",
-       {click(GLFW_PRESS), click(GLFW_RELEASE), key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), text('x')},
+       {{click(GLFW_PRESS), click(GLFW_RELEASE), key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), text('x')}},
        {"+click -click", "+ctrl +A", "x"}},
       {"a double click: the toolkit keeps a press until the next frame, so each click takes one",
-       {click(GLFW_PRESS), click(GLFW_RELEASE), click(GLFW_PRESS), click(GLFW_RELEASE)},
+       {{click(GLFW_PRESS), click(GLFW_RELEASE), click(GLFW_PRESS), click(GLFW_RELEASE)}},
        {"+click -click", "+click -click"}},
       {"key repeats follow their key without a frame of their own",
-       {key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_REPEAT), key(GLFW_KEY_ENTER, GLFW_REPEAT)},
+       {{key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_REPEAT), key(GLFW_KEY_ENTER, GLFW_REPEAT)}},
        {"+enter ~enter ~enter"}},
+      {"Ctrl let go before its A: the A is still seen with Ctrl, the two releases come after",
+       {{key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), key(ctrl, GLFW_RELEASE, c), key('A', GLFW_RELEASE)}},
+       {"+ctrl +A", "-ctrl -A"}},
+      {"the same, Ctrl having reached the toolkit a frame earlier",
+       {{key(ctrl, GLFW_PRESS, c)}, {key('K', GLFW_PRESS, c), key(ctrl, GLFW_RELEASE, c), key('K', GLFW_RELEASE)}},
+       {"+ctrl", "+K", "-ctrl -K"}},
+      {"two shortcuts between two frames: each is seen whole, in order",
+       {{key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c), key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE),
+         key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), key(ctrl, GLFW_RELEASE, c), key('A', GLFW_RELEASE)}},
+       {"+ctrl +K", "-K -ctrl", "+ctrl +A", "-ctrl -A"}},
   };
-  for (const Case& k : cases) EXPECT_EQ(frames_of(k.events), k.frames) << k.what;
+  for (const Case& k : cases) EXPECT_EQ(frames_of(k.arrivals), k.frames) << k.what;
 }
 
 TEST(InputBatches, EventsArrivingWhileSomeAreHeldQueueBehindThem) {

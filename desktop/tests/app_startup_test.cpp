@@ -196,7 +196,12 @@ class FakePortal {
     }
     DBusError err;
     dbus_error_init(&err);
-    for (int i = 0; i < 200 && !conn_; ++i) {  // until the daemon listens
+    // Until the daemon listens, however long a loaded machine takes, or until it has ended.
+    while (!conn_) {
+      if (::waitpid(daemon_, nullptr, WNOHANG) != 0) {
+        daemon_ = 0;
+        return;
+      }
       conn_ = dbus_connection_open_private(address_.c_str(), &err);
       if (!conn_) {
         dbus_error_free(&err);
@@ -277,9 +282,9 @@ TEST(DesktopTheme, ReadsThePortalsColourScheme) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "scheme " << c.scheme << " depth " << c.depth);
     FakePortal portal(c.scheme, c.depth);
-    if (!portal.ready()) GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    ASSERT_TRUE(portal.ready()) << "dbus-daemon could not run a private session bus";
     ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", portal.address().c_str());
-    EXPECT_EQ(desktop_prefers_dark(), c.dark);
+    EXPECT_EQ(desktop_prefers_dark(true), c.dark);
   }
 }
 

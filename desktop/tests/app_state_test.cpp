@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "threads.hpp"
 
 namespace velqor {
 namespace {
@@ -357,6 +360,77 @@ TEST_F(AppFixture, NoticeAndReadingReplaceEachOther) {
   EXPECT_EQ(page(app).key, "what_percent");  // the page stays
 }
 
+TEST_F(AppFixture, ANoticeTakesAwayOnlyAPageThatHoldsNothingButTheDroppedReadingsValues) {
+  struct Case {
+    const char* what;
+    bool answered;      // the reader answered: the page computes at once
+    bool result_in;     // the computation's answer has been applied
+    bool opened_again;  // the capability was opened again from the side panel
+    bool stays;
+  };
+  const Case cases[] = {
+      {"an incomplete reading left empty fields and no answer", false, false, false, false},
+      {"an answered reading is being computed", true, false, false, true},
+      {"an answered reading's answer is shown", true, true, false, true},
+      {"the page was opened again since", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app = make();
+    question = reading("distance", {{"d", "7", "m"}}, c.answered, {"t"});
+    app.ask_text = "How long?";
+    submit_question(app, ctx);
+    if (c.result_in) {
+      run_threads();
+      take_messages(app, ctx);
+    }
+    if (c.opened_again) open_capability(app, ctx, "corvane", "distance", false);
+    app.scroll_to_top = false;
+    question = AskNotice{"Not read.", {}};
+    app.ask_text = "blorp";
+    submit_question(app, ctx);
+    EXPECT_TRUE(app.ask_notice);
+    EXPECT_FALSE(app.current_reading);
+    EXPECT_EQ(capability_page(app) != nullptr, c.stays);
+    if (!c.stays) {
+      EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
+      EXPECT_TRUE(app.scroll_to_top);
+    }
+    threads.clear();
+  }
+}
+
+TEST_F(AppFixture, NoticeAndReadingQuoteTheQuestionTheyWereMadeFrom) {
+  App app = make();
+  question = AskNotice{"Not read.", {}};
+  app.ask_text = "  blorp  ";
+  submit_question(app, ctx);
+  EXPECT_EQ(app.asked, "blorp");
+  // An empty question, or a question being typed, changes nothing the notice says.
+  app.ask_text = "  ";
+  submit_question(app, ctx);
+  app.ask_text = "What perc";
+  EXPECT_EQ(app.asked, "blorp");
+  EXPECT_TRUE(app.ask_notice);
+
+  question = reading("what_percent", {}, true);
+  app.ask_text = "What percent of 80 is 12?";
+  submit_question(app, ctx);
+  app.ask_text.clear();
+  EXPECT_EQ(app.asked, "What percent of 80 is 12?");
+}
+
+TEST_F(AppFixture, HomeFromTheBrandButtonStartsAtItsTop) {
+  App app = make();
+  open_capability(app, ctx, "corvane", "distance", false);
+  app.scroll_to_top = false;
+  app.current_reading = reading("distance", {}, true);
+  go_home(app);
+  EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
+  EXPECT_FALSE(app.current_reading);
+  EXPECT_TRUE(app.scroll_to_top);
+}
+
 TEST_F(AppFixture, OtherReadingsLeaveOutTheOpenCapability) {
   AskReading r = reading("a", {}, true);
   r.alternatives = {hit("b"), hit("a"), hit("c")};
@@ -603,13 +677,86 @@ TEST_F(AppFixture, Shortcuts) {
   handle_shortcuts(app, ctx, {.enter = true});
   handle_shortcuts(app, ctx, {.enter = true});
   EXPECT_EQ(app.job_number, 1u);
-  // Ctrl+Enter asks explicitly for a new computation.
+  // Nor does Ctrl+Enter: one running computation of the page is enough, and one thread.
   handle_shortcuts(app, ctx, {.ctrl_enter = true, .enter = true});
+  EXPECT_EQ(app.job_number, 1u);
+  EXPECT_EQ(threads.size(), 1u);
+  run_threads();
+  take_messages(app, ctx);
+  handle_shortcuts(app, ctx, {.ctrl_enter = true});
   EXPECT_EQ(app.job_number, 2u);
   run_threads();
   take_messages(app, ctx);
   handle_shortcuts(app, ctx, {.enter = true});
   EXPECT_EQ(app.job_number, 3u);
+}
+
+TEST_F(AppFixture, AFailureOnAWorkerThreadEndsThatJobOnlyAndThePageSaysWhatCouldNotBeDone) {
+  // Real detached threads: a failure escaping one of them would end this test program.
+  ctx.spawn = [](std::function<void()> body) {
+    StackThread t;
+    if (!start_thread(t, std::move(body))) return false;
+    t.detach();
+    return true;
+  };
+  auto settle = [&](App& app, const std::function<bool()>& done) {
+    for (int i = 0; i < 60000 && !done(); ++i) {
+      take_messages(app, ctx);
+      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(done());
+  };
+  ctx.backend.warm_up = nullptr;
+  App app = make();
+  open_capability(app, ctx, "corvane", "what_percent", true);
+  settle(app, [&] { return !page(app).busy; });
+  ASSERT_EQ(page(app).shown_figures.size(), 2u);
+
+  ctx.backend.rasterize_svg = [](std::string_view, bool, float) -> std::optional<Raster> {
+    throw std::runtime_error("the drawing library failed");
+  };
+  switch_theme(app, ctx);
+  settle(app, [&] { return page(app).redraw_failed; });
+  EXPECT_FALSE(page(app).figures_dark);  // the figures shown before stay, in their theme
+  EXPECT_EQ(page(app).shown_figures.size(), 2u);
+
+  // The window goes on: the next computation is shown, and it clears the notice.
+  ctx.backend.rasterize_svg = [](std::string_view, bool, float) -> std::optional<Raster> { return pixels(1); };
+  request_compute(app, ctx);
+  settle(app, [&] { return !page(app).busy; });
+  EXPECT_FALSE(page(app).redraw_failed);
+  EXPECT_TRUE(page(app).figures_dark);
+
+  // Whatever a job throws, its thread ends and the program does not.
+  std::atomic<bool> after{false};
+  StackThread t;
+  ASSERT_TRUE(start_thread(t, [] { throw std::logic_error("escaped"); }));
+  t.join();
+  ASSERT_TRUE(start_thread(t, [&] { after = true; }));
+  t.join();
+  EXPECT_TRUE(after);
+}
+
+TEST_F(AppFixture, ARequestWhileThePageComputesWaitsForTheRunningJob) {
+  App app = make();
+  open_capability(app, ctx, "corvane", "what_percent", true);
+  page(app).form.fields[0].value = "30";
+  request_compute(app, ctx);
+  request_compute(app, ctx);
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(app.job_number, 1u);
+  run_threads();
+  take_messages(app, ctx);
+  // The running job's answer is shown, and one more job computes the inputs as they are now.
+  ASSERT_TRUE(page(app).shown_answer);
+  EXPECT_EQ(page(app).shown_answer->message, "what_percent:12");
+  EXPECT_TRUE(page(app).busy);
+  ASSERT_EQ(threads.size(), 1u);
+  run_threads();
+  take_messages(app, ctx);
+  EXPECT_EQ(page(app).shown_answer->message, "what_percent:30");
+  EXPECT_FALSE(page(app).busy);
+  EXPECT_TRUE(threads.empty());
 }
 
 // ---- the channel ----

@@ -7,6 +7,9 @@ if(DEFINED ENV{ASAN_OPTIONS})
 else()
   set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 endif()
+if(NOT EXISTS "${STRACE}")
+  message(FATAL_ERROR "strace is not installed; scripts/setup.sh installs it")
+endif()
 execute_process(
   COMMAND ${STRACE} -f -qq -e trace=%file,%network -o ${LOG} ${PROGRAM} --gtest_filter=${FILTER}
   RESULT_VARIABLE status OUTPUT_QUIET)

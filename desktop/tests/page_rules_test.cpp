@@ -196,6 +196,24 @@ SearchHit hit(std::string key, std::string label, std::string topic = "T", std::
   return h;
 }
 
+TEST(SidePanel, TheHighlightedResultIsTheKeyboardsChoiceOnlyWhileTheSearchBoxHoldsTheKeyboard) {
+  App app;
+  const std::vector<SearchHit> hits = {hit("a", "A"), hit("b", "B"), hit("c", "C")};
+  app.selected_row = 0;
+  EXPECT_EQ(highlighted_row(app, hits, true), 0u);
+  EXPECT_EQ(highlighted_row(app, hits, false), std::nullopt);  // Home: nothing of the list is open
+  CapabilityPage page;
+  page.model = &BUILTIN_MODELS[0];
+  page.key = "b";
+  app.page = page;
+  EXPECT_EQ(highlighted_row(app, hits, false), 1u);
+  EXPECT_EQ(highlighted_row(app, hits, true), 0u);
+  std::get<CapabilityPage>(app.page).key = "unrelated";
+  EXPECT_EQ(highlighted_row(app, hits, false), std::nullopt);
+  app.selected_row = 3;  // past the end, after the list shrank
+  EXPECT_EQ(highlighted_row(app, hits, true), std::nullopt);
+}
+
 TEST(QuestionCard, ShownOnlyOnTheCapabilityOpenedFromTheReading) {
   App app;
   AskReading reading;

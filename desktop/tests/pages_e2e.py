@@ -5,7 +5,7 @@ Usage: pages_e2e.py <velqor> [<screenshot folder>]
 
 Every step waits for what it expects on the screen (OCR of a screenshot, or the colour of a
 known region), polling with a generous overall limit, so a slow or loaded machine only makes
-it slower. Exit code 77 when a needed program is missing (the test then counts as skipped).
+it slower. A needed program that is missing fails the test.
 """
 import os
 import re
@@ -16,7 +16,8 @@ import tempfile
 import time
 
 TIMEOUT = 120.0  # seconds per expected screen state
-WIDTH, HEIGHT = 1320, 860
+WIDTH, HEIGHT = 1320, 860  # the window as it opens
+SCREEN = (1600, 1000)  # room for the window made wider
 TOOLS = ["Xvfb", "xdotool", "import", "convert", "tesseract"]
 
 # Tesseract's own threads make it minutes slow on a loaded machine; one thread takes a second or two.
@@ -49,7 +50,7 @@ class Screen:
             if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
                 continue
             proc = subprocess.Popen(
-                ["Xvfb", f":{n}", "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+                ["Xvfb", f":{n}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.monotonic() + 30
             while time.monotonic() < deadline and proc.poll() is None:
@@ -122,8 +123,9 @@ class Screen:
         self.xdo("click", "1")
 
     def key(self, *keys):
+        """Keys as xdotool presses them by default: each press and release about 12 ms apart."""
         self.alive()
-        self.xdo("key", "--clearmodifiers", "--delay", "60", *keys)
+        self.xdo("key", "--clearmodifiers", *keys)
 
     def type(self, text, delay=15):
         self.alive()
@@ -163,6 +165,26 @@ class Screen:
                         "Gray", "-resize", "200%", big], check=True)
         r = subprocess.run(["tesseract", big, "-", "--psm", "3"], capture_output=True, text=True, env=OCR_ENV)
         return r.stdout
+
+    def count_colour(self, path, box, colour, tolerance=8):
+        """How many pixels of the box have the colour."""
+        x0, y0, x1, y1 = box
+        r = subprocess.run(["convert", path, "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage", "txt:-"],
+                           capture_output=True, text=True, check=True)
+        found = 0
+        for line in r.stdout.splitlines()[1:]:
+            m = re.search(r"\((\d+),(\d+),(\d+)", line)
+            if m and near(tuple(int(v) for v in m.groups()), colour, tolerance):
+                found += 1
+        return found
+
+    def resize(self, width, height):
+        self.xdo("windowsize", "--sync", self.window, str(width), str(height))
+
+    def scroll_down(self, x, y, clicks):
+        self.alive()
+        self.xdo("mousemove", "--sync", str(x), str(y))
+        self.xdo("click", "--repeat", str(clicks), "5")
 
     def pixel(self, path, x, y):
         r = subprocess.run(["convert", path, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
@@ -271,6 +293,7 @@ def run(s):
 
     # 7. The theme switch changes the background.
     s.click(*s.find_word(r"Dark", "the theme switch shows", TOP_BAR))
+    s.xdo("mousemove", "--sync", "800", "600")  # the hovered switch's outline hides its text from OCR
     s.wait(lambda: near(s.pixel(s.shot("dark"), *BACKGROUND_PROBE), DARK_BACKGROUND),
            "the dark background shows")
     s.wait_text(r"Light", "the switch now offers the light theme", TOP_BAR)
@@ -287,21 +310,188 @@ def run(s):
     s.wait_text(r"[Pp]ercent", "the window still answers after the odd question", SIDE)
 
 
+# ---- the faults a person meets within minutes, each driven as a person meets it ----
+
+ASK_BOX = (110, 6, 1045, 38)
+SEARCH_BOX = (12, 56, 318, 86)
+LIGHT_PANEL = (0xEE, 0xEC, 0xF3)
+# The accent at 0.10 over the light panel: the selected search result's fill.
+LIGHT_SELECTED = (237, 217, 230)
+LIGHT_SCROLL_GRAB = (0xE6, 0xE6, 0xE6)
+CURSOR = {"light": (0x00, 0x53, 0x7D), "dark": (0xC0, 0xDE, 0xFF)}
+
+
+def ask(s, question):
+    s.click(300, 22)
+    s.key("ctrl+a")
+    s.type(question)
+    s.key("Return")
+
+
+def quick_key_presses(s):
+    """Ctrl+A and Ctrl+K pressed as quickly as xdotool presses them, time after time."""
+    s.launch("--theme", "light")
+    questions = [("Solve |2x + 3| < 7.", r"Solve"), ("What percent of 80 is 12?", r"percent")]
+    for i in range(6):
+        text, own = questions[i % 2]
+        other = questions[(i + 1) % 2][1]
+        s.click(300, 22)
+        s.key("ctrl+a")
+        s.type(text)
+        box = s.wait_text(own, f"the ask box shows the new question (press {i + 1})", ASK_BOX)
+        if re.search(other, box):
+            raise Failure(f"Ctrl+A was lost: the new question joined the old one (press {i + 1}):\n{box}")
+    for i in range(4):
+        s.click(800, 600)  # the keyboard leaves the ask box
+        s.key("ctrl+k")
+        s.type("heron")
+        s.wait_text(r"heron", f"Ctrl+K gave the search box the keyboard (press {i + 1})", SEARCH_BOX)
+        s.key("Escape")
+        s.wait_text(r"Search this model", "Escape emptied the search box", SEARCH_BOX)
+
+
+def numbers_whole_in_a_narrow_window(s):
+    for key, numbers in [("compound_interest", [r"0\.05/1"]), ("scientific_notation", [r"7\.98e\+04"])]:
+        s.launch("--theme", "light", "--open", "corvane/" + key)
+        s.resize(760, 860)
+        s.wait_text(r"Compute", "the narrow page shows", (340, 50, 760, 860))
+        s.scroll_down(540, 500, 6)
+        text = s.wait_text(r"What this means", "the explanation shows", (340, 50, 760, 860))
+        for number in numbers:
+            if not re.search(number, text):
+                raise Failure(f"{key}: the number {number} is broken across lines at 760 px:\n{text}")
+
+
+def pages_shown_laid_out(s):
+    """Pages opened in a row: the first frame shown already has its scroll bar, and stays so."""
+    s.launch("--theme", "light")
+    for query in ["Heron", "law of sines", "percent", "quadratic", "logarithm", "compound interest", "slope",
+                  "cubic"]:
+        s.key("ctrl+k")
+        s.key("ctrl+a")
+        s.type(query)
+        s.wait_text(r"\w", f"the search for {query} lists something", (12, 90, 318, 200))
+        s.key("Return")
+        s.wait_text(r"Answer", f"the page for {query} shows its answer", CENTRE)
+        path = s.shot("laid-out")
+        if s.count_colour(path, (1290, 100, 1298, 140), LIGHT_SCROLL_GRAB, 4) < 100:
+            raise Failure(f"the page for {query} shows without its scroll bar (screen: {path})")
+
+
+def form_boxes_in_line(s):
+    s.launch("--theme", "light", "--open", "corvane/trig_equation_interval")
+    s.resize(1600, 1000)
+    box = (340, 250, 1600, 800)
+
+    def boxes():
+        # One screen, laid out in three columns (the third field's label far right).
+        words = s.words(s.shot("wide-form"), box)
+        sin = [(x, y) for (t, x, y) in words if t == "sin"]
+        half = [(x, y) for (t, x, y) in words if t == "0.5"]
+        wide = [x for (t, x, y) in words if t == "multiple" and x > 1100]
+        return sin and half and wide and (sin[0], half[0])
+    sin, half = s.wait(boxes, "the form shows its three columns at 1600 px")
+    if abs(sin[1] - half[1]) > 4:
+        raise Failure(f"the boxes of one form row are not in line: sin at y {sin[1]}, 0.5 at y {half[1]}")
+
+
+def leftover_state(s):
+    s.launch("--theme", "light")
+    # A question read as the wrong capability, with empty fields, then one not read at all.
+    ask(s, "A 3 kg object moves at 4 m/s. What is its kinetic energy?")
+    s.wait_text(r"Read as", "the question is read", CENTRE)
+    ask(s, "blorp zyx qqq")
+    text = s.wait_text(r"Not read", "the unread question's notice shows", CENTRE)
+    if "Fill in the inputs" in text:
+        raise Failure(f"the wrongly read page stays under the notice:\n{text}")
+    # An empty question: the notice still quotes its own question.
+    s.click(300, 22)
+    s.key("ctrl+a", "BackSpace", "Return")
+    s.wait_text(r"Ask in words", "the ask box is empty", ASK_BOX)
+    text = s.text(s.shot("empty-question"), CENTRE)
+    if "blorp" not in text:
+        raise Failure(f"after an empty question the notice no longer quotes its question:\n{text}")
+    # A search result stays highlighted only while the keyboard chooses among the results.
+    s.key("ctrl+k")
+    s.type("percent")
+    s.wait(lambda: near(s.pixel(s.shot("chosen"), 310, 100), LIGHT_SELECTED, 8),
+           "the search box's first result is highlighted")
+    ask(s, "Solve |2x + 3| < 7.")
+    s.wait_text(r"Answer", "the asked question's answer shows", CENTRE)
+    colour = s.pixel(s.shot("unrelated"), 310, 100)
+    if not near(colour, LIGHT_PANEL, 6):
+        raise Failure(f"an unrelated search result stays highlighted (colour {colour})")
+    # Home through the brand button starts at its top.
+    s.scroll_down(800, 500, 12)
+    s.click(57, 22)
+    s.wait_text(r"Corvane", "Home shows its header at the top", (340, 50, WIDTH, 220))
+
+
+def purpose_symbols(s):
+    s.launch("--theme", "light", "--open", "corvane/heron_area")
+    text = s.wait_text(r"Heron's formula", "the purpose line shows", (340, 50, WIDTH, 300))
+    if "`" in text or not re.search(r"sides a, b and c", text):
+        raise Failure(f"the purpose line shows its symbols' marks:\n{text}")
+
+
+def ask_hint_is_answered(s):
+    s.launch("--theme", "light")
+    hint = s.wait_text(r"e\.g\.", "the ask box shows its hint", ASK_BOX)
+    if not re.search(r"price rises from 40 to 50", hint):
+        raise Failure(f"the hint's example is not the question the model answers: {hint}")
+    s.click(300, 22)
+    s.type("A price rises from 40 to 50. What is the percent increase?")
+    s.key("Return")
+    s.wait_text(r"Read as.*Percent.*Answer.*\b25\b", "the hint's example is answered (25 %)", CENTRE)
+
+
+def text_cursor(s):
+    for theme in ("light", "dark"):
+        s.launch("--theme", theme)
+        s.click(300, 22)
+        s.type("12")
+        s.wait(lambda: s.count_colour(s.shot("cursor"), ASK_BOX, CURSOR[theme], 6) >= 24,
+               f"the {theme} theme's text cursor, 2 points wide, blinks on")
+        s.wait(lambda: s.count_colour(s.shot("cursor"), ASK_BOX, CURSOR[theme], 6) == 0,
+               f"the {theme} theme's text cursor blinks off")
+
+
+ITEMS = [quick_key_presses, numbers_whole_in_a_narrow_window, pages_shown_laid_out, form_boxes_in_line,
+         leftover_state, purpose_symbols, ask_hint_is_answered, text_cursor]
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
     missing = [t for t in TOOLS if not shutil.which(t)]
     if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return 77
+        # CI installs them all: a missing one is a broken setup, not a reason to pass.
+        print("FAIL: missing " + ", ".join(missing))
+        return 1
     shots = sys.argv[2] if len(sys.argv) > 2 else None
     if shots:
         os.makedirs(shots, exist_ok=True)
     s = Screen(os.path.abspath(sys.argv[1]), shots)
     failed = True
+    only = os.environ.get("VELQOR_E2E_ONLY")
     try:
-        run(s)
+        if not only:
+            run(s)
+        else:
+            s.start_x()
+        errors = []
+        for item in ITEMS:
+            if only and item.__name__ not in only.split(","):
+                continue
+            try:
+                item(s)
+                print("ok:", item.__name__)
+            except Failure as e:
+                errors.append(f"{item.__name__}: {e}")
+                print("FAIL:", item.__name__, e)
+        if errors:
+            return 1
         failed = False
     except Failure as e:
         print("FAIL:", e)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/page_rules.hpp"
+#include "corvane/package.hpp"
 #include "data.hpp"
 #include "json_testing.hpp"
 #include "qz/question/ask.hpp"
@@ -200,6 +202,24 @@ TEST(ReadQuestion, WorkedExampleIsReadAsItsCapability) {
   EXPECT_TRUE(a.answered);
   EXPECT_TRUE(a.needs.empty());
   EXPECT_FALSE(a.target);
+}
+
+TEST(ReadQuestion, TheAskBoxHintsExampleIsADocumentedQuestionThatIsAnswered) {
+  const std::string_view lead = "e.g. ";
+  const std::string example(kAskHint.substr(kAskHint.find(lead) + lead.size()));
+  const Json package = parse(corvane::package_text());
+  std::string documented_by;
+  for (const Json& procedure : package.find("procedures")->items())
+    if (const Json* questions = procedure.find("questions"))
+      for (const Json& q : questions->items())
+        if (q.text() == example) documented_by = procedure.find("key")->text();
+  EXPECT_FALSE(documented_by.empty()) << example;
+  QuestionResult r = read_question(example);
+  ASSERT_TRUE(std::holds_alternative<AskReading>(r)) << example;
+  const AskReading& a = std::get<AskReading>(r);
+  EXPECT_EQ(a.hit.key, documented_by);
+  EXPECT_TRUE(a.answered);
+  EXPECT_EQ(a.outcome, "SOLVED");
 }
 
 TEST(ReadQuestion, UnreadQuestionShowsTheClosestCapabilities) {

@@ -8,88 +8,16 @@
 
 #include "app/page_parts.hpp"
 #include "app/page_rules.hpp"
+#include "app/style.hpp"
 #include "app/widgets.hpp"
 
 namespace velqor {
 
 namespace {
 
-struct Run {
-  std::string text;
-  const char* family;
-  float em;
-  ImU32 colour;
-};
-
-// Runs laid out one after the other, wrapping between words at `wrap` (a screen x).
-void draw_runs(const std::vector<Run>& runs, float wrap_width) {
-  ImGui::BeginGroup();
-  const float left = ImGui::GetCursorScreenPos().x;
-  const float right = left + wrap_width;
-  float x = left;
-  float line_top = ImGui::GetCursorScreenPos().y;
-  float line_height = 0;
-  ImDrawList* list = ImGui::GetWindowDrawList();
-  // Every run shares the baseline of its line: place each piece by its font's ascent.
-  struct Piece {
-    float x;
-    std::string_view text;
-    const Run* run;
-    float ascent, height;
-  };
-  std::vector<Piece> line;
-  float line_ascent = 0;
-  auto flush = [&] {
-    for (const Piece& p : line) {
-      FontScope font(p.run->family, p.run->em);
-      const float y = line_top + line_ascent - p.ascent;
-      list->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(p.x, y), p.run->colour, p.text.data(),
-                    p.text.data() + p.text.size());
-    }
-    float below = 0;
-    for (const Piece& p : line) below = std::max(below, p.height - p.ascent);
-    line_height = line_ascent + below;
-    line_top += line_height;
-    line.clear();
-    line_ascent = 0;
-    x = left;
-  };
-  for (const Run& run : runs) {
-    FontScope font(run.family, run.em);
-    ImFont* f = ImGui::GetFont();
-    const float scale = ImGui::GetFontSize() / f->FontSize;
-    const float ascent = f->Ascent * scale, height = ImGui::GetFontSize();
-    std::string_view rest = run.text;
-    while (!rest.empty()) {
-      const char* end = f->CalcWordWrapPositionA(scale, rest.data(), rest.data() + rest.size(), right - x);
-      if (end == rest.data()) {
-        if (x > left) {
-          flush();
-          continue;
-        }
-        end = rest.data() + 1;  // a piece wider than the line: at least one byte per line
-        while (end < rest.data() + rest.size() && (static_cast<unsigned char>(*end) & 0xC0) == 0x80) ++end;
-      }
-      const std::string_view piece(rest.data(), end - rest.data());
-      const float w = f->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0, piece.data(), piece.data() + piece.size()).x;
-      line.push_back({x, piece, &run, ascent, height});
-      line_ascent = std::max(line_ascent, ascent);
-      x += w;
-      rest.remove_prefix(piece.size());
-      if (!rest.empty()) {
-        flush();
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-      }
-    }
-  }
-  if (!line.empty()) flush();
-  ImGui::Dummy(ImVec2(wrap_width, line_top - ImGui::GetCursorScreenPos().y));
-  ImGui::EndGroup();
-}
-
 void draw_output_row(const AnswerRow& row, const Palette& palette) {
   const float avail = ImGui::GetContentRegionAvail().x;
-  std::vector<Run> runs = {
+  std::vector<StyledRun> runs = {
       {row.symbol, "monospace", 17.0f, palette.accent},
       {" = ", "monospace", 17.0f, palette.muted},
       {shown_value_text(row.text), "bold", 19.0f, palette.text},
@@ -105,6 +33,7 @@ void draw_output_row(const AnswerRow& row, const Palette& palette) {
   const float w = ImGui::CalcTextSize("Copy").x + 8;
   ImGui::SetCursorScreenPos(ImVec2(right - w, ImGui::GetCursorScreenPos().y));
   if (ImGui::Button("Copy")) ImGui::SetClipboardText(copy_text(row).c_str());
+  state_outline();
   ImGui::PopStyleVar();
   tooltip("Copy every digit");
   ImGui::PopID();
@@ -137,6 +66,7 @@ void draw_figures(const CapabilityPage& page, const Palette& palette) {
     return;
   }
   section_label(palette.muted, "Figures for these inputs");
+  if (page.redraw_failed) label(kRedrawFailedMessage, palette.error);
   const int columns = figure_columns(ImGui::GetContentRegionAvail().x);
   grid(page.shown_figures.size(), columns, 8, [&](size_t i) {
     const ShownFigure& shown = page.shown_figures[i];

@@ -71,8 +71,9 @@ void apply_theme(bool dark);
 // The theme chosen at start: "dark" or "light" exactly, else the desktop's preference, else dark.
 bool choose_theme(const std::optional<std::string>& option, std::optional<bool> desktop_dark);
 // The desktop's light or dark preference from the freedesktop portal over the session bus; none
-// when there is no bus, no portal or no answer within a short time. Prints nothing.
-std::optional<bool> desktop_prefers_dark();
+// when there is no bus, no portal or no answer within a short time (or, `without_limit`, however
+// long the answer takes: for a test on a loaded machine). Prints nothing.
+std::optional<bool> desktop_prefers_dark(bool without_limit = false);
 
 // ---- text ----
 
@@ -129,12 +130,14 @@ struct Computed {
 };
 
 // Figures drawn again in the other theme. `figures_job` names the answer they belong to.
+// `failed`: the redraw stopped; the figures are the ones shown before.
 struct Rerendered {
   std::vector<FigureView> figures;
   uint64_t job_number = 0;
   bool dark = false;
   uint64_t page = 0;
   uint64_t figures_job = 0;
+  bool failed = false;
 };
 
 using JobMessage = std::variant<Computed, Rerendered>;
@@ -231,6 +234,8 @@ struct CapabilityPage {
   bool busy = false;
   uint64_t serial = 0;       // unique per opened page; results are matched to it
   uint64_t figures_job = 0;  // the job whose answer the shown figures belong to; 0 for none
+  bool redraw_failed = false;  // the figures could not be drawn again in the theme in force
+  bool compute_queued = false;  // asked to compute while busy: computes when the running job ends
 };
 
 using Page = std::variant<HomePage, ModelPage, CapabilityPage>;
@@ -241,6 +246,9 @@ struct App {
   ResultReceiver result_receiver;
   std::string search_query;
   std::string ask_text;
+  // The question, trimmed, that the current reading or notice was made from: what they quote,
+  // whatever the ask box holds meanwhile.
+  std::string asked;
   std::optional<AskReading> current_reading;
   std::optional<AskNotice> ask_notice;
   std::optional<std::string> focus_input;
@@ -315,8 +323,12 @@ struct RedrawJob {
 
 inline constexpr float kFigureScale = 2.0f;
 inline constexpr std::string_view kStoppedMessage = "This computation stopped unexpectedly. Try other inputs.";
+inline constexpr std::string_view kRedrawFailedMessage =
+    "The figures could not be drawn again in this theme; they keep the other theme's colours.";
 
 void start_compute(App& app, AppContext& ctx);
+// A computation asked for by the page: started now, or, while one of the page's runs, once it ends.
+void request_compute(App& app, AppContext& ctx);
 void compute_job(ComputeJob job);
 void rerender_figures(RedrawJob job);
 // Flips the theme, applies it and, when the open page shows figures drawn for the other theme,
@@ -343,5 +355,25 @@ struct FrameKeys {
 // Ctrl+K and Ctrl+Enter presses out of the input.
 FrameKeys read_frame_keys();
 void handle_shortcuts(App& app, AppContext& ctx, const FrameKeys& keys);
+
+// The toolkit sizes scroll bars and self-sizing windows from the previous frame's contents, so a
+// frame whose contents or sizes changed may be laid out for the old ones (a new page without its
+// scroll bar, its cards too wide). Such a frame is drawn again before anyone sees it.
+class LayoutWatch {
+ public:
+  // After a frame's windows have ended: whether its layout repeats the previous frame's, so that
+  // drawing it again would change nothing. Remembers this frame for the next call.
+  bool settled();
+
+  struct Window {
+    ImGuiID id = 0;
+    float x = 0, y = 0, width = 0, height = 0, content_width = 0, content_height = 0;
+    bool scrollbar_x = false, scrollbar_y = false, hidden = false;
+    bool operator==(const Window&) const = default;
+  };
+
+ private:
+  std::vector<Window> last_;
+};
 
 }  // namespace velqor

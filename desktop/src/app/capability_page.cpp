@@ -1,6 +1,7 @@
 // The central area: a centred column with the ask notice and the current page; the capability
 // page's question, header and explanation cards, and the actions its widgets ask for.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <string>
@@ -15,9 +16,9 @@ namespace velqor {
 
 namespace {
 
-// The question's text as the ask box holds it, muted and slanted.
+// The question that was read, muted and slanted.
 void question_text(const App& app, const Palette& palette) {
-  label(question_line(app.ask_text), palette.muted, "math-it");
+  label(question_line(app.asked), palette.muted, "math-it");
 }
 
 // True when one of the closest capabilities was clicked, with its reference.
@@ -89,7 +90,7 @@ void draw_header_card(const CapabilityPage& page, const Palette& palette) {
   }
   if (!cap.purpose.empty()) {
     vspace(4);
-    label(cap.purpose, palette.text);
+    draw_runs(marked_symbol_runs(cap.purpose, palette.text, palette.accent), ImGui::GetContentRegionAvail().x);
   }
   if (!cap.conditions.empty()) {
     vspace(4);
@@ -126,18 +127,19 @@ void draw_capability_page(App& app, AppContext& ctx, CapabilityPage& page, const
   draw_figures(page, palette);
 
   if (requests.reset) reset_form(page.form);
-  if (requests.compute || requests.reset) start_compute(app, ctx);
+  if (requests.compute || requests.reset) request_compute(app, ctx);
   if (requests.reading) open_reading(app, ctx, requests.reading->model_id, requests.reading->key);
 }
 
 }  // namespace
 
 void draw_page(App& app, const Palette& palette, AppContext& ctx) {
-  ImGui::BeginChild("##central-scroll");
+  // Set before the area begins, so that a page's first frame is already at its top.
   if (app.scroll_to_top) {
-    ImGui::SetScrollY(0.0f);
+    ImGui::SetNextWindowScroll(ImVec2(-1.0f, 0.0f));
     app.scroll_to_top = false;
   }
+  ImGui::BeginChild("##central-scroll");
   const ColumnLayout column = column_layout(ImGui::GetContentRegionAvail().x);
   ImGui::Indent(column.left_gap);
   {

@@ -46,7 +46,7 @@ std::optional<uint32_t> read_scheme(DBusMessageIter* it, int depth = 0) {
   return value;
 }
 
-std::optional<bool> query_portal(const std::string& address) {
+std::optional<bool> query_portal(const std::string& address, int reply_timeout_ms) {
   DBusError err;
   dbus_error_init(&err);
   DBusConnection* conn = dbus_connection_open_private(address.c_str(), &err);
@@ -60,7 +60,7 @@ std::optional<bool> query_portal(const std::string& address) {
   DBusMessage* hello = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                     "org.freedesktop.DBus", "Hello");
   DBusMessage* welcome =
-      hello ? dbus_connection_send_with_reply_and_block(conn, hello, kReplyTimeoutMs, &err) : nullptr;
+      hello ? dbus_connection_send_with_reply_and_block(conn, hello, reply_timeout_ms, &err) : nullptr;
   if (hello) dbus_message_unref(hello);
   if (dbus_error_is_set(&err)) {
     dbus_error_free(&err);
@@ -73,7 +73,7 @@ std::optional<bool> query_portal(const std::string& address) {
     const char* ns = "org.freedesktop.appearance";
     const char* key = "color-scheme";
     if (call && dbus_message_append_args(call, DBUS_TYPE_STRING, &ns, DBUS_TYPE_STRING, &key, DBUS_TYPE_INVALID)) {
-      DBusMessage* reply = dbus_connection_send_with_reply_and_block(conn, call, kReplyTimeoutMs, &err);
+      DBusMessage* reply = dbus_connection_send_with_reply_and_block(conn, call, reply_timeout_ms, &err);
       if (reply) {
         DBusMessageIter it;
         if (dbus_message_iter_init(reply, &it)) {
@@ -94,7 +94,7 @@ std::optional<bool> query_portal(const std::string& address) {
 
 }  // namespace
 
-std::optional<bool> desktop_prefers_dark() {
+std::optional<bool> desktop_prefers_dark(bool without_limit) {
   std::optional<std::string> address = session_bus_address();
   if (!address) return std::nullopt;
   // libdbus waits without limit while it authenticates, so the query runs on a thread of its
@@ -107,8 +107,9 @@ std::optional<bool> desktop_prefers_dark() {
   };
   auto shared = std::make_shared<Shared>();
   StackThread thread;
-  const bool started = start_thread(thread, [shared, address = *address] {
-    std::optional<bool> result = query_portal(address);
+  const int reply_timeout = without_limit ? DBUS_TIMEOUT_INFINITE : kReplyTimeoutMs;
+  const bool started = start_thread(thread, [shared, address = *address, reply_timeout] {
+    std::optional<bool> result = query_portal(address, reply_timeout);
     std::lock_guard lock(shared->mutex);
     shared->result = result;
     shared->done = true;
@@ -117,7 +118,11 @@ std::optional<bool> desktop_prefers_dark() {
   if (!started) return std::nullopt;
   thread.detach();
   std::unique_lock lock(shared->mutex);
-  shared->done_cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return shared->done; });
+  if (without_limit) {
+    shared->done_cv.wait(lock, [&] { return shared->done; });
+  } else {
+    shared->done_cv.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return shared->done; });
+  }
   return shared->done ? shared->result : std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/page_parts.hpp"
 #include "app/page_rules.hpp"
+#include "app/style.hpp"
 #include "app/widgets.hpp"
 
 namespace velqor {
@@ -17,11 +18,13 @@ namespace {
 
 // The toolkit's text edit ends its edit on Enter; that ending is this field's Enter.
 bool text_edit(const char* id, std::string& text, float width, std::string_view hint, bool take_focus) {
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 4));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, widget_padding(6, 4));
   ImGui::SetNextItemWidth(width);
   if (take_focus) ImGui::SetKeyboardFocusHere();
   const std::string hint_text(hint);
   ImGui::InputTextWithHint(id, hint_text.c_str(), &text);
+  text_cursor();
+  state_outline(true);
   ImGui::PopStyleVar();
   return ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
 }
@@ -29,7 +32,7 @@ bool text_edit(const char* id, std::string& text, float width, std::string_view 
 void combo(FormField& field, size_t index, float width) {
   ImGui::SetNextItemWidth(width);
   const std::string id = "##combo" + std::to_string(index) + "/" + field.symbol;
-  if (!ImGui::BeginCombo(id.c_str(), combo_shown_text(field).c_str())) return;
+  if (!styled_combo(id.c_str(), combo_shown_text(field).c_str())) return;
   for (const std::string& entry : combo_entries(field)) {
     const bool is_default = entry.empty();
     const bool selected = field.value == entry;
@@ -66,7 +69,7 @@ void target_chooser(CapabilityForm& form) {
   const float b = ImGui::GetContentRegionAvail().x;
   ImGui::SetNextItemWidth(std::min(b - 8, 460.0f));
   const std::string id = "##target/" + form.key;
-  if (!ImGui::BeginCombo(id.c_str(), target_shown_text(form).c_str())) return;
+  if (!styled_combo(id.c_str(), target_shown_text(form).c_str())) return;
   for (const FormField& f : form.fields) {
     const bool selected = form.target && *form.target == f.symbol;
     if (ImGui::Selectable(field_entry_text(f).c_str(), selected) && !selected) form.target = f.symbol;
@@ -101,18 +104,18 @@ void draw_form_card(CapabilityPage& page, const std::optional<std::string>& focu
 
   const std::vector<size_t> shown = shown_fields(form);
   bool enter = false;
-  grid(shown.size(), field_columns(ImGui::GetContentRegionAvail().x), 4, [&](size_t k) {
-    FormField& field = form.fields[shown[k]];
-    {
-      WrapRow row;
-      row.next(label_width(field.symbol, "monospace", kMonoEm));
-      label(field.symbol, palette.accent, "monospace", kMonoEm, false);
-      const std::string meaning = field_meaning_text(field);
-      row.next(std::min(label_width(meaning, "proportional", kSmallEm), ImGui::GetContentRegionAvail().x));
-      label(meaning, palette.muted, "proportional", kSmallEm);
-    }
-    draw_input_row(field, shown[k], focus_input, enter);
-  });
+  grid(
+      shown.size(), field_columns(ImGui::GetContentRegionAvail().x), 4,
+      [&](size_t k) { draw_input_row(form.fields[shown[k]], shown[k], focus_input, enter); },
+      [&](size_t k) {
+        const FormField& field = form.fields[shown[k]];
+        WrapRow row;
+        row.next(label_width(field.symbol, "monospace", kMonoEm));
+        label(field.symbol, palette.accent, "monospace", kMonoEm, false);
+        const std::string meaning = field_meaning_text(field);
+        row.next(std::min(label_width(meaning, "proportional", kSmallEm), ImGui::GetContentRegionAvail().x));
+        label(meaning, palette.muted, "proportional", kSmallEm);
+      });
   if (enter && enter_computes(page)) requests.compute = true;
 
   vspace(6);
@@ -126,12 +129,14 @@ void draw_form_card(CapabilityPage& page, const std::optional<std::string>& focu
     row.next(110);
     ImGui::BeginDisabled(page.busy);
     if (ImGui::Button("Compute", ImVec2(110, 30))) requests.compute = true;
+    state_outline();
     ImGui::EndDisabled();
     ImGui::PopStyleColor(4);
   }
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("Enter");
+  tooltip("Enter", ImGuiHoveredFlags_AllowWhenDisabled);
   row.next(80);
   if (ImGui::Button("Reset", ImVec2(80, 30))) requests.reset = true;
+  state_outline();
   tooltip("Back to the worked example");
   if (page.busy) {
     row.next(ImGui::GetFrameHeight());

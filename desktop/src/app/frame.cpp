@@ -9,6 +9,7 @@
 
 #include "app/app.hpp"
 #include "app/pages.hpp"
+#include "app/style.hpp"
 #include "fonts.hpp"
 
 namespace velqor {
@@ -48,6 +49,28 @@ FrameKeys read_frame_keys() {
     keys.enter = ImGui::IsKeyPressed(GLFW_KEY_ENTER, false) || ImGui::IsKeyPressed(GLFW_KEY_KP_ENTER, false);
   }
   return keys;
+}
+
+bool LayoutWatch::settled() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  std::vector<Window> now;
+  bool stale = false;
+  for (ImGuiWindow* w : g.Windows) {
+    if (!w->Active) continue;
+    // The contents as this frame drew them; the toolkit laid the frame out for w->ContentSize,
+    // the previous frame's. A window that skipped its items (collapsed, clipped) keeps its sizes.
+    ImVec2 reach = w->ContentSize;
+    if (!w->SkipItems) {
+      if (w->ContentSizeExplicit.x == 0) reach.x = IM_FLOOR(w->DC.CursorMaxPos.x - w->DC.CursorStartPos.x);
+      if (w->ContentSizeExplicit.y == 0) reach.y = IM_FLOOR(w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y);
+    }
+    if (reach.x != w->ContentSize.x || reach.y != w->ContentSize.y) stale = true;
+    now.push_back({w->ID, w->Pos.x, w->Pos.y, w->Size.x, w->Size.y, reach.x, reach.y, w->ScrollbarX, w->ScrollbarY,
+                   w->Hidden});
+  }
+  const bool same = now == last_;
+  last_ = std::move(now);
+  return same && !stale;
 }
 
 namespace {
@@ -137,9 +160,11 @@ void App::update(AppContext& ctx) {
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(420.0f, 0.0f), ImGuiCond_Always);
     FontScope heading("bold", kHeadingEm);
+    push_window_outline();
     const bool shown = ImGui::Begin(title.c_str(), &open,
                                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+    pop_window_outline();
     if (shown) {
       FontScope body("proportional", kBodyEm);
       ImGui::PushTextWrapPos(0.0f);

@@ -32,11 +32,17 @@ bool contains(const std::vector<int>& xs, int x) { return std::find(xs.begin(), 
 
 }  // namespace
 
+bool InputBatches::typing(const InputEvent& e) const {
+  return only_types(e) && !(e.action == GLFW_RELEASE && contains(shortcut_keys_down_, e.code));
+}
+
 bool InputBatches::ends_batch(const InputEvent& e) const {
   switch (e.kind) {
     case InputEvent::Kind::Key:
-      if (e.action == GLFW_REPEAT || only_types(e)) return false;
+      if (e.action == GLFW_REPEAT || typing(e)) return false;
       if (contains(keys_changed_, e.code) || mouse_) return true;
+      // Ctrl let go in the frame of its K: the toolkit would see a plain K.
+      if (is_modifier(e.code) && command_key_) return true;
       return e.action == GLFW_PRESS && !is_modifier(e.code) && text_;
     case InputEvent::Kind::Char: return command_key_ || mouse_;
     case InputEvent::Kind::MouseButton:
@@ -51,10 +57,14 @@ bool InputBatches::ends_batch(const InputEvent& e) const {
 void InputBatches::pass(const InputEvent& e) {
   switch (e.kind) {
     case InputEvent::Kind::Key:
-      if (e.action != GLFW_REPEAT && !only_types(e)) {
+      if (e.action != GLFW_REPEAT && !typing(e)) {
         keys_changed_.push_back(e.code);
-        if (e.action == GLFW_PRESS && !is_modifier(e.code)) command_key_ = true;
+        if (e.action == GLFW_PRESS && !is_modifier(e.code)) {
+          command_key_ = true;
+          if (!contains(shortcut_keys_down_, e.code)) shortcut_keys_down_.push_back(e.code);
+        }
       }
+      if (e.action == GLFW_RELEASE) std::erase(shortcut_keys_down_, e.code);
       break;
     case InputEvent::Kind::Char: text_ = true; break;
     case InputEvent::Kind::MouseButton:

@@ -3,8 +3,9 @@
 // The toolkit reads keys as "down during this frame", so a key pressed and released between two
 // frames is never seen: a quick Ctrl+K or Enter is lost whenever frames are slow (a loaded
 // machine, software OpenGL). Events are passed on until one would change a key that already
-// changed in this frame, or would mix text, shortcuts and clicks whose order matters; that event
-// and everything after it wait for the next frame, in order.
+// changed in this frame, would let a modifier go in the frame of the shortcut it was held for, or
+// would mix text, shortcuts and clicks whose order matters; that event and everything after it
+// wait for the next frame, in order.
 #pragma once
 
 #include <deque>
@@ -35,6 +36,9 @@ class InputBatches {
   bool holding() const { return !held_.empty(); }
 
  private:
+  // Text only: a printable key without Ctrl, Alt or Super, unless it is the release of a key
+  // that went down with one of them.
+  bool typing(const InputEvent& e) const;
   bool ends_batch(const InputEvent& e) const;
   void pass(const InputEvent& e);
 
@@ -42,6 +46,9 @@ class InputBatches {
   std::deque<InputEvent> held_;
   std::vector<int> keys_changed_;
   std::vector<int> buttons_pressed_;
+  // Keys that went down as part of a shortcut and are still down: their release must not join
+  // their press's frame even when the modifier has already let go.
+  std::vector<int> shortcut_keys_down_;
   bool command_key_ = false;  // a key other than a modifier or plain text went down
   bool text_ = false;
   bool mouse_ = false;

@@ -35,6 +35,15 @@ void start_compute(App& app, AppContext& ctx) {
   if (ctx.spawn) ctx.spawn([job = std::move(job)]() mutable { compute_job(std::move(job)); });
 }
 
+void request_compute(App& app, AppContext& ctx) {
+  CapabilityPage* page = capability_page(app);
+  if (page && page->busy) {
+    page->compute_queued = true;
+    return;
+  }
+  start_compute(app, ctx);
+}
+
 void compute_job(ComputeJob job) {
   ComputedAnswer answer;
   std::vector<FigureView> figures;
@@ -45,16 +54,33 @@ void compute_job(ComputeJob job) {
     answer = stopped_answer();
     figures.clear();
   }
-  job.sender.send(Computed{std::move(answer), std::move(figures), job.job_number, job.dark, job.page});
+  // A send that fails (out of memory) still owes the page its end: the short stopped answer.
+  try {
+    job.sender.send(Computed{std::move(answer), std::move(figures), job.job_number, job.dark, job.page});
+  } catch (...) {
+    try {
+      job.sender.send(Computed{stopped_answer(), {}, job.job_number, job.dark, job.page});
+    } catch (...) {
+    }
+  }
   repaint(job.repaint);
 }
 
 void rerender_figures(RedrawJob job) {
-  for (FigureView& f : job.figures) {
-    std::optional<Raster> raster = job.rasterize_svg(f.svg, job.dark, kFigureScale);
-    f.raster = raster ? std::make_shared<const Raster>(std::move(*raster)) : nullptr;
+  bool failed = false;
+  try {
+    for (FigureView& f : job.figures) {
+      std::optional<Raster> raster = job.rasterize_svg(f.svg, job.dark, kFigureScale);
+      f.raster = raster ? std::make_shared<const Raster>(std::move(*raster)) : nullptr;
+    }
+  } catch (...) {
+    failed = true;
   }
-  job.sender.send(Rerendered{std::move(job.figures), job.job_number, job.dark, job.page, job.figures_job});
+  try {
+    if (failed) job.figures.clear();
+    job.sender.send(Rerendered{std::move(job.figures), job.job_number, job.dark, job.page, job.figures_job, failed});
+  } catch (...) {
+  }
   repaint(job.repaint);
 }
 
@@ -105,8 +131,13 @@ void take_messages(App& app, AppContext& ctx) {
       page->shown_figures = load_figure_textures(ctx, done->figures);
       page->figures_dark = done->dark;
       page->figures_job = done->job_number;
+      page->redraw_failed = false;
       // Started before a theme switch: its figures are drawn again in the theme now in force.
       redraw_figures_if_stale(app, ctx);
+      if (page->compute_queued) {
+        page->compute_queued = false;
+        start_compute(app, ctx);
+      }
     } else {
       auto& redrawn = std::get<Rerendered>(*message);
       // A redraw belongs to the figures it was made from: never over a newer answer's figures,
@@ -114,6 +145,10 @@ void take_messages(App& app, AppContext& ctx) {
       if (redrawn.job_number != job_number || redrawn.page != page->serial ||
           redrawn.figures_job != page->figures_job || redrawn.dark != app.dark)
         continue;
+      if (redrawn.failed) {
+        page->redraw_failed = true;
+        continue;
+      }
       page->shown_figures = load_figure_textures(ctx, redrawn.figures);
       page->figures_dark = redrawn.dark;
     }
@@ -123,11 +158,11 @@ void take_messages(App& app, AppContext& ctx) {
 void handle_shortcuts(App& app, AppContext& ctx, const FrameKeys& keys) {
   if (keys.ctrl_k) app.focus_search = true;
   if (keys.ctrl_enter) {
-    start_compute(app, ctx);
+    if (const CapabilityPage* page = capability_page(app); page && !page->busy) start_compute(app, ctx);
     return;
   }
   CapabilityPage* page = capability_page(app);
-  // A held Enter repeats; while a computation runs it starts no second one.
+  // While a computation of the page runs, a key press starts no second one.
   if (keys.enter && page && !keys.focus_held && !page->busy) start_compute(app, ctx);
 }
 

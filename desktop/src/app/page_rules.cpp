@@ -35,6 +35,15 @@ void apply_search_keys(const SearchKeys& keys, size_t result_count, size_t& sele
   if (keys.escape) query.clear();
 }
 
+std::optional<size_t> highlighted_row(const App& app, const std::vector<SearchHit>& hits, bool search_focused) {
+  if (search_focused) return app.selected_row < hits.size() ? std::optional<size_t>(app.selected_row) : std::nullopt;
+  const CapabilityPage* page = capability_page(app);
+  if (!page || !page->model) return std::nullopt;
+  for (size_t i = 0; i < hits.size(); ++i)
+    if (hits[i].model_id == page->model->id && hits[i].key == page->key) return i;
+  return std::nullopt;
+}
+
 ImU32 selection_fill(ImU32 accent, bool dark) {
   // The accent at a strength of 0.22 (dark) or 0.10 (light). The toolkit blends straight alpha,
   // so the colour keeps its channels and only its alpha is weakened.

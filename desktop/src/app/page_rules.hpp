@@ -20,6 +20,10 @@ std::string cut_text(std::string_view text, size_t longest);
 
 // ---- top bar ----
 
+// The ask box's hint; its example is one of the built-in model's documented questions, and one
+// that it answers.
+inline constexpr std::string_view kAskHint =
+    "Ask in words, e.g. A price rises from 40 to 50. What is the percent increase?";
 float ask_box_width(float available);
 bool ask_enabled(std::string_view ask_text);
 std::string_view theme_button_text(bool dark);
@@ -34,6 +38,9 @@ struct SearchKeys {
 // Moves the selection by the frame's arrow keys; Escape empties the query.
 void apply_search_keys(const SearchKeys& keys, size_t result_count, size_t& selected_row,
                        std::string& query);
+// The result row shown selected: the keyboard's choice while the search box holds the keyboard,
+// otherwise the open capability's row, if it is listed.
+std::optional<size_t> highlighted_row(const App& app, const std::vector<SearchHit>& hits, bool search_focused);
 // The accent colour weakened for the selected result's fill.
 ImU32 selection_fill(ImU32 accent, bool dark);
 size_t capability_count(const IndexModel& model);

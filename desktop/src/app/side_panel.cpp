@@ -8,6 +8,7 @@
 
 #include "app/page_rules.hpp"
 #include "app/pages.hpp"
+#include "app/style.hpp"
 #include "app/widgets.hpp"
 
 namespace velqor {
@@ -35,14 +36,15 @@ bool result_row(const SearchHit& hit, size_t index, bool selected, bool dark, co
 }
 
 void draw_results(App& app, AppContext& ctx, const Palette& palette, const std::vector<SearchHit>& hits,
-                  bool selection_moved) {
+                  bool search_focused, bool selection_moved) {
   if (hits.empty()) {
     label("Nothing matches. Try fewer or shorter words.", palette.muted);
     return;
   }
   std::optional<size_t> clicked;
+  const std::optional<size_t> highlighted = highlighted_row(app, hits, search_focused);
   for (size_t i = 0; i < hits.size(); ++i) {
-    const bool selected = i == app.selected_row;
+    const bool selected = i == highlighted;
     if (result_row(hits[i], i, selected, app.dark, palette, selection_moved && hits.size() != 1)) clicked = i;
   }
   if (clicked) open_capability(app, ctx, hits[*clicked].model_id, hits[*clicked].key, true);
@@ -96,13 +98,15 @@ void draw_tree(App& app, AppContext& ctx, const Palette& palette) {
 }  // namespace
 
 void draw_side_panel(App& app, AppContext& ctx, const Palette& palette) {
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, widget_padding(8, 5));
   ImGui::SetNextItemWidth(-FLT_MIN);
   if (app.focus_search) {
     ImGui::SetKeyboardFocusHere();
     app.focus_search = false;
   }
   const bool changed = ImGui::InputTextWithHint("##search", "Search this model  (Ctrl+K)", &app.search_query);
+  text_cursor();
+  state_outline(true);
   // Enter and Escape end the edit, so the keys count for the field also in the frame it lets go.
   const bool focused = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
   const bool enter = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
@@ -128,7 +132,7 @@ void draw_side_panel(App& app, AppContext& ctx, const Palette& palette) {
   vspace(6);
   ImGui::BeginChild("##side-list");
   if (!trim_text(app.search_query).empty())
-    draw_results(app, ctx, palette, hits, moved);
+    draw_results(app, ctx, palette, hits, focused, moved);
   else
     draw_tree(app, ctx, palette);
   ImGui::EndChild();

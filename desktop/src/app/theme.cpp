@@ -1,6 +1,9 @@
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/app.hpp"
+#include "app/style.hpp"
 #include "fonts.hpp"
 
 namespace velqor {
@@ -101,11 +104,14 @@ void apply_theme(bool dark) {
   s.ScrollbarRounding = 6.0f;
   s.TabRounding = 6.0f;
   s.ItemSpacing = ImVec2(8.0f, 7.0f);
-  s.FramePadding = ImVec2(10.0f, 5.0f);
-  ImGui::GetStyle() = s;
-
   // Every text style is an em size; the default font is drawn at the body size.
   ImGui::GetIO().FontGlobalScale = kBodyEm / kFontBakeSize;
+  // Interactive widgets at least 26 points high: the body text plus the padding above and below.
+  s.FramePadding = ImVec2(10.0f, std::max(5.0f, (26.0f - kBodyEm) / 2));
+  ImGui::GetStyle() = s;
+  // The toolkit's own cursor stays steady; ours blinks over it (text_cursor).
+  ImGui::GetIO().ConfigInputTextCursorBlink = false;
+  set_widget_look(dark);
 }
 
 }  // namespace velqor

@@ -7,6 +7,7 @@
 
 #include "app/page_rules.hpp"
 #include "app/pages.hpp"
+#include "app/style.hpp"
 #include "app/widgets.hpp"
 
 namespace velqor {
@@ -45,15 +46,28 @@ void draw_top_bar(ImU32 accent, App& app, AppContext& ctx) {
   const float available = ImGui::GetContentRegionAvail().x;
   bool submit = false;
   {
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, widget_padding(8, 5));
     ImGui::SetNextItemWidth(ask_box_width(available));
-    submit = ImGui::InputTextWithHint("##ask", "Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?",
-                                      &app.ask_text, ImGuiInputTextFlags_EnterReturnsTrue);
+    submit = ImGui::InputTextWithHint("##ask", std::string(kAskHint).c_str(), &app.ask_text,
+                                      ImGuiInputTextFlags_EnterReturnsTrue);
+    text_cursor();
+    state_outline(true);
     ImGui::PopStyleVar();
   }
   ImGui::SameLine();
-  ImGui::BeginDisabled(!ask_enabled(app.ask_text));
+  const bool can_ask = ask_enabled(app.ask_text);
+  ImGui::BeginDisabled(!can_ask);
+  if (!can_ask) {
+    // Not interactive: the theme's non-interactive fill and corners.
+    ImGui::PushStyleColor(ImGuiCol_Button, non_interactive_fill());
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2.0f);
+  }
   if (ImGui::Button("Ask")) submit = true;
+  if (!can_ask) {
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+  }
+  state_outline();
   ImGui::EndDisabled();
   const float after_ask = ImGui::GetItemRectMax().x;
 
@@ -65,9 +79,11 @@ void draw_top_bar(ImU32 accent, App& app, AppContext& ctx) {
   const float theme_x = std::max(about_x - spacing - button_width(theme_text), after_ask + spacing);
   ImGui::SameLine(theme_x - ImGui::GetWindowPos().x);
   const bool switch_clicked = ImGui::Button((theme_text + "##theme").c_str());
+  state_outline();
   tooltip("Switch theme");
   ImGui::SameLine(std::max(about_x, ImGui::GetItemRectMax().x + spacing) - ImGui::GetWindowPos().x);
   if (ImGui::Button("About")) app.about_open = true;
+  state_outline();
 
   if (submit) submit_question(app, ctx);
   if (switch_clicked) switch_theme(app, ctx);

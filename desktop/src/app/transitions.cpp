@@ -145,6 +145,7 @@ void submit_question(App& app, AppContext& ctx) {
   std::string_view question = trim(app.ask_text);
   if (question.empty() || !ctx.backend.read_question) return;
   QuestionResult result = ctx.backend.read_question(question);
+  app.asked = std::string(question);
   if (auto* reading = std::get_if<AskReading>(&result)) {
     app.ask_notice.reset();
     app.current_reading = std::move(*reading);
@@ -152,6 +153,11 @@ void submit_question(App& app, AppContext& ctx) {
     const std::string key = app.current_reading->hit.key;
     open_reading(app, ctx, model_id, key);
   } else {
+    // A page that holds nothing but what the dropped reading put into it goes with the reading.
+    if (const CapabilityPage* page = capability_page(app);
+        page && app.current_reading && app.reading_capability && page->model &&
+        *app.reading_capability == CapabilityRef{page->model->id, page->key} && !page->shown_answer && !page->busy)
+      go_home(app);
     app.current_reading.reset();
     app.ask_notice = std::move(std::get<AskNotice>(result));
   }
@@ -171,6 +177,7 @@ std::vector<SearchHit> other_readings(const AskReading& reading, std::string_vie
 void go_home(App& app) {
   app.page = HomePage{};
   app.current_reading.reset();
+  app.scroll_to_top = true;
 }
 
 void open_model_page(App& app, std::string_view model_id) {

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace velqor {
 
@@ -76,6 +78,28 @@ class WrapRow {
   bool first_ = true;
 };
 
+// Where a line of `text` drawn in `font` at `size` points ends when it may be `width` wide: after
+// the last whole word that fits, so that a number or a word is never split when it fits on a line
+// of its own. A first word wider than the line is cut between characters when the line starts
+// here (`line_start`), and otherwise moves to the next line (the result is then `text`).
+const char* word_wrap_end(const ImFont& font, float size, const char* text, const char* end, float width,
+                          bool line_start);
+// The text with a line break in place of the blanks where it wraps at `width` in the current font.
+std::string wrap_words(std::string_view text, float width);
+
+// A piece of text in one family, size and colour.
+struct StyledRun {
+  std::string text;
+  const char* family;
+  float em;
+  ImU32 colour;
+};
+// Runs laid out one after the other on shared baselines, wrapping between words at `wrap_width`.
+void draw_runs(const std::vector<StyledRun>& runs, float wrap_width);
+// Text with `symbols` between backquotes: the marks go, the symbols take the symbol style
+// (monospace, `symbol` colour), the rest the body style in `colour`.
+std::vector<StyledRun> marked_symbol_runs(std::string_view text, ImU32 colour, ImU32 symbol);
+
 // One label in a family, size and colour; wrapped at the available width unless `wrap` is false.
 void label(std::string_view text, ImU32 colour, std::string_view family = "proportional", float em = 0,
            bool wrap = true);
@@ -83,9 +107,12 @@ void label(std::string_view text, ImU32 colour, std::string_view family = "propo
 float label_width(std::string_view text, std::string_view family = "proportional", float em = 0);
 // Text in the colour that reacts to the pointer like a link; true when clicked.
 bool link(std::string_view text, ImU32 colour, std::string_view family = "proportional", float em = 0);
-void tooltip(std::string_view text);
+void tooltip(std::string_view text, ImGuiHoveredFlags flags = 0);
 
-// Rows of `n` equal columns: `cell(i)` draws item i; `gap` points follow every row.
-void grid(size_t count, int n, float gap, const std::function<void(size_t)>& cell);
+// Rows of `n` equal columns: `cell(i)` draws item i; `gap` points follow every row. With `head`,
+// each item starts with `head(i)`, and the cells of a row start on one line below the tallest
+// head of the row, so that a head that wraps does not put its cell out of line.
+void grid(size_t count, int n, float gap, const std::function<void(size_t)>& cell,
+          const std::function<void(size_t)>& head = nullptr);
 
 }  // namespace velqor

@@ -116,12 +116,21 @@ double wait_timeout(const App& app) {
   return -1.0;
 }
 
-void draw_frame(GLFWwindow* window, App& app, AppContext& ctx) {
+// Draws a frame; it is shown only when its layout has settled, or when it has been drawn again
+// often enough (contents that change with their own layout would otherwise never settle).
+// False when it was not shown.
+bool draw_frame(GLFWwindow* window, App& app, AppContext& ctx, LayoutWatch& layout, int& unshown) {
+  constexpr int kMostUnshown = 3;
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
   ImGui::NewFrame();
   app.update(ctx);
   ImGui::Render();
+  if (!layout.settled() && unshown < kMostUnshown) {
+    ++unshown;
+    return false;
+  }
+  unshown = 0;
   int width = 0;
   int height = 0;
   glfwGetFramebufferSize(window, &width, &height);
@@ -133,6 +142,7 @@ void draw_frame(GLFWwindow* window, App& app, AppContext& ctx) {
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   glfwSwapBuffers(window);
+  return true;
 }
 
 GLFWwindow* create_gl_window(const std::string& title, const char** glsl) {
@@ -227,7 +237,9 @@ int run_window(const StartOptions& options, Backend backend) {
 
   AppContext ctx{std::move(backend), spawn_detached, request_repaint, make_gl_texture};
   std::optional<App> app(create_app(ctx, options));
-  int pending = 2;  // frames still to draw before sleeping, so that hover and layout settle
+  int pending = 2;  // frames still to draw before sleeping, so that hover settles
+  LayoutWatch layout;
+  int unshown = 0;
   while (!glfwWindowShouldClose(window)) {
     if (pending > 0) {
       glfwPollEvents();
@@ -242,8 +254,8 @@ int run_window(const StartOptions& options, Backend backend) {
       pending = 2;
     }
     if (glfwWindowShouldClose(window)) break;
-    draw_frame(window, *app, ctx);
-    if (input.next_frame()) pending = std::max(pending, 1);
+    const bool shown = draw_frame(window, *app, ctx, layout, unshown);
+    if (input.next_frame() || !shown) pending = std::max(pending, 1);
     // The first frame has uploaded the font atlas; its pixels (tens of MB) are not needed again.
     if (io.Fonts->TexPixelsRGBA32 || io.Fonts->TexPixelsAlpha8) io.Fonts->ClearTexData();
   }

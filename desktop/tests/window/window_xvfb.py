@@ -7,6 +7,7 @@ usage: window_xvfb.py <velqor> [--screenshot out.png] [--open corvane/<capabilit
 import ctypes
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -168,6 +169,9 @@ def main():
     args = sys.argv[1:]
     if not args:
         fail(__doc__)
+    missing = [t for t in ("Xvfb", "xdotool", "xprop", "xwininfo") if not shutil.which(t)]
+    if missing:
+        fail("missing " + ", ".join(missing))
     program = os.path.abspath(args[0])
     screenshot = None
     extra = []
