@@ -74,13 +74,17 @@ TEST(InputBatches, EventsArrivingBetweenTwoFramesKeepTheirOrderAndEveryKeyIsSeen
       {"text typed after Ctrl+A comes after the selection, so it replaces it",
        {{key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), key('A', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE),
          text('2'), text('0')}},
-       {"+ctrl +A", "-A -ctrl 2 0"}},
+       {"+ctrl +A", "-A -ctrl", "2 0"}},
+      {"text typed after Ctrl+K waits a frame more, for the field the shortcut gives the keyboard to",
+       {{key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c), key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE),
+         key('H', GLFW_PRESS), text('h'), key('H', GLFW_RELEASE)}},
+       {"+ctrl +K", "-K -ctrl +H", "h -H"}},
       {"Enter after text is a frame of its own, after the text",
        {{text('2'), text('0'), key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_RELEASE)}},
        {"2 0", "+enter", "-enter"}},
       {"a click, then keys and text: the click lands first",
        {{click(GLFW_PRESS), click(GLFW_RELEASE), key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), text('x')}},
-       {"+click -click", "+ctrl +A", "x"}},
+       {"+click -click", "+ctrl +A", "", "x"}},
       {"a double click: the toolkit keeps a press until the next frame, so each click takes one",
        {{click(GLFW_PRESS), click(GLFW_RELEASE), click(GLFW_PRESS), click(GLFW_RELEASE)}},
        {"+click -click", "+click -click"}},
@@ -108,6 +112,8 @@ TEST(InputBatches, EventsArrivingWhileSomeAreHeldQueueBehindThem) {
   batches.push(key(GLFW_KEY_ENTER, GLFW_RELEASE));
   batches.push(text('a'));  // would pass on its own, but must not overtake the held release
   EXPECT_EQ(seen, (std::vector<std::string>{"+enter"}));
+  EXPECT_TRUE(batches.next_frame());  // text waits a frame after a key like Enter
+  EXPECT_EQ(seen, (std::vector<std::string>{"+enter", "-enter"}));
   EXPECT_FALSE(batches.next_frame());
   EXPECT_EQ(seen, (std::vector<std::string>{"+enter", "-enter", "a"}));
   EXPECT_FALSE(batches.holding());

@@ -342,7 +342,7 @@ def quick_key_presses(s):
         if re.search(other, box):
             raise Failure(f"Ctrl+A was lost: the new question joined the old one (press {i + 1}):\n{box}")
     for i in range(4):
-        s.click(800, 600)  # the keyboard leaves the ask box
+        s.click(1130, 22)  # bare top bar: the keyboard leaves the ask box
         s.key("ctrl+k")
         s.type("heron")
         s.wait_text(r"heron", f"Ctrl+K gave the search box the keyboard (press {i + 1})", SEARCH_BOX)

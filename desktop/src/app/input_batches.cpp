@@ -44,7 +44,7 @@ bool InputBatches::ends_batch(const InputEvent& e) const {
       // Ctrl let go in the frame of its K: the toolkit would see a plain K.
       if (is_modifier(e.code) && command_key_) return true;
       return e.action == GLFW_PRESS && !is_modifier(e.code) && text_;
-    case InputEvent::Kind::Char: return command_key_ || mouse_;
+    case InputEvent::Kind::Char: return command_key_ || after_command_ || mouse_;
     case InputEvent::Kind::MouseButton:
       // The toolkit keeps a press seen until the next frame, so a release may share its frame;
       // a second press (a double click) may not.
@@ -84,6 +84,7 @@ void InputBatches::push(const InputEvent& e) {
 }
 
 bool InputBatches::next_frame() {
+  after_command_ = command_key_;
   keys_changed_.clear();
   buttons_pressed_.clear();
   command_key_ = text_ = mouse_ = false;

@@ -50,6 +50,9 @@ class InputBatches {
   // their press's frame even when the modifier has already let go.
   std::vector<int> shortcut_keys_down_;
   bool command_key_ = false;  // a key other than a modifier or plain text went down
+  // The last frame had one: its shortcut may have moved the keyboard to a field, which the toolkit
+  // makes active in this frame, dropping the text that arrives with it.
+  bool after_command_ = false;
   bool text_ = false;
   bool mouse_ = false;
 };
