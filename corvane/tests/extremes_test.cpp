@@ -278,6 +278,9 @@ TEST(Extremes, ClosedFormsWhoseStepsLeaveTheRange) {
        {{"h", -1.5e200}, {"k", 2e200}, {"rad", 2.4999999999999998e+200}}},
       {"linear_system_2x2", R"({"a": 1e160, "b": 2e160, "c": 5e160, "d": 3e160, "e": -1e160, "f": 1e160})",
        {{"x", 1.0}, {"y", 2.0}}},
+      // The condition a e - b d != 0 too: 2e320 - 1e320, not inf - inf.
+      {"linear_system_2x2", R"({"a": 2e160, "b": 1e160, "c": 4e160, "d": 1e160, "e": 1e160, "f": 3e160})",
+       {{"x", 1.0000000000000002}, {"y", 1.9999999999999998}}},
       {"factor_monic_quadratic", R"({"b": 1e160, "c": 1})", {{"p", 1e160}, {"q", 1e-160}}},
       {"factor_monic_quadratic", R"({"b": -1e170, "c": 3e10})", {{"p", -3e-160}, {"q", -1e170}}},
   };

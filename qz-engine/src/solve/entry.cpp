@@ -31,6 +31,10 @@ using detail::fill;
 using detail::join;
 using detail::spaced;
 
+// Raised by a step whose result left the double range (an underflow is raised only where
+// digits were lost): the plain evaluation of that formula is then not to be trusted.
+constexpr int kRangeFlags = FE_UNDERFLOW | FE_OVERFLOW;
+
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A JSON number read back as a finite double.
@@ -87,6 +91,10 @@ std::optional<double> read_plain_number(const InputValue& v) {
 bool condition_holds(const Condition& c, const SlotEnv& env) {
   double d = kNaN;
   if (CValue r; eval_formula(c.diff, env, r)) {
+    // Products past the range decide a sign wrongly (1e320 - 6e320 as inf - inf): again with
+    // exponents apart. (The flags are cleared before the first condition; one raised by an
+    // earlier condition costs only a second evaluation of the same value.)
+    if (std::fetestexcept(kRangeFlags)) eval_formula_wide(c.diff, env, r);
     if (!(std::fabs(r.im) > 1e-12 * std::fmax(1.0, std::fabs(r.re)))) d = r.re;
   }
   // Compared in place: a comparison with a C string would measure it and call memcmp.
@@ -136,10 +144,6 @@ double equation_residual(const Procedure& proc, const SlotEnv& si, const SlotEnv
   }
   return residual;
 }
-
-// Raised by a step whose result left the double range (an underflow is raised only where
-// digits were lost): the plain evaluation of that formula is then not to be trusted.
-constexpr int kRangeFlags = FE_UNDERFLOW | FE_OVERFLOW;
 
 // The equations judged relatively at every magnitude (wide_equation_term); nothing when one
 // cannot be evaluated that way.
@@ -437,6 +441,7 @@ void solve_formulas(Outcome& o, const Pack& pack, const Procedure& proc, const S
                  {out.symbol, exp_text}));
         return;
       }
+      std::feclearexcept(kRangeFlags);  // the estimate's own steps say nothing of the next output
     }
     double value = r.re + 0.0;
     values.push_back({out.symbol, Json::number(value), output_unit(pack, out)});
@@ -715,6 +720,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
     // Inputs are usually given in their order: the i-th number's place is tried first.
     int hint = 0;
     for (const auto& [symbol, x] : st.numbers) env.set(*proc, symbol, x, hint++);
+    if (!proc->conditions.empty()) std::feclearexcept(kRangeFlags);
     for (const Condition& c : proc->conditions) {
       if (!condition_holds(c, env)) {
         out = invalid_input_outcome(*proc, st.numbers,
