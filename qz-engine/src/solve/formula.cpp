@@ -593,9 +593,14 @@ struct WideEval {
       Sized b, x;
       if (!node(arg.kids[0], b) || !node(arg.kids[1], x)) return false;
       CValue xc = narrow(x.v);
-      if (xc.im != 0 || b.v.im != 0 || !(b.v.re > 0)) return false;
-      out.v = wide_mul(wide_log(b.v), wide(xc.re, 0));
-      out.size = wide_add(wide_abs(out.v), wide(std::fabs(xc.re) * wide_ratio(b.size, b.v), 0));
+      if (xc.im == 0 && b.v.im == 0 && b.v.re > 0) {
+        out.v = wide_mul(wide_log(b.v), wide(xc.re, 0));
+      } else {
+        Wide p;
+        if (!wide_pow(b.v, xc, false, p)) return false;
+        out.v = wide_log(p);
+      }
+      out.size = wide_add(wide_abs(out.v), wide(std::hypot(xc.re, xc.im) * wide_ratio(b.size, b.v), 0));
       return true;
     }
     Sized a;
@@ -631,6 +636,15 @@ struct WideEval {
       }
     }
     CValue z = narrow(a.v), v;
+    if (t.func == ExprFunc::Exp && z.im == 0 && std::fabs(z.re) > 700 && std::fabs(z.re) < 1e6) {
+      // exp past the range as 2^k exp(r), r = x - k ln 2 with ln 2 in two parts (k ln2_hi exact).
+      constexpr double kLn2Hi = 0.6931471803691238, kLn2Lo = 1.9082149292705877e-10;
+      double k = std::nearbyint(z.re / 0.6931471805599453);
+      double m = std::exp((z.re - k * kLn2Hi) - k * kLn2Lo);
+      out.v = wide(m, 0, static_cast<long long>(k));
+      out.size = wide_add(wide_abs(out.v), wide_mul(wide_abs(out.v), a.size));
+      return true;
+    }
     if (!apply_func(t.func, z, v, nullptr)) return false;
     out.v = wide(v.re, v.im);
     double av = modulus(v), ra = z.re;
