@@ -536,6 +536,10 @@ bool wide_pow(Wide b, CValue x, bool cube_root, Wide& out) {
     if (mim != 0) return false;
     double l = c * std::log2(std::fabs(mre)) + (t - k);
     double kl = std::floor(l);
+    if (std::fabs(k + kl) > kWideExpCap) {
+      out = wide(k + kl > 0 ? kInf : 0.0, 0);
+      return true;
+    }
     bool negative = mre < 0 && c == std::trunc(c) && std::fmod(c, 2.0) != 0;
     if (mre < 0 && c != std::trunc(c)) return false;
     out = wide(negative ? -std::exp2(l - kl) : std::exp2(l - kl), 0, static_cast<long long>(k + kl));
