@@ -260,6 +260,33 @@ TEST(Extremes, AFactorLostToOverflowIsNotShown) {
   }
 }
 
+// Closed forms whose squares or products leave the double range on the way although the
+// answer fits: (3e-160)^2 keeps a few bits, (1e160)^2 is infinite. Before, some showed a wrong
+// value as solved (4.999972e-160 for 5e-160, a modulus of 0) and the others were refused.
+TEST(Extremes, ClosedFormsWhoseStepsLeaveTheRange) {
+  const Case cases[] = {
+      {"distance_between_points", R"({"x1": 0, "y1": 0, "x2": 3e-160, "y2": 4e-160})", {{"dist", 5e-160}}},
+      {"distance_between_points", R"({"x1": 1e-200, "y1": 2e-200, "x2": 4e-200, "y2": 6e-200})", {{"dist", 5e-200}}},
+      {"distance_between_points", R"({"x1": 0, "y1": 0, "x2": 3e200, "y2": 4e200})", {{"dist", 4.9999999999999995e+200}}},
+      {"distance_between_points", R"({"x1": -1e300, "y1": 0, "x2": 1e300, "y2": 0})", {{"dist", 2e300}}},
+      {"complex_product_modulus", R"({"a": 3e-200, "b": 4e-200, "c": 1, "d": 0})",
+       {{"re", 3e-200}, {"im", 4e-200}, {"modulus", 5e-200}}},
+      {"complex_product_modulus", R"({"a": 3e160, "b": 4e160, "c": 2, "d": 0})",
+       {{"re", 6e160}, {"im", 8e160}, {"modulus", 1e161}}},
+      {"circle_from_general_form", R"({"dd": 0, "ee": 1e160, "ff": 0})", {{"h", 0.0}, {"k", -5e159}, {"rad", 5e159}}},
+      {"circle_from_general_form", R"({"dd": 3e200, "ee": -4e200, "ff": 1})",
+       {{"h", -1.5e200}, {"k", 2e200}, {"rad", 2.4999999999999998e+200}}},
+      {"linear_system_2x2", R"({"a": 1e160, "b": 2e160, "c": 5e160, "d": 3e160, "e": -1e160, "f": 1e160})",
+       {{"x", 1.0}, {"y", 2.0}}},
+      // The condition a e - b d != 0 too: 2e320 - 1e320, not inf - inf.
+      {"linear_system_2x2", R"({"a": 2e160, "b": 1e160, "c": 4e160, "d": 1e160, "e": 1e160, "f": 3e160})",
+       {{"x", 1.0000000000000002}, {"y", 1.9999999999999998}}},
+      {"factor_monic_quadratic", R"({"b": 1e160, "c": 1})", {{"p", 1e160}, {"q", 1e-160}}},
+      {"factor_monic_quadratic", R"({"b": -1e170, "c": 3e10})", {{"p", -3e-160}, {"q", -1e170}}},
+  };
+  for (const Case& c : cases) expect_right_and_judged(c);
+}
+
 // Ordinary inputs that stopped the solve with an error of the engine's own: now answered.
 TEST(Extremes, OrdinaryFailuresAnswered) {
   const Case cases[] = {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <cfenv>
 #include <cstdio>
 #include <limits>
 #include <unordered_map>
@@ -29,6 +30,10 @@ constexpr double kUnitRoundoff = 0x1p-52;  // the unit of eval_with_error's boun
 using detail::fill;
 using detail::join;
 using detail::spaced;
+
+// Raised by a step whose result left the double range (an underflow is raised only where
+// digits were lost): the plain evaluation of that formula is then not to be trusted.
+constexpr int kRangeFlags = FE_UNDERFLOW | FE_OVERFLOW;
 
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -86,6 +91,10 @@ std::optional<double> read_plain_number(const InputValue& v) {
 bool condition_holds(const Condition& c, const SlotEnv& env) {
   double d = kNaN;
   if (CValue r; eval_formula(c.diff, env, r)) {
+    // Products past the range decide a sign wrongly (1e320 - 6e320 as inf - inf): again with
+    // exponents apart. (The flags are cleared before the first condition; one raised by an
+    // earlier condition costs only a second evaluation of the same value.)
+    if (std::fetestexcept(kRangeFlags)) eval_formula_wide(c.diff, env, r);
     if (!(std::fabs(r.im) > 1e-12 * std::fmax(1.0, std::fabs(r.re)))) d = r.re;
   }
   // Compared in place: a comparison with a C string would measure it and call memcmp.
@@ -132,6 +141,18 @@ double equation_residual(const Procedure& proc, const SlotEnv& si, const SlotEnv
     // A NaN residual means the answer could not be checked: never let it pass as solved.
     if (std::isnan(term)) return kNaN;
     if (term > residual) residual = term;
+  }
+  return residual;
+}
+
+// The equations judged relatively at every magnitude (wide_equation_term); nothing when one
+// cannot be evaluated that way.
+std::optional<double> wide_residual(const Procedure& proc, const SlotEnv& si, const SlotEnv& env) {
+  double residual = 0;
+  for (const Equation& q : proc.equations) {
+    auto term = wide_equation_term(q.lhs, q.rhs, env, si);
+    if (!term || std::isnan(*term)) return std::nullopt;
+    residual = std::fmax(residual, *term);
   }
   return residual;
 }
@@ -372,11 +393,27 @@ void solve_formulas(Outcome& o, const Pack& pack, const Procedure& proc, const S
   ValueList values;
   values.reserve(proc.outputs.size());
   SlotEnv with_outputs = env;  // an output of an input's name replaces it
+  // Set when an output was computed apart from the plain evaluation (or could not be): the
+  // equations are then judged relatively, and an answer they cannot judge is withheld.
+  bool rescaled = false;
+  std::feclearexcept(kRangeFlags);
   for (const OutputSpec& out : proc.outputs) {
     CValue r;
     if (!out.expr || !eval_formula(*out.expr, env, r)) {
       o = internal_error_outcome();
       return;
+    }
+    if (std::fetestexcept(kRangeFlags)) {
+      // A square or product on the way left the range (3e-160 squared keeps a few bits, 1e160
+      // squared is infinite) although the result may fit: computed again with exponents apart.
+      CValue w;
+      if (!eval_formula_wide(*out.expr, env, w)) {
+        rescaled = true;
+      } else if (w.re != r.re || w.im != r.im) {
+        r = w;
+        rescaled = true;
+      }
+      std::feclearexcept(kRangeFlags);
     }
     // Finite inputs whose result (or a step to it) leaves the double range: out of range.
     if (!std::isfinite(r.re) || !std::isfinite(r.im)) {
@@ -404,12 +441,22 @@ void solve_formulas(Outcome& o, const Pack& pack, const Procedure& proc, const S
                  {out.symbol, exp_text}));
         return;
       }
+      std::feclearexcept(kRangeFlags);  // the estimate's own steps say nothing of the next output
     }
     double value = r.re + 0.0;
     values.push_back({out.symbol, Json::number(value), output_unit(pack, out)});
     with_outputs.set(proc, out.symbol, value, out.slot);
   }
   double residual = equation_residual(proc, env, with_outputs);
+  if (rescaled || std::fetestexcept(kRangeFlags)) {
+    // The plain residual of sides near or beyond the range's ends judges nothing (tiny sides
+    // pass absolutely, huge ones are infinite).
+    if (auto wide = wide_residual(proc, env, with_outputs)) {
+      residual = *wide;
+    } else if (rescaled) {
+      residual = kNaN;
+    }
+  }
   fill_verified(o, proc, std::move(values), residual, std::move(si), pack);
 }
 
@@ -673,6 +720,7 @@ void solve(Outcome& out, const Pack& pack, std::string_view key, const InputPair
     // Inputs are usually given in their order: the i-th number's place is tried first.
     int hint = 0;
     for (const auto& [symbol, x] : st.numbers) env.set(*proc, symbol, x, hint++);
+    if (!proc->conditions.empty()) std::feclearexcept(kRangeFlags);
     for (const Condition& c : proc->conditions) {
       if (!condition_holds(c, env)) {
         out = invalid_input_outcome(*proc, st.numbers,

@@ -5,6 +5,7 @@
 #include "formula_given.hpp"
 #include "formula_slots.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -450,6 +451,288 @@ Res<CValue> eval_expr(const ExprTree& t, const SymbolValues& values) {
 }
 
 bool eval_formula(const ExprTree& t, const SlotEnv& env, CValue& out) { return eval_node(t, env, out, nullptr); }
+
+namespace {
+
+// A complex value with its binary exponent kept apart, so that intermediate squares and
+// products of a formula neither underflow nor overflow: value = (re, im) * 2^e, the larger
+// part's modulus in [0.5, 1) (zero, infinite and NaN values keep e = 0). Scaling by powers of
+// two is exact, so where nothing leaves the double range every step rounds as the plain one.
+struct Wide {
+  double re = 0.0;
+  double im = 0.0;
+  int e = 0;
+};
+
+constexpr int kWideExpCap = 1 << 20;  // far beyond any double; keeps sums of exponents in an int
+
+Wide wide(double re, double im, long long e = 0) {
+  double top = std::fmax(std::fabs(re), std::fabs(im));
+  if (!(top > 0) || !std::isfinite(top)) return Wide{re, im, 0};
+  int k = 0;
+  std::frexp(top, &k);
+  long long total = e + k;
+  if (total > kWideExpCap) return Wide{re * kInf, im * kInf, 0};
+  if (total < -kWideExpCap) return Wide{0.0 * re, 0.0 * im, 0};
+  return Wide{std::ldexp(re, -k), std::ldexp(im, -k), static_cast<int>(total)};
+}
+
+CValue narrow(Wide w) { return CValue{std::ldexp(w.re, w.e), std::ldexp(w.im, w.e)}; }
+
+bool is_zero(Wide w) { return w.re == 0 && w.im == 0; }
+
+Wide wide_add(Wide a, Wide b) {
+  if (is_zero(a)) return b;
+  if (is_zero(b)) return a;
+  int e = std::max(a.e, b.e);
+  return wide(std::ldexp(a.re, a.e - e) + std::ldexp(b.re, b.e - e), std::ldexp(a.im, a.e - e) + std::ldexp(b.im, b.e - e),
+              e);
+}
+
+Wide wide_mul(Wide a, Wide b) {
+  CValue p = mul(CValue{a.re, a.im}, CValue{b.re, b.im});
+  return wide(p.re, p.im, static_cast<long long>(a.e) + b.e);
+}
+
+double wide_abs_mantissa(Wide w) { return w.im == 0 ? std::fabs(w.re) : std::hypot(w.re, w.im); }
+Wide wide_abs(Wide w) { return wide(wide_abs_mantissa(w), 0, w.e); }
+
+// |a| / |b| as a double (infinite or zero when it leaves the range).
+double wide_ratio(Wide a, Wide b) {
+  return std::ldexp(wide_abs_mantissa(a) / wide_abs_mantissa(b), a.e - b.e);
+}
+
+// base^x for a real exponent x: the mantissa's power times 2^(e x); for the rational powers
+// 1/2 and 1/3 (square and cube roots) e is first made a multiple of 2 or 3, so the scaling
+// stays exact. Complex exponents are taken only on unscaled bases.
+bool wide_pow(Wide b, CValue x, bool cube_root, Wide& out) {
+  if (x.im != 0) {
+    if (b.e != 0) return false;
+    CValue v = expr_pow(CValue{b.re, b.im}, x);
+    out = wide(v.re, v.im);
+    return true;
+  }
+  double c = x.re;
+  if (is_zero(b) || !std::isfinite(b.re) || !std::isfinite(b.im) || !std::isfinite(c)) {
+    CValue v = expr_pow(narrow(b), x);
+    out = wide(v.re, v.im);
+    return true;
+  }
+  int q = std::fabs(c * 2) == std::trunc(std::fabs(c * 2)) ? 2 : std::fabs(c * 3) == std::trunc(std::fabs(c * 3)) ? 3 : 1;
+  if (c == std::trunc(c)) q = 1;
+  int r = ((b.e % q) + q) % q;
+  double mre = std::ldexp(b.re, r), mim = std::ldexp(b.im, r);
+  long long e = static_cast<long long>(b.e) - r;
+  // e is a multiple of q and c q a whole number: e c is exact.
+  double t = static_cast<double>(e / q) * (c * q);
+  if (std::fabs(t) > kWideExpCap) {
+    out = wide(t > 0 ? kInf : 0.0, 0);
+    return true;
+  }
+  double k = std::floor(t);
+  CValue m;
+  if (std::fabs(c) > 256) {
+    // Powers this high of the mantissa would leave the range themselves: through logarithms.
+    if (mim != 0) return false;
+    double l = c * std::log2(std::fabs(mre)) + (t - k);
+    double kl = std::floor(l);
+    if (std::fabs(k + kl) > kWideExpCap) {
+      out = wide(k + kl > 0 ? kInf : 0.0, 0);
+      return true;
+    }
+    bool negative = mre < 0 && c == std::trunc(c) && std::fmod(c, 2.0) != 0;
+    if (mre < 0 && c != std::trunc(c)) return false;
+    out = wide(negative ? -std::exp2(l - kl) : std::exp2(l - kl), 0, static_cast<long long>(k + kl));
+    return true;
+  }
+  if (cube_root && mim == 0 && mre >= 0) {
+    double root = std::cbrt(mre);
+    m = CValue{c > 0 ? root : 1 / root, 0};
+  } else {
+    m = expr_pow(CValue{mre, mim}, CValue{c, 0});
+  }
+  double f = t - k;
+  if (f != 0) m = CValue{m.re * std::exp2(f), m.im * std::exp2(f)};
+  out = wide(m.re, m.im, static_cast<long long>(k));
+  return true;
+}
+
+// Natural logarithm of a wide value: log of the mantissa plus e ln 2.
+Wide wide_log(Wide z) {
+  constexpr double kLn2 = 0.6931471805599453;
+  if (z.e == 0) {
+    CValue v = expr_log(CValue{z.re, z.im});
+    return wide(v.re, v.im);
+  }
+  CValue v = expr_log(CValue{z.re, z.im});
+  return wide(v.re + z.e * kLn2, v.im);
+}
+
+// A value and the size of the terms it was computed from, in the units of eval_with_error's
+// bound over the unit roundoff: what a difference of two sides is judged against.
+struct Sized {
+  Wide v;
+  Wide size;
+};
+
+struct WideEval {
+  const SlotEnv& env;
+  const SlotEnv* given;  // the inputs; other symbols are computed outputs
+
+  bool sym(const ExprTree& t, Sized& out) const {
+    const double* v = env.find(t);
+    if (v == nullptr) return false;
+    out.v = wide(*v, 0);
+    // A computed output carries its rounding, at least half the smallest subnormal: 2^-1023
+    // in units of the roundoff, so that an output stored subnormal is not judged beyond its bits.
+    bool exact = given == nullptr || given->find(t) != nullptr;
+    out.size = exact ? wide_abs(out.v) : wide(std::fmax(std::fabs(*v), 0x1p-1023), 0);
+    return true;
+  }
+
+  bool func(const ExprTree& t, Sized& out) const {
+    if (t.kids.empty()) return false;
+    const ExprTree& arg = t.kids[0];
+    if (t.func == ExprFunc::Log && arg.tag == ExprTag::Pow) {
+      Sized b, x;
+      if (!node(arg.kids[0], b) || !node(arg.kids[1], x)) return false;
+      CValue xc = narrow(x.v);
+      if (xc.im == 0 && b.v.im == 0 && b.v.re > 0) {
+        out.v = wide_mul(wide_log(b.v), wide(xc.re, 0));
+      } else {
+        Wide p;
+        if (!wide_pow(b.v, xc, false, p)) return false;
+        out.v = wide_log(p);
+      }
+      out.size = wide_add(wide_abs(out.v), wide(std::hypot(xc.re, xc.im) * wide_ratio(b.size, b.v), 0));
+      return true;
+    }
+    Sized a;
+    if (!node(arg, a)) return false;
+    double spread = 0;  // the argument's size passed through the function, as a factor
+    if (t.func == ExprFunc::Abs) {
+      out.v = wide_abs(a.v);
+      out.size = a.size;
+      return true;
+    }
+    if (t.func == ExprFunc::Log) {
+      out.v = wide_log(a.v);
+      spread = is_zero(a.v) ? kInf : wide_ratio(a.size, a.v);
+      out.size = wide_add(wide_abs(out.v), wide(spread, 0));
+      return true;
+    }
+    if (a.v.e < -1000 && a.v.im == 0) {
+      // An argument below the normal doubles would reach the function as 0 or with few bits;
+      // there these functions are x (or 1) to far more than double precision.
+      switch (t.func) {
+        case ExprFunc::Sin:
+        case ExprFunc::Tan:
+        case ExprFunc::Asin:
+        case ExprFunc::Atan:
+        case ExprFunc::Expm1:
+        case ExprFunc::Log1p:
+        case ExprFunc::Sinh:
+        case ExprFunc::Tanh:
+        case ExprFunc::LambertW:
+          out = a;
+          return true;
+        default: break;
+      }
+    }
+    CValue z = narrow(a.v), v;
+    if (t.func == ExprFunc::Exp && z.im == 0 && std::fabs(z.re) > 700 && std::fabs(z.re) < 1e6) {
+      // exp past the range as 2^k exp(r), r = x - k ln 2 with ln 2 in two parts (k ln2_hi exact).
+      constexpr double kLn2Hi = 0.6931471803691238, kLn2Lo = 1.9082149292705877e-10;
+      double k = std::nearbyint(z.re / 0.6931471805599453);
+      double m = std::exp((z.re - k * kLn2Hi) - k * kLn2Lo);
+      out.v = wide(m, 0, static_cast<long long>(k));
+      out.size = wide_add(wide_abs(out.v), wide_mul(wide_abs(out.v), a.size));
+      return true;
+    }
+    if (!apply_func(t.func, z, v, nullptr)) return false;
+    out.v = wide(v.re, v.im);
+    double av = modulus(v), ra = z.re;
+    switch (t.func) {
+      case ExprFunc::Exp: spread = av; break;
+      case ExprFunc::Expm1: spread = std::fmax(av + 1, std::exp(ra)); break;
+      case ExprFunc::Tan: spread = av * av + 1; break;
+      case ExprFunc::Atan: spread = 1 / (ra * ra + 1); break;
+      case ExprFunc::Asin:
+      case ExprFunc::Acos: spread = 1 / std::fmax(std::sqrt(std::fabs(1 - ra * ra)), kMinNormal); break;
+      case ExprFunc::Log1p: spread = 1 / std::fmax(std::fabs(ra + 1), kMinNormal); break;
+      case ExprFunc::Sinh:
+      case ExprFunc::Cosh: spread = std::cosh(ra); break;
+      case ExprFunc::LambertW:
+      case ExprFunc::LambertWm1: spread = 1 / std::fmax(std::fabs((v.re + 1) * std::exp(v.re)), kMinNormal); break;
+      default: spread = 1; break;
+    }
+    out.size = wide_add(wide_abs(out.v), wide_mul(a.size, wide(spread, 0)));
+    return true;
+  }
+
+  // Sums and products: values and sizes combine alike.
+  bool fold(const ExprTree& t, Sized acc, Wide (*op)(Wide, Wide), Sized& out) const {
+    for (const ExprTree& k : t.kids) {
+      Sized z;
+      if (!node(k, z)) return false;
+      acc.v = op(acc.v, z.v);
+      acc.size = op(acc.size, z.size);
+    }
+    out = acc;
+    return true;
+  }
+
+  bool node(const ExprTree& t, Sized& out) const {
+    switch (t.tag) {
+      case ExprTag::Num: out.v = wide(t.a, 0); out.size = wide_abs(out.v); return true;
+      case ExprTag::Rational: out.v = wide(t.a / t.b, 0); out.size = wide_abs(out.v); return true;
+      case ExprTag::Complex: out.v = wide(t.a, t.b); out.size = wide_abs(out.v); return true;
+      case ExprTag::Sym: return sym(t, out);
+      case ExprTag::Sum: return fold(t, Sized{}, wide_add, out);
+      case ExprTag::Product: return fold(t, Sized{wide(1, 0), wide(1, 0)}, wide_mul, out);
+      case ExprTag::Pow: {
+        const ExprTree& ex = t.kids[1];
+        bool cube_root = ex.tag == ExprTag::Rational && ex.b == 3 && (ex.a == 1 || ex.a == -1);
+        Sized b, x;
+        if (!node(t.kids[0], b) || !node(ex, x)) return false;
+        CValue xc = narrow(x.v);
+        if (!wide_pow(b.v, xc, cube_root, out.v)) return false;
+        // Relative size of the base times |x| is the relative size of the power.
+        double rel = is_zero(b.v) ? kInf : wide_ratio(b.size, b.v);
+        if (is_zero(b.v)) {
+          if (!wide_pow(b.size, CValue{std::fmax(xc.re, 0.0), 0}, false, out.size)) return false;
+        } else {
+          out.size = wide_mul(wide_abs(out.v), wide(std::fmax(1.0, std::hypot(xc.re, xc.im) * rel), 0));
+        }
+        return true;
+      }
+      case ExprTag::Func: return func(t, out);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+bool eval_formula_wide(const ExprTree& t, const SlotEnv& env, CValue& out) {
+  Sized s;
+  if (!WideEval{env, nullptr}.node(t, s)) return false;
+  out = narrow(s.v);
+  return true;
+}
+
+std::optional<double> wide_equation_term(const ExprTree& lhs, const ExprTree& rhs, const SlotEnv& env,
+                                         const SlotEnv& given) {
+  WideEval ev{env, &given};
+  Sized l, r;
+  if (!ev.node(lhs, l) || !ev.node(rhs, r)) return std::nullopt;
+  Wide diff = wide_add(l.v, wide(-r.v.re, -r.v.im, r.v.e));
+  Wide size = wide_add(l.size, r.size);
+  if (std::isnan(diff.re) || std::isnan(diff.im) || std::isnan(size.re) || !std::isfinite(size.re)) return std::nullopt;
+  if (is_zero(diff)) return 0.0;
+  if (is_zero(size)) return kInf;
+  return wide_ratio(diff, size);
+}
 
 namespace {
 

@@ -66,4 +66,14 @@ class SlotEnv {
 bool eval_formula(const ExprTree& tree, const SlotEnv& env, CValue& out);
 std::optional<double> log10_magnitude(const ExprTree& tree, const SlotEnv& env);
 
+// eval_formula with every intermediate value's binary exponent kept apart, for the formulas
+// whose squares or products left the double range on the way: the same value wherever they
+// do not. False where eval_formula fails or a complex power of a scaled value is asked.
+bool eval_formula_wide(const ExprTree& tree, const SlotEnv& env, CValue& out);
+// |lhs - rhs| over the size of the terms the sides were computed from (the outputs' rounding
+// included, the inputs in `given` exact), evaluated as eval_formula_wide does: a relative
+// judgement at every magnitude. Nothing where it cannot be evaluated or sized.
+std::optional<double> wide_equation_term(const ExprTree& lhs, const ExprTree& rhs, const SlotEnv& env,
+                                         const SlotEnv& given);
+
 }  // namespace qz

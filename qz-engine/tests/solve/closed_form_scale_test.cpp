@@ -3,6 +3,7 @@
 // outside the double range are refused by name.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <variant>
 
@@ -30,7 +31,16 @@ const char* const kPackage = R"PKG({
   {"key": "square", "name": "Square", "method": "y = x^2", "primary": "y",
    "inputs": [{"symbol": "x", "kind": "number", "meaning": "x", "type": "number"}],
    "outputs": [{"symbol": "y", "kind": "number", "meaning": "the square", "expr": {"^": [{"s": "x"}, {"n": 2}]}}],
-   "equations": [{"lhs": {"s": "y"}, "rhs": {"*": [{"s": "x"}, {"s": "x"}]}}]}
+   "equations": [{"lhs": {"s": "y"}, "rhs": {"*": [{"s": "x"}, {"s": "x"}]}}]},
+  {"key": "cube", "name": "Root of a cube", "method": "y = (x^3)^(1/3)", "primary": "y",
+   "inputs": [{"symbol": "x", "kind": "number", "meaning": "x", "type": "number"}],
+   "outputs": [{"symbol": "y", "kind": "number", "meaning": "y",
+                "expr": {"^": [{"*": [{"s": "x"}, {"s": "x"}, {"s": "x"}]}, {"q": [1, 3]}]}}],
+   "equations": [{"lhs": {"*": [{"s": "y"}, {"s": "y"}, {"s": "y"}]}, "rhs": {"*": [{"s": "x"}, {"s": "x"}, {"s": "x"}]}}]},
+  {"key": "lg", "name": "Logarithm of a square", "method": "y = log(x^2)", "primary": "y",
+   "inputs": [{"symbol": "x", "kind": "number", "meaning": "x", "type": "number"}],
+   "outputs": [{"symbol": "y", "kind": "number", "meaning": "y", "expr": {"f": "log", "a": [{"*": [{"s": "x"}, {"s": "x"}]}]}}],
+   "equations": [{"lhs": {"f": "exp", "a": [{"s": "y"}]}, "rhs": {"*": [{"s": "x"}, {"s": "x"}]}}]}
  ]})PKG";
 
 const Pack& pack() {
@@ -79,6 +89,38 @@ TEST(ClosedFormScale, RightAnswersOfAnyMagnitudePassAndWrongOnesFail) {
     Outcome o = run(c.key, c.inputs);
     EXPECT_EQ(o.outcome, c.outcome) << c.key << " " << c.inputs << ": " << o.message;
     EXPECT_NE(o.message.find(c.message_part), std::string::npos) << c.key << " " << c.inputs << ": " << o.message;
+  }
+}
+
+// Steps that leave the double range on the way to a result that fits (x^3 of 1e-150 is 0 in
+// doubles, log(x^2) of 1e-200 is log 0): the right value (mpmath, 50 digits), and the value
+// moved by 1e-7 withheld by the equations, which are then judged at the terms' own scale.
+TEST(ClosedFormScale, StepsPastTheRangeGiveTheRightValue) {
+  struct Case {
+    const char* key;
+    const char* inputs;
+    double y;
+  };
+  const Case cases[] = {
+      {"cube", R"({"x": 1e-150})", 1e-150},
+      {"cube", R"({"x": 2e120})", 2e120},
+      {"lg", R"({"x": 1e-200})", -921.0340371976183},
+      {"lg", R"({"x": 3e-170})", -780.6817070406394},
+      {"lg", R"({"x": 1e200})", 921.0340371976183},
+  };
+  for (const Case& c : cases) {
+    Outcome o = run(c.key, c.inputs);
+    ASSERT_EQ(o.outcome, "SOLVED") << c.key << " " << c.inputs << ": " << o.message;
+    EXPECT_LE(std::fabs(*o.value - c.y), 0x1p-51 * std::fabs(c.y)) << c.key << " " << c.inputs << ": " << *o.value;
+    for (double step : {1e-7, -1e-7}) {
+      Pack moved = pack();
+      for (Procedure& proc : moved.procedures)
+        if (proc.key == c.key) proc.outputs[0].expr = ExprTree::num(c.y * (1 + step));
+      Outcome m;
+      solve(m, moved, c.key, InputPairs{{"x", json_to_input(std::get<Json>(json_parse(c.inputs)).members()[0].second)}},
+            std::nullopt);
+      EXPECT_EQ(m.outcome, "INTERNAL_ERROR") << c.key << " " << c.inputs << " moved by " << step;
+    }
   }
 }
 

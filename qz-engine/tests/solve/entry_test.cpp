@@ -140,6 +140,34 @@ TEST(Solve, ClosedFormAnswerAndItsObject) {
   EXPECT_EQ(outcome_to_text(run(pack(), "hyp", R"({"a": 3, "b": 4})", "nothing_like_this")), outcome_to_text(o));
 }
 
+// Squares that leave the double range on the way to a hypotenuse that fits (3e-160 squared
+// keeps a few bits, 3e200 squared is infinite): the value to the last bits or so (mpmath at 50
+// digits), and the equation judges at every scale, so a value off by 1e-7 is withheld.
+TEST(Solve, ClosedFormStepsPastTheRange) {
+  struct Case {
+    const char* inputs;
+    double c;
+  };
+  const Case cases[] = {
+      {R"({"a": 3e-160, "b": 4e-160})", 5e-160},
+      {R"({"a": 1e-300, "b": 1e-300})", 1.414213562373095e-300},
+      {R"({"a": 3e200, "b": 4e200})", 4.9999999999999995e+200},
+      {R"({"a": 1e308, "b": 1e308})", 1.4142135623730951e+308},
+  };
+  for (const Case& c : cases) {
+    Outcome o = run("hyp", c.inputs);
+    ASSERT_EQ(o.outcome, "SOLVED") << c.inputs << ": " << o.message;
+    ASSERT_TRUE(o.value.has_value()) << c.inputs;
+    EXPECT_LE(std::fabs(*o.value - c.c), 0x1p-52 * c.c) << c.inputs << ": " << *o.value;
+    for (double step : {1e-7, -1e-7}) {
+      Pack moved = pack();
+      for (Procedure& proc : moved.procedures)
+        if (proc.key == "hyp") proc.outputs[0].expr = ExprTree::num(c.c * (1 + step));
+      EXPECT_EQ(run(moved, "hyp", c.inputs).outcome, "INTERNAL_ERROR") << c.inputs << " moved by " << step;
+    }
+  }
+}
+
 TEST(Solve, InputReadingOrder) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"q": 1})", "'q' is not an input of hyp. It takes: a (leg a), b (leg b)."},
@@ -641,7 +669,9 @@ TEST(Solve, MalformedRequestsNeverCrash) {
   Outcome o;
   solve(o, pack(), "hyp", pairs, std::nullopt);
   EXPECT_EQ(o.message, "'' is not an input of hyp. It takes: a (leg a), b (leg b).");
-  EXPECT_EQ(run("hyp", R"({"a": 1e308, "b": 1e308})").outcome, "INVALID_INPUT");
+  // Squares past the range with a hypotenuse that fits are answered; one that does not fit is refused.
+  EXPECT_EQ(run("hyp", R"({"a": 1e308, "b": 1e308})").outcome, "SOLVED");
+  EXPECT_EQ(run("hyp", R"({"a": 1.5e308, "b": 1.5e308})").outcome, "INVALID_INPUT");
 }
 
 }  // namespace
