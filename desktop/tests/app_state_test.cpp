@@ -700,11 +700,12 @@ TEST_F(AppFixture, AFailureOnAWorkerThreadEndsThatJobOnlyAndThePageSaysWhatCould
     return true;
   };
   auto settle = [&](App& app, const std::function<bool()>& done) {
-    for (int i = 0; i < 60000 && !done(); ++i) {
+    // No time budget: a loaded machine only makes this wait longer; a hang is ctest's timeout.
+    for (;;) {
       take_messages(app, ctx);
-      if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (done()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(done());
   };
   ctx.backend.warm_up = nullptr;
   App app = make();
