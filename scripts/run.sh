@@ -2,7 +2,7 @@
 # Sets up, builds and runs the program; arguments are passed on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --run
 # The same build folder and type as scripts/test.sh, so that each reuses the other's work.
 build=${BUILD_DIR:-build}
 bash scripts/check_build_dir.sh "$build" "bash scripts/run.sh"

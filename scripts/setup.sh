@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs; quick when all is present. Arguments name
-# further packages (the sanitizer run-times of scripts/fuzz.sh and scripts/sanitize.sh).
+# Installs the Debian packages the project needs; quick when all is present. With --run first,
+# only what building and running the program needs (scripts/run.sh); otherwise the test tools
+# as well. Further arguments name further packages (the sanitizer run-times of scripts/fuzz.sh
+# and scripts/sanitize.sh).
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang-14
+  build-essential cmake pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev libmpfr-dev libpcre2-dev libicu-dev
-  libimgui-dev libstb-dev libglfw3-dev libgl-dev libdbus-1-dev dbus-daemon
+  libimgui-dev libstb-dev libglfw3-dev libgl-dev libdbus-1-dev libgl1-mesa-dri
   librsvg2-dev libcairo2-dev libfontconfig-dev libpango1.0-dev
   fonts-dejavu-core fonts-dejavu-extra
-  strace
-  xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng libgl1-mesa-dri python3
 )
+if [ "${1:-}" = --run ]; then
+  shift
+else
+  # clang 14's check of every source, the window under Xvfb read back with OCR, the program
+  # run under strace, and the session bus of the theme test.
+  packages+=(clang-14 strace xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng dbus-daemon)
+fi
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

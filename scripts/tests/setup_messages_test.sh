@@ -81,6 +81,23 @@ run_setup allowed '[ "$1" = -n ] && shift; exec "$@"' 0
 expect_status allowed "$tmp/allowed.status" 0
 expect allowed "$tmp/apt.log" "apt-get -q install -y --no-install-recommends cmake"
 
+# The run command's set-up leaves out the test tools: with only xdotool and clang-14 missing,
+# it installs nothing, while the test command's names both.
+tools_bin=$tmp/tools-bin
+cp -r "$user_bin" "$tools_bin"
+stub "$tools_bin" dpkg-query 'case "${!#}" in xdotool|clang-14) exit 1 ;; esac; printf "install ok installed"'
+stub "$tools_bin" sudo '[ "$1" = -n ] && shift; exec "$@"'
+for mode in run test; do
+  rm -f "$tmp/apt.log"
+  flag=$([ $mode = run ] && echo --run || true)
+  PATH=$tools_bin:$PATH bash "$repo/scripts/setup.sh" $flag </dev/null >"$tmp/tools-$mode.out" 2>&1
+  echo $? >"$tmp/tools-$mode.status"
+  expect_status "tools-$mode" "$tmp/tools-$mode.status" 0
+done
+[ -e "$tmp/apt.log" ] || touch "$tmp/apt.log"
+expect tools-run "$tmp/tools-run.out" "!xdotool" "!clang-14"
+expect tools-test "$tmp/apt.log" "install -y --no-install-recommends clang-14 xdotool"
+
 # A build folder made by root, then the run and test commands as a user who cannot write it.
 # Run as root, the commands run as nobody; otherwise a file of the folder is made read-only.
 all_bin=$tmp/all-bin
