@@ -312,10 +312,12 @@ Pack build_native_table(std::string_view package) {
   Pack table = std::move(pack).value();
   table.native = dispatch_native;
   table.native_plain = take_plain_road;
+  table.closed_form_judge = judge_closed_form;
   // Only a row with a float road takes the plain road: the others would only decline it.
   for (Procedure& p : table.procedures) {
     size_t at = row_index().find(p.key);
     p.plain_road = at != KeyIndex::npos && native_rows()[at].road != nullptr ? static_cast<int>(at) : -1;
+    p.judged = !p.native && judges_closed_form(p.key);
   }
   return table;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "corvane/lib.hpp"
 #include "corvane/package.hpp"
 #include "qz/solve/entry.hpp"
 #include "qz/solve/json.hpp"
@@ -211,6 +212,86 @@ TEST(ClosedForm, TablesCoverEveryDocumentedQuestion) {
     }
   }
   EXPECT_EQ(documented_refusals, std::size(kClosedDocumentedRefusals));
+}
+
+// compound_interest's equation compares log(amount/principal) with n t log1p(r/n), the very
+// exponent its formula takes; the model judges the amount by the power form as well. A fault
+// in that exponent is planted in the package text: shifted by 1e-7 in the formula alone, or in
+// the formula and the equation alike (as a wrong exponent written in both would be).
+struct Compounding {
+  double principal, r, n, t;
+  double amount;  // principal (1 + r/n)^(n t), mpmath at 60 digits
+};
+
+const Compounding kCompounding[] = {
+    {1000, 0.05, 1, 2, 1102.5},
+    {2500, 0.07, 365, 30, 20411.314669453128},
+    {1000, 0.05, 1e9, 10, 1648.7212706795192},          // large n t
+    {1, 0.12, 1e12, 10, 3.3201169227363083},
+    {0.01, 0.05, 1e15, 20, 0.027182818284590453},
+    {1000, 1e-12, 1, 5, 1000.000000005},                // tiny r
+    {1, 1e-300, 1e6, 1e6, 1.0},
+    {1000, -0.999999, 1, 3, 1.000000000086267e-15},     // r near -n
+    {1000, 0.05, 12, 0, 1000.0},                        // t = 0
+    {1e-300, 1.0, 1, 1000, 10.715086071862673},         // an exponent of 693
+};
+
+qz::Outcome compound(const qz::Pack& table, const Compounding& c) {
+  qz::InputPairs pairs;
+  pairs.emplace_back("principal", number_input(c.principal));
+  pairs.emplace_back("r", number_input(c.r));
+  pairs.emplace_back("n", number_input(c.n));
+  pairs.emplace_back("t", number_input(c.t));
+  qz::Outcome out;
+  qz::solve(out, table, "compound_interest", pairs, std::nullopt);
+  return out;
+}
+
+std::string compounding_text(const Compounding& c) {
+  return "principal " + std::to_string(c.principal) + " r " + std::to_string(c.r) + " n " + std::to_string(c.n) +
+         " t " + std::to_string(c.t);
+}
+
+// The package text with compound_interest's exponent n t log1p(r/n) shifted by 1e-7 in its
+// formula, and in its equation too when `also_equation`.
+std::string shifted_exponent(bool also_equation) {
+  auto parsed = qz::json_parse(package_text());
+  qz::Json doc = std::get<qz::Json>(std::move(parsed));
+  auto shift = [](qz::Json& exponent) {
+    qz::Json sum = qz::Json::object();
+    sum.set("+", qz::Json::array({exponent, qz::Json::object({{"n", qz::Json::number(1e-7)}})}));
+    exponent = std::move(sum);
+  };
+  for (qz::Json& record : doc.find("procedures")->items()) {
+    if (record.find("key")->text() != "compound_interest") continue;
+    // principal * exp(n t log1p(r/n)): the exponential's argument
+    qz::Json& product = *record.find("outputs")->items().at(0).find("expr");
+    shift(product.find("*")->items().at(1).find("a")->items().at(0));
+    if (also_equation) shift(*record.find("equations")->items().at(0).find("rhs"));
+  }
+  return doc.dump();
+}
+
+TEST(ClosedForm, CompoundInterestIsJudgedByThePowerForm) {
+  for (const Compounding& c : kCompounding) {
+    const qz::Outcome out = compound(native_table(), c);
+    ASSERT_EQ(out.outcome, "SOLVED") << compounding_text(c) << ": " << out.message;
+    ASSERT_TRUE(out.value.has_value());
+    EXPECT_LE(std::fabs(*out.value - c.amount), 1e-13 * c.amount) << compounding_text(c) << ": " << *out.value;
+  }
+  for (bool also_equation : {false, true}) {
+    qz::Pack faulty = build_native_table(shifted_exponent(also_equation));
+    for (const Compounding& c : kCompounding) {
+      const qz::Outcome out = compound(faulty, c);
+      EXPECT_NE(out.outcome, "SOLVED") << compounding_text(c) << (also_equation ? ", equation shifted too" : "");
+    }
+    // The equation alone passes the shifted exponent: when it is shifted there too, and,
+    // for the formula alone, beside a large log(amount/principal).
+    faulty.closed_form_judge = nullptr;
+    EXPECT_EQ(compound(faulty, kCompounding[std::size(kCompounding) - 1]).outcome, "SOLVED");
+    if (also_equation)
+      for (const Compounding& c : kCompounding) EXPECT_EQ(compound(faulty, c).outcome, "SOLVED") << compounding_text(c);
+  }
 }
 
 }  // namespace

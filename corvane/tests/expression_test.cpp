@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -69,21 +70,32 @@ TEST(EvalExpressionText, IllFormedUtf8CannotBeRead) {
   }
 }
 
+// A fraction and a refusal exactly; a float within 1e-14 of the mathematics, relatively.
+bool agrees(const std::string& got, const std::string& expected) {
+  auto exact = [](const std::string& s) { return s.rfind("Fraction(", 0) == 0 || s.rfind("!", 0) == 0; };
+  if (exact(expected) || exact(got)) return got == expected;
+  const double g = std::strtod(got.c_str(), nullptr), e = std::strtod(expected.c_str(), nullptr);
+  return std::fabs(g - e) <= 1e-14 * std::fabs(e);
+}
+
 struct ExpressionCase {
   const char* text;
   std::optional<double> x;
   const char* expected;
+  const char* differs;  // the rule by which the language answers otherwise than sympy
 };
 
 const ExpressionCase kExpressionCases[] = {
 #include "expression_cases.inc"
 };
 
-TEST(EvalExpressionText, AgreesWithTheReferenceTable) {
+TEST(EvalExpressionText, AgreesWithTheMathematics) {
   for (const ExpressionCase& c : kExpressionCases) {
     PyResult r = c.x ? eval_expression_text(text(c.text), names_with_x(*c.x), text("x"))
                      : eval_expression_text(text(c.text), PyValue::none(), PyValue::none());
-    EXPECT_EQ(outcome_text(r), c.expected) << "text: " << c.text << (c.x ? " x: " + std::to_string(*c.x) : "");
+    EXPECT_PRED2(agrees, outcome_text(r), c.expected)
+        << "text: " << c.text << (c.x ? " x: " + std::to_string(*c.x) : "") << (c.differs ? "\n" : "")
+        << (c.differs ? c.differs : "");
   }
 }
 
@@ -184,15 +196,17 @@ struct FunctionTextCase {
   const char* text;
   double x;
   const char* expected;
+  const char* differs;
 };
 
 const FunctionTextCase kFunctionTextCases[] = {
 #include "function_text_cases.inc"
 };
 
-TEST(EvalFunctionText, AgreesWithTheReferenceTable) {
+TEST(EvalFunctionText, AgreesWithTheMathematics) {
   for (const FunctionTextCase& c : kFunctionTextCases) {
-    EXPECT_EQ(outcome_text(eval_function_text(text(c.text), num(c.x))), c.expected) << c.text << " at " << c.x;
+    EXPECT_PRED2(agrees, outcome_text(eval_function_text(text(c.text), num(c.x))), c.expected)
+        << c.text << " at " << c.x << (c.differs ? "\n" : "") << (c.differs ? c.differs : "");
   }
 }
 

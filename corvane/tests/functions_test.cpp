@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -45,6 +46,8 @@ ValueVec call_args(const NativeRow& row, const Named& given) {
   return args;
 }
 
+PyValue C(double re, double im) { return PyValue::complex(re, im); }
+
 struct ProcCase {
   const char* key;
   Named inputs;          // as the request gives them (the check sees only these)
@@ -52,8 +55,17 @@ struct ProcCase {
   const char* residual;  // repr of the check's residual; null for a refusal
 };
 
-// Float-only capabilities and the root finders, from reference arithmetic.
-const ProcCase kCases[] = {
+// The mathematics of a case: its outputs rounded to doubles and the check's residual at them.
+struct MathCase {
+  const char* key;
+  Named inputs;
+  const char* refusal;  // the capability's refusal, or null
+  Named outputs;
+  const char* residual;  // to three digits; null for a refusal
+  const char* differs;   // the rule by which the answer differs from the mathematics
+};
+
+const MathCase kCases[] = {
 #include "functions_cases.inc"
 };
 
@@ -162,6 +174,34 @@ const JudgedAnswer kJudged[] = {
 #include "functions_judged.inc"
 };
 
+// Each output within 1e-14 of the mathematics; the check, given the mathematics' outputs, finds
+// their residual to within 1e-15 + 1e-13 of it (right answers leave a few 1e-17, an answer
+// wrong by a relative 1e-13 misses by more); and the procedure's own answer passes or fails the
+// check as the mathematics' does.
+void expect_math_case(const MathCase& c) {
+  SCOPED_TRACE(describe(c.key, c.inputs) + (c.differs ? std::string("\n") + c.differs : ""));
+  const NativeRow* r = find_row(c.key);
+  ASSERT_NE(r, nullptr) << c.key;
+  PyResult out = r->proc(call_args(*r, c.inputs));
+  if (c.refusal) {
+    EXPECT_EQ(outcome_text(out), std::string("!Value:") + c.refusal);
+    return;
+  }
+  ASSERT_TRUE(out) << out.error().debug();
+  const std::string expected = value_repr(dict_from(c.outputs));
+  EXPECT_TRUE(reprs_agree(value_repr(*out), expected, 1e-14)) << value_repr(*out) << "\nthe mathematics: " << expected;
+  const double residual = std::strtod(c.residual, nullptr);
+  const std::string at_expected = residual_text_of(r->check(dict_from(c.inputs), dict_from(c.outputs)));
+  if (std::isnan(residual) || std::isinf(residual)) {
+    EXPECT_EQ(at_expected, c.residual);
+  } else {
+    EXPECT_LE(std::fabs(std::strtod(at_expected.c_str(), nullptr) - residual), 1e-15 + 1e-13 * residual)
+        << at_expected;
+  }
+  const double own = std::strtod(residual_text_of(r->check(dict_from(c.inputs), *out)).c_str(), nullptr);
+  EXPECT_EQ(own <= 1e-9, residual <= 1e-9) << own;
+}
+
 void expect_case(const ProcCase& c) {
   const NativeRow* r = find_row(c.key);
   ASSERT_NE(r, nullptr) << c.key;
@@ -208,8 +248,8 @@ TEST(FunctionRows, OneRowPerCapabilityWithItsInputsAndDefaults) {
   }
 }
 
-TEST(FunctionCapabilities, ProceduresAndChecksAgreeWithTheReferenceTable) {
-  for (const ProcCase& c : kCases) expect_case(c);
+TEST(FunctionCapabilities, ProceduresAndChecksAgreeWithTheMathematics) {
+  for (const MathCase& c : kCases) expect_math_case(c);
 }
 
 TEST(FunctionCapabilities, FormulasInX) {
@@ -217,7 +257,7 @@ TEST(FunctionCapabilities, FormulasInX) {
 }
 
 TEST(FunctionCapabilities, ChecksJudgeOtherAnswers) {
-  for (const JudgedAnswer& c : kJudged) expect_judged(find_row(c.key), c);
+  for (const JudgedAnswer& c : kJudged) expect_judged(find_row(c.key), c, 1e-14);
 }
 
 TEST(FunctionCapabilities, RootOrderRealFirstThenByRealPartAndImaginaryDescending) {

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "case_helpers.hpp"
 #include "corvane/lib.hpp"
 #include "corvane/native.hpp"
 #include "corvane/package.hpp"
@@ -37,7 +38,8 @@ struct Fixture {
   const char* key;
   Inputs inputs;
   std::vector<std::pair<const char*, const char*>> outputs;  // name, repr
-  const char* residual;                                      // repr
+  const char* residual;  // the check's residual at these outputs, to three digits
+  const char* differs;   // the rule by which the answer differs from the mathematics
 };
 
 const std::vector<Fixture>& fixtures() {
@@ -123,19 +125,48 @@ TEST(RatioExponentialCounting, RowsCoverTheElevenCapabilities) {
   EXPECT_EQ(rows.size(), keys.size());
 }
 
-TEST(RatioExponentialCounting, CasesGiveTheirOutputsAndResidualsBitForBit) {
+// The outputs, as repr texts, back into runtime values: a quoted text is a str.
+PyValue output_value(const std::string& repr) {
+  if (repr.size() >= 2 && repr.front() == '\'') return PyValue::str(repr.substr(1, repr.size() - 1 - 1));
+  return num(std::strtod(repr.c_str(), nullptr));
+}
+
+double residual_of(const PyResult& r) {
+  if (!r.ok()) return kNaN;
+  Res<double> d = value_to_f64(*r);
+  return d.ok() ? *d : kNaN;
+}
+
+// Each output within 1e-14 of the mathematics; the check, given the mathematics' outputs,
+// finds their residual to within 1e-15 + 1e-13 of it (the residuals of right answers are a
+// few 1e-17, an answer wrong by a relative 1e-13 misses by more); and the procedure's own
+// answer passes or fails the check as the mathematics' does.
+TEST(RatioExponentialCounting, CasesAgreeWithTheMathematics) {
   for (const Fixture& f : fixtures()) {
-    SCOPED_TRACE(describe(f.key, f.inputs));
+    SCOPED_TRACE(describe(f.key, f.inputs) + (f.differs ? std::string("\n") + f.differs : ""));
     Ran o = run(f.key, f.inputs);
     ASSERT_TRUE(o.result.ok()) << o.result.error().debug();
     ASSERT_TRUE(o.result->is(ValueKind::Dict));
     const DictEntries& got = o.result->entries();
     ASSERT_EQ(got.size(), f.outputs.size());
+    DictEntries expected_outputs;
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(value_str(got[i].first), f.outputs[i].first);
-      EXPECT_EQ(value_repr(got[i].second), f.outputs[i].second) << f.outputs[i].first;
+      EXPECT_TRUE(reprs_agree(value_repr(got[i].second), f.outputs[i].second, 1e-14))
+          << f.outputs[i].first << ": " << value_repr(got[i].second) << ", the mathematics " << f.outputs[i].second;
+      expected_outputs.emplace_back(PyValue::str(f.outputs[i].first), output_value(f.outputs[i].second));
     }
-    EXPECT_EQ(float_repr(o.residual), f.residual);
+    const double residual = std::strtod(f.residual, nullptr);
+    DictEntries in;
+    for (const auto& [name, v] : f.inputs) in.emplace_back(PyValue::str(name), v.value);
+    const double at_expected =
+        residual_of(row_of(f.key)->check(PyValue::dict(std::move(in)), PyValue::dict(std::move(expected_outputs))));
+    if (std::isnan(residual) || std::isinf(residual)) {
+      EXPECT_EQ(float_repr(at_expected), float_repr(residual));
+    } else {
+      EXPECT_LE(std::fabs(at_expected - residual), 1e-15 + 1e-13 * residual) << float_repr(at_expected);
+    }
+    EXPECT_EQ(o.residual <= 1e-9, residual <= 1e-9) << float_repr(o.residual);
   }
 }
 

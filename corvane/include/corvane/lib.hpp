@@ -18,6 +18,11 @@ const qz::Pack& native_table();
 // Throws std::runtime_error with "the bundled model data is valid: \"...\"" when it does not load.
 qz::Pack build_native_table(std::string_view package);
 
+// The closed forms the model also judges by its own mathematics (qz::ClosedFormJudge), and
+// the judge: the relative miss of the outputs, NaN when it cannot judge them.
+bool judges_closed_form(std::string_view key);
+double judge_closed_form(const qz::Procedure& proc, const qz::SymbolValues& values);
+
 // The hook: selects the capability, runs its procedure and its check.
 qz::NativeOutcome dispatch_native(const std::string& key, const qz::ArgMap& args);
 

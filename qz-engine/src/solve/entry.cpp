@@ -457,6 +457,10 @@ void solve_formulas(Outcome& o, const Pack& pack, const Procedure& proc, const S
       residual = kNaN;
     }
   }
+  if (proc.judged && pack.closed_form_judge != nullptr && !std::isnan(residual)) {
+    const double judged = pack.closed_form_judge(proc, with_outputs.to_map());
+    residual = std::isnan(judged) ? judged : std::fmax(residual, judged);
+  }
   fill_verified(o, proc, std::move(values), residual, std::move(si), pack);
 }
 

@@ -82,6 +82,9 @@ struct Procedure {
   // Set by the model library when its plain road (Pack::native_plain) can answer this one:
   // the library's own place for the record, so that the road need not look it up again.
   int plain_road = -1;
+  // Set by the model library for a closed form that it also judges by a road of its own
+  // (Pack::closed_form_judge).
+  bool judged = false;
 };
 
 struct QuantityKind {
@@ -230,6 +233,12 @@ struct PlainInputs {
 using NativePlainHook = bool (*)(const Procedure& proc, const PlainInputs& inputs, ValueList& values,
                                  double& residual);
 
+// A closed form's answer judged by the model's own mathematics, apart from the record's
+// equations (which are written from the same formula as the outputs, so a fault in that
+// formula passes them): the residual of the outputs among `values` (inputs in SI units and
+// outputs by symbol), NaN when it cannot judge them.
+using ClosedFormJudge = double (*)(const Procedure& proc, const SymbolValues& values);
+
 // Hashes texts so that a std::string map is searched with a string_view, no copy made.
 struct TextHash {
   using is_transparent = void;
@@ -249,6 +258,8 @@ struct Pack {
   NativeHook native;  // set once by the model library after loading; empty until then
   // Set with `native` by the model library, and cleared by whoever replaces `native`.
   NativePlainHook native_plain = nullptr;
+  // Set by the model library for the records it marks `judged`.
+  ClosedFormJudge closed_form_judge = nullptr;
   // Each procedure key's first position in `procedures`, filled by load_pack: a solve finds
   // its record without comparing the key against a hundred others.
   KeyIndex procedure_at;
