@@ -812,6 +812,7 @@ PyResult cmath_call(std::string_view name, const PyValue& arg) {
     case CFn::Acosh: return complex_value(complex_acosh(x, y));
     case CFn::Asinh: return complex_value(complex_asinh(x, y));
     case CFn::Atanh: return complex_value(complex_atanh(x, y));
+    // As math.atan2: CPython's cmath.phase raises OverflowError where the angle underflows.
     case CFn::Phase: return PyValue::flt(std::atan2(y, x));
     case CFn::Polar: {
       QZ_TRY(double r, complex_abs(x, y));

@@ -485,6 +485,8 @@ PyResult value_truediv(const PyValue& a, const PyValue& b) {
     q.canonicalize();
     double d = rational_to_double(q);
     if (std::isinf(d)) return PyError::overflow();
+    // A zero quotient keeps the sign the operands give it, as 0 / -3 does: 0 / -10**25 is -0.0.
+    if (d == 0.0 && (sgn(z->first) < 0) != (sgn(z->second) < 0)) d = -0.0;
     return PyValue::flt(d);
   }
   if (float_operand(a) && float_operand(b)) {

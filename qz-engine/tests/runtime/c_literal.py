@@ -1,4 +1,5 @@
-"""C string literals for the generated case tables."""
+"""C literals for the generated case tables."""
+import math
 
 
 def c_text(s):
@@ -12,3 +13,12 @@ def c_text(s):
         else:
             out.append("\\%03o" % b)
     return '"' + "".join(out) + '"'
+
+
+def c_double(d):
+    """A double as the tables write it: its repr, or kNaN, kInf, -kInf."""
+    if math.isnan(d):
+        return "kNaN"
+    if math.isinf(d):
+        return "kInf" if d > 0 else "-kInf"
+    return repr(d)

@@ -8,7 +8,7 @@ what CPython gives.  Run: python3 format_cases.py > format_cases.inc
 import math
 import sys
 
-from c_literal import c_text
+from c_literal import c_double, c_text
 
 INF = float("inf")
 NAN = float("nan")
@@ -32,14 +32,6 @@ CHAR_SPECS = ["c", ">3c", "^5c", "*<4c", "03c"]
 COMPLEXES = [complex(1, 2), complex(1, -2), complex(-1.5, 0.25), complex(0.0, -0.0), complex(-0.0, 1.0),
              complex(1e20, 1e-20), complex(0.0, INF)]
 COMPLEX_SPECS = [".1f", ".2e", "g", ".3g", "+.1f", "f", "e", ".0f", "+g", "", "10.1f", "E"]
-
-
-def c_double(d):
-    if math.isnan(d):
-        return "kNaN"
-    if math.isinf(d):
-        return "kInf" if d > 0 else "-kInf"
-    return repr(d)
 
 
 def c_value(v):
