@@ -150,8 +150,9 @@ def classify(row, res):
                 return "right", ""
         return "wrong-answer", "" if tried else "capability"
     if out in ("NEEDS_INPUT", "AMBIGUOUS"):
+        known = any(e["cap"] == cap for e in expect)
         if not placed:
-            return "right-form", ""
+            return "right-form", "empty" + ("" if known else " (other capability)")
         mine = [e for e in expect if e["cap"] == cap]
         if not mine:
             return "wrong-form", "capability"
@@ -159,7 +160,7 @@ def classify(row, res):
         for e in mine:
             w = inputs_match(placed, e["inputs"])
             if not w:
-                return "right-form", ""
+                return "right-form", "with values"
             if best is None or len(w) < len(best):
                 best = w
         return "wrong-form", "value:" + ",".join(best)
@@ -206,6 +207,8 @@ def main():
             transformed[c] += 1
         if d:
             details[(c, d.split(":")[0])] += 1
+        elif c == "right":
+            details[(c, "same capability" if res.get("capability") == row["cap"] else "another capability that reads it")] += 1
         classes.append({"id": row["id"], "class": c, "detail": d})
         if c != "right":
             e0 = row["expect"][0]
@@ -226,7 +229,11 @@ def main():
     lines.append("  " + "  ".join(f"{c} {transformed[c]}" for c in CLASSES))
     if details:
         lines.append("")
-        lines.append("Details: " + ", ".join(f"{c}/{d} {k}" for (c, d), k in sorted(details.items())))
+        lines.append("Details:")
+        for c in CLASSES:
+            parts = [f"{d} {k}" for (cc, d), k in sorted(details.items()) if cc == c]
+            if parts:
+                lines.append(f"  {c}: " + ", ".join(parts))
     lines.append("")
     lines.append("Per family:")
     lines.append(f"  {'family':14s} " + " ".join(f"{c:>12s}" for c in CLASSES))
@@ -259,7 +266,7 @@ def main():
     with open(os.path.join(a.outdir, f"classes-{a.name}.jsonl"), "w") as f:
         for x in classes:
             f.write(json.dumps(x) + "\n")
-    print("\n".join(lines[:12]))
+    print("\n".join(lines[:lines.index("Per family:")]))
 
 
 if __name__ == "__main__":

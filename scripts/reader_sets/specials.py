@@ -222,16 +222,13 @@ def rows(g, REG_):
             if len(syms) != len(req) or any(not isinstance(ins[s], F) for s in syms):
                 break
             if not any(ins[s] < 0 for s in syms):
-                s0 = rr.choice(syms)
-                v2 = dict(v)
-                if s0 in v2 and isinstance(v2[s0], F):
-                    v2[s0] = -v2[s0] if v2[s0] != 0 else F(-1)
-                    try:
-                        cap["oracle"](v2)
-                        v = v2
-                        ins = gen.intended_inputs(cap, v, {})
-                    except (Bad, ZeroDivisionError, ValueError, TypeError):
-                        pass
+                # prefer a sample that has a negative value, as the capability's own sampler makes them
+                for _ in range(40):
+                    v2 = g.sample(cap, rr)
+                    ins2 = gen.intended_inputs(cap, v2, {})
+                    if all(isinstance(ins2.get(s), F) for s in syms) and any(ins2[s] < 0 for s in syms):
+                        v, ins = v2, ins2
+                        break
             S = Style(rr, paren=j != 1, reorder=j >= 1)
             body = S.assigns([(s, S.n(ins[s])) for s in syms], last=", " if j == 2 else " and ")
             lead = name[0].lower() + name[1:]
