@@ -196,6 +196,7 @@ def main():
     details = Counter()
     fails = defaultdict(list)
     classes = []
+    placed_right = 0
     for row, res in zip(rows, results):
         if res.get("q") != row["q"]:
             sys.exit(f"results out of step at {row['id']}: {res.get('q')!r} != {row['q']!r}")
@@ -209,7 +210,10 @@ def main():
             details[(c, d.split(":")[0])] += 1
         elif c == "right":
             details[(c, "same capability" if res.get("capability") == row["cap"] else "another capability that reads it")] += 1
-        classes.append({"id": row["id"], "class": c, "detail": d})
+        classes.append({"id": row["id"], "class": c, "detail": d,
+                        "placed": len(res.get("inputs") or {}) if c == "right-form" else 0})
+        if c == "right-form":
+            placed_right += len(res.get("inputs") or {})
         if c != "right":
             e0 = row["expect"][0]
             line = (f"{row['id']}\t{row['family']}{'/' + row['note'] if row.get('note') else ''}\t{row['q']}\n"
@@ -224,6 +228,7 @@ def main():
     lines = [f"Question reader measured on {a.name}: {n} questions over {len(per_cap)} capabilities", ""]
     for c in CLASSES:
         lines.append(f"  {c:13s} {total[c]:6d}  {100.0 * total[c] / n:5.1f} %")
+    lines.append(f"  (right values kept in the right forms: {placed_right})")
     lines.append("")
     lines.append(f"Questions with a result-changing qualifier or a unit conflict ({sum(transformed.values())}):")
     lines.append("  " + "  ".join(f"{c} {transformed[c]}" for c in CLASSES))
@@ -245,7 +250,8 @@ def main():
     for cap in sorted(per_cap):
         lines.append(f"  {cap:36s} " + " ".join(f"{per_cap[cap][c]:12d}" for c in CLASSES))
     if a.baseline:
-        base = {json.loads(l)["id"]: json.loads(l)["class"] for l in open(a.baseline)}
+        base_rows = {json.loads(l)["id"]: json.loads(l) for l in open(a.baseline)}
+        base = {i: b["class"] for i, b in base_rows.items()}
         moves = Counter((base.get(x["id"]), x["class"]) for x in classes if base.get(x["id"]) != x["class"])
         lines.append("")
         lines.append(f"Changes against {a.baseline}:")
@@ -257,6 +263,10 @@ def main():
             for i in lost:
                 f.write(f"{i}\t{byid[i]['q']}\n")
         lines.append(f"  right answers lost: {len(lost)} (listed in lost-right-{a.name}.txt)")
+        fewer = [x["id"] for x in classes if base.get(x["id"]) == "right-form" and x["class"] == "right-form"
+                 and x["placed"] < base_rows[x["id"]].get("placed", 0)]
+        lines.append(f"  right forms that keep fewer right values: {len(fewer)}"
+                     + (f" (e.g. {', '.join(fewer[:5])})" if fewer else ""))
     text = "\n".join(lines) + "\n"
     with open(os.path.join(a.outdir, f"results-{a.name}.txt"), "w") as f:
         f.write(text)
