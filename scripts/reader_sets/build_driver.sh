@@ -13,5 +13,7 @@ for lib in "$build/corvane/libcorvane.a" "$build/qz-engine/libqz_engine.a"; do
 done
 g++ -std=c++20 -O2 -Wall -Wextra -I"$src/qz-engine/include" -I"$src/corvane/include" "$here/driver.cpp" \
   "$build/corvane/libcorvane.a" "$build/qz-engine/libqz_engine.a" \
-  $(pkg-config --libs gmpxx gmp libpcre2-8 icu-uc) -lmpfr -pthread -o "$out"
+  $(pkg-config --libs gmpxx gmp libpcre2-8 icu-uc) -lmpfr -pthread -o "$out.new.$$"
+# renamed into place, so that a run of the old driver goes on undisturbed
+mv -f "$out.new.$$" "$out"
 echo "$out"

@@ -11,11 +11,13 @@ build=${3:-$src/build}
 cd "$here"
 [ -f questions.jsonl ] || python3 gen.py --package "$src/corvane/data/package.json" --per 4
 drv=$(bash build_driver.sh "$src" "$build" "$here/driver-$name")
-python3 -c "import json,sys; [print(json.loads(l)['q']) for l in open('questions.jsonl')]" > "questions-$name.txt"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 -c "import json,sys; [print(json.loads(l)['q']) for l in open('questions.jsonl')]" > "$work/questions.txt"
 # three processes share the questions; each keeps the order of its part
-split -n l/3 -d "questions-$name.txt" "part-$name-"
-for p in part-$name-0?; do "$drv" < "$p" > "$p.out" & done
+split -n l/3 -d "$work/questions.txt" "$work/part-"
+for p in "$work"/part-0?; do "$drv" < "$p" > "$p.out" & done
 wait
-cat part-$name-0?.out > "answers-$name.jsonl"
-rm -f part-$name-0? part-$name-0?.out "questions-$name.txt"
+cat "$work"/part-0?.out > "$work/answers.jsonl"
+mv -f "$work/answers.jsonl" "answers-$name.jsonl"
 python3 score.py questions.jsonl "answers-$name.jsonl" "$name" ${BASELINE:+--baseline "$BASELINE"}
