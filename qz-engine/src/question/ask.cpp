@@ -328,7 +328,7 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   auto [start, end] = strip_fillers(tokens);
   const Tokens window = Tokens(tokens).subspan(start, end - start);
   // The readers read the question without what is said after it.
-  const Tokens tokens_read = Tokens(tokens).first(trailing_filler(tokens, start).value_or(tokens.size()));
+  const Tokens tokens_as_said = Tokens(tokens).first(trailing_filler(tokens, start).value_or(tokens.size()));
 
   std::vector<std::pair<const QuestionTemplate*, TemplateMatch>> held;
   auto scan = [&](const std::vector<QuestionTemplate>& templates,
@@ -350,13 +350,17 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   };
   if (std::any_of(held.begin(), held.end(), [&](const auto& h) { return verbatim(h.first); }))
     held.erase(std::remove_if(held.begin(), held.end(), [&](const auto& h) { return !verbatim(h.first); }), held.end());
-  if (!held.empty()) return documented_answer(pack, *index, tokens_read, held);
+  if (!held.empty()) return documented_answer(pack, *index, tokens_as_said, held);
 
   const std::vector<ScoredEntry> scored = score_entries(*index, content_words(window));
   if (scored.empty())
     return outcome_object("UNRECOGNIZED_FORMAT",
                           "No capability of this model matches these words. Search the capabilities or use one of "
                           "the documented examples.");
+
+  // The readers read "five percent" as they read "5 percent".
+  const std::optional<std::vector<Token>> spelt = read_number_words(tokens_as_said);
+  const Tokens tokens_read = spelt ? Tokens(*spelt) : tokens_as_said;
 
   std::vector<QuestionReading> readings;
   std::vector<std::string> formula_notes;

@@ -38,6 +38,9 @@ struct Token {
   // A number whose value something written beside it changes (a minus standing apart after a
   // term, a fraction bar, a multiple of pi), which no reader here reads whole.
   bool altered = false;
+  // A number written out in words ("five", "two hundred"), which may also name a place value
+  // ("the nearest ten") or a group: only a complete reading makes sure of it.
+  bool spelt = false;
 };
 
 using Tokens = std::span<const Token>;
@@ -320,6 +323,8 @@ struct QuestionFacts {
   enum class Foreign : uint8_t { Sign, Known, Distinctive };
   std::vector<std::string> capital_words;
   std::vector<std::pair<std::string, Foreign>> clause_words;
+  // The nouns that a number written in words counts ("fourteen candidates"), other than "one".
+  std::vector<size_t> counted;
 };
 
 QuestionFacts question_facts(Tokens tokens);
