@@ -140,6 +140,13 @@ void write_debug(const std::vector<QuestionReading>& readings) {
   std::cerr << text << std::flush;
 }
 
+AskResult answer_chosen(const Pack& pack, const QuestionReading& r, const std::vector<std::string>& alternatives) {
+  if (r.late_doubt.empty()) return answer_reading(pack, r, "reader", alternatives);
+  QuestionReading shown = r;
+  shown.doubt.insert(shown.doubt.end(), r.late_doubt.begin(), r.late_doubt.end());
+  return answer_reading(pack, shown, "reader", alternatives);
+}
+
 AskResult decide(const Pack& pack, const std::vector<QuestionReading>& readings, const std::vector<ScoredEntry>& scored,
                  const SearchIndex& index, const std::vector<std::string>& formula_notes) {
   if (readings.empty()) {
@@ -160,7 +167,7 @@ AskResult decide(const Pack& pack, const std::vector<QuestionReading>& readings,
     std::vector<std::string> keys;
     for (size_t i = 1; i < readings.size() && keys.size() < kMaxAlternatives; ++i)
       if (readings[i].capability != best.capability) keys.push_back(readings[i].capability);
-    return answer_reading(pack, best, "reader", keys);
+    return answer_chosen(pack, best, keys);
   }
   const QuestionReading& s = complete[0];
   std::vector<std::string> rivals;
@@ -177,7 +184,7 @@ AskResult decide(const Pack& pack, const std::vector<QuestionReading>& readings,
     return out;
   }
   if (best.capability == s.capability || kOtherCapabilityFactor * s.score > best.score)
-    return answer_reading(pack, s, "reader", {});
+    return answer_chosen(pack, s, {});
   AskResult out = answer_reading(pack, best, "reader", {s.capability});
   out.set("outcome", Json::string("AMBIGUOUS"));
   remove_member(out, "answer");
@@ -369,7 +376,7 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
     readings = std::move(f.readings);
     formula_notes = std::move(f.notes);
   }
-  const QuestionFacts facts = question_facts(tokens_read);
+  const QuestionFacts facts = question_facts(tokens_read, *index);
   const float threshold = kCandidateShare * scored[0].score;
   for (size_t i = 0; i < std::min(scored.size(), kMaxCandidates); ++i) {
     if (scored[i].score < threshold) break;

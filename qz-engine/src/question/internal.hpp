@@ -34,7 +34,5 @@ size_t list_depth(const Json& j);
 // number token, where it stands as a value and not before a noun it counts; nothing when the
 // question writes none.
 std::optional<std::vector<Token>> read_number_words(Tokens tokens);
-// The positions of the nouns that a number written in words counts, "one" aside.
-std::vector<size_t> counted_nouns(Tokens tokens);
 
 }  // namespace qz

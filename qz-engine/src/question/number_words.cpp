@@ -27,6 +27,7 @@ int word_value(std::string_view w) {
 
 // "seven", "twenty", "twenty-five"; -1 for any other word.
 int small_number(std::string_view w) {
+  if (w.size() < 3 || w.size() > 15 || std::string_view("zotfsen").find(w[0]) == std::string_view::npos) return -1;
   const size_t dash = w.find('-');
   if (dash == std::string_view::npos) return word_value(w);
   const int tens = word_value(w.substr(0, dash)), ones = word_value(w.substr(dash + 1));
@@ -118,29 +119,24 @@ std::optional<std::vector<Token>> read_number_words(Tokens tokens) {
       continue;
     }
     Token number = number_token(*spelt, tokens[i]);
-    if (counts_next(tokens, *spelt, number)) {
+    const bool counts = counts_next(tokens, *spelt, number);
+    if (counts && spelt->single_one) {
       i = spelt->end;
       continue;
     }
     if (!out) out.emplace();
     out->insert(out->end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied), tokens.begin() + static_cast<std::ptrdiff_t>(i));
-    out->push_back(std::move(number));
+    if (counts) {
+      // Kept as words; its last word marks the noun it counts.
+      out->insert(out->end(), tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.begin() + static_cast<std::ptrdiff_t>(spelt->end));
+      out->back().spelt = true;
+    } else {
+      out->push_back(std::move(number));
+    }
     i = copied = spelt->end;
   }
   if (out) out->insert(out->end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied), tokens.end());
   return out;
-}
-
-std::vector<size_t> counted_nouns(Tokens tokens) {
-  std::vector<size_t> nouns;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokenKind::Word) continue;
-    auto spelt = spelt_number(tokens, i);
-    if (!spelt) continue;
-    if (!spelt->single_one && counts_next(tokens, *spelt, number_token(*spelt, tokens[i]))) nouns.push_back(spelt->end);
-    i = spelt->end - 1;
-  }
-  return nouns;
 }
 
 }  // namespace qz

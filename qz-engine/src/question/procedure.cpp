@@ -28,6 +28,10 @@ const WordSet kOperationWords = {
 
 bool is_number_type(const std::string& t) { return t.empty() || t == "number" || t == "integer"; }
 
+bool ends_segment(const Token& t) {
+  return t.kind == TokenKind::Symbol && t.text.size() == 1 && std::string_view(",.?!;").find(t.text[0]) != std::string_view::npos;
+}
+
 bool written_in_capitals(const std::string& text) {
   if (char_count(text) < 2) return false;
   size_t i = 0;
@@ -698,64 +702,52 @@ class ProcedureReader {
         if (normalize_word(q) == w) ++said;
       if (said >= 2) twice = &w;
     }
-    if (twice) note(fill("the question says '{}' more than once, which this reader reads as once", {*twice}));
+    if (twice)
+      reading_.late_doubt.push_back(fill("the question says '{}' more than once, which this reader reads as once", {*twice}));
   }
 
-  // The words said after all that the reading used, past a comma or a sentence end ("..., doubled",
-  // "..., in thousands", ". Then halve it."): a word there that neither asks, nor fills, nor
-  // belongs to this capability may change the result, and nothing here reads it.
-  bool accounted(const std::string& raw) const {
-    if (is_asking_word(raw)) return true;
-    const std::string piece = normalize_word(raw);
-    if (char_count(piece) < 2 || is_stop_word(piece) || is_generic_data_noun(piece)) return true;
-    if (prof_->naming.count(piece) || prof_->capability.count(piece)) return true;
+  // Whether a word piece (normalised) is one of this capability's own words.
+  bool own_word(const std::string& piece) const {
     if (prof_->entry && entry_has_word(index_.entries, *prof_->entry, piece)) return true;
+    if (prof_->naming.count(piece) || prof_->capability.count(piece)) return true;
     for (const InputProfile& in : prof_->inputs)
       for (const std::vector<std::string>& choice : in.choices)
-        if (std::find(choice.begin(), choice.end(), raw) != choice.end()) return true;
-    // A word found in many capabilities' texts is a word of questions in general; one naming an
-    // operation is this capability's or none.
-    if (kOperationWords.count(piece)) return false;
-    auto weight = index_.idf.find(piece);
-    return weight != index_.idf.end() && weight->second < distinctive_;
+        for (const std::string& w : choice)
+          if (w == piece || normalize_word(w) == piece) return true;
+    return false;
   }
 
   // "From fourteen candidates, ...": a number in words that counts things this capability does
   // not speak of is a stated value no input took, and the numbers placed are no surer.
   void counts_unread() {
     for (size_t noun : facts_.counted) {
-      if (accounted(remove_char(tokens_[noun].lower, '\''))) continue;
+      const std::string piece = normalize_word(remove_char(tokens_[noun].lower, '\''));
+      if (is_stop_word(piece) || is_generic_data_noun(piece) || own_word(piece)) continue;
       for (const InputSpec& in : proc_.inputs)
         if (is_number_type(in.type) && placed_.count(in.symbol)) mark_unsure(in.symbol);
       return;
     }
   }
 
+  // The words said after all that the reading used, past a comma or a sentence end ("..., doubled",
+  // "..., in thousands", ". Then halve it."): a word there that neither asks, nor fills, nor
+  // belongs to this capability may change the result, and nothing here reads it.
   void unread_ending() {
-    auto ends_segment = [](const Token& t) {
-      return t.kind == TokenKind::Symbol && t.text.size() == 1 && std::string_view(",.?!;").find(t.text[0]) != std::string_view::npos;
-    };
+    if (facts_.loose.empty()) return;
     size_t from = read_until_;
     for (size_t k = from; k < tokens_.size(); ++k)
       if (used_[k] && !tokens_[k].altered) from = k + 1;
-    const size_t asking = facts_.clause.first;
-    if (asking < tokens_.size() && tokens_[asking].kind == TokenKind::Word && is_asking_word(tokens_[asking].lower))
-      from = std::max(from, asking + 1);
+    from = std::max(from, facts_.ending);
     // Words right after a value or in the asked phrase are read as theirs ("7.5 hours later").
     while (from < tokens_.size() && !ends_segment(tokens_[from])) ++from;
-    for (size_t k = from; k < tokens_.size(); ++k) {
-      const Token& t = tokens_[k];
-      if (t.kind != TokenKind::Word || used_[k]) continue;
-      bool read = true;
-      for (const std::string& raw : split_on(t.lower, '-'))
-        if (!raw.empty() && !accounted(remove_char(raw, '\''))) read = false;
-      if (read) continue;
+    for (const auto& [k, piece] : facts_.loose) {
+      if (k <= from || used_[k] || own_word(piece)) continue;
       size_t first = k, last = k + 1;
-      while (first > from && !ends_segment(tokens_[first - 1])) --first;
+      while (first > from + 1 && !ends_segment(tokens_[first - 1])) --first;
       while (last < tokens_.size() && !ends_segment(tokens_[last])) ++last;
       std::string said;
       for (size_t i = first; i < last; ++i) said += (i > first && tokens_[i].space_before ? " " : "") + tokens_[i].text;
-      note(fill("the words '{}' at the end are not read by this reader", {said}));
+      reading_.late_doubt.push_back(fill("the words '{}' at the end are not read by this reader", {said}));
       return;
     }
   }
@@ -814,7 +806,7 @@ class ProcedureReader {
 
 }  // namespace
 
-QuestionFacts question_facts(Tokens tokens) {
+QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
   QuestionFacts f;
   f.tokens = tokens;
   f.words = question_words(tokens);
@@ -830,7 +822,8 @@ QuestionFacts question_facts(Tokens tokens) {
       for (const std::string& piece : split_on(lower_text(w), '-')) f.phrase_pieces.insert(normalize_word(piece));
   }
   asked_topic(f, asked);
-  f.counted = counted_nouns(tokens);
+  for (size_t k = 0; k + 1 < tokens.size(); ++k)
+    if (tokens[k].kind == TokenKind::Word && tokens[k].spelt) f.counted.push_back(k + 1);
   f.numbers.resize(tokens.size());
   for (size_t k = 0; k < tokens.size(); ++k) {
     if (tokens[k].kind != TokenKind::Number) continue;
@@ -863,11 +856,31 @@ QuestionFacts question_facts(Tokens tokens) {
       f.clause_words.emplace_back(std::move(piece), known ? QuestionFacts::Foreign::Known : QuestionFacts::Foreign::Distinctive);
     }
   }
+  // The words a reading may leave after all it read: past the first comma or sentence end after
+  // the asking word. A word questions say in general (many capabilities' texts hold it) is read
+  // by every reading; one naming an operation only by a capability whose own word it is.
+  f.ending = start < tokens.size() && tokens[start].kind == TokenKind::Word && is_asking_word(tokens[start].lower) ? start + 1 : 0;
+  size_t boundary = f.ending;
+  while (boundary < tokens.size() && !ends_segment(tokens[boundary])) ++boundary;
+  const float distinctive = std::log(static_cast<float>(index.entries.size()) / 15.0f + 1.0f);
+  for (size_t k = boundary + 1; k < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Word) continue;
+    for (const std::string& raw : split_on(tokens[k].lower, '-')) {
+      if (raw.empty() || is_asking_word(raw)) continue;
+      std::string piece = normalize_word(remove_char(raw, '\''));
+      if (char_count(piece) < 2 || is_stop_word(piece) || is_generic_data_noun(piece)) continue;
+      if (!kOperationWords.count(piece)) {
+        auto weight = index.idf.find(piece);
+        if (weight != index.idf.end() && weight->second < distinctive) continue;
+      }
+      f.loose.emplace_back(k, std::move(piece));
+    }
+  }
   return f;
 }
 
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens) {
-  return read_procedure(pack, index, proc, question_facts(tokens));
+  return read_procedure(pack, index, proc, question_facts(tokens, index));
 }
 
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc,
