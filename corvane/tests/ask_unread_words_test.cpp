@@ -89,6 +89,11 @@ TEST(AskUnreadWords, AnEndingThatChangesTheResultIsNotReadPast) {
       {"A rectangle has width 6 and height 2. What is its perimeter?", R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})",
        16},
       {"How many degrees is an angle of 1.5 radians?", R"({"rad_to_deg": {"rad": 1.5}})", 85.94366926962348},
+      // closing words and a pronoun "one" change nothing
+      {"Find the perimeter of a rectangle with width 6 and height 2. Cheers.",
+       R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})", 16},
+      {"I'm stuck on this one. What is the perimeter of a rectangle with width 6 and height 2?",
+       R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})", 16},
   });
 }
 
@@ -130,6 +135,15 @@ TEST(AskUnreadWords, NumbersInWordsAndADecayReadAsMeant) {
       // "one leg", "two numbers": a number word before the noun it counts states no value
       {"A right triangle has a hypotenuse of 13 and one leg of 5. How long is the other leg?",
        R"({"right_triangle_leg_hypotenuse": {"c": 13, "a": 5}})", 12},
+      // "the nearest ten" names a place, not a number to round
+      {"Calculate 7/8 - 1/6. Round it to the nearest ten.", R"({"round_decimal_places": {}})", kNone},
+      {"From fourteen candidates, how many ways can we choose five?", R"({"counting_choices": {"n": 14, "k": 5}})", 2002},
+  });
+  expect_answered({
+      {"What is the perimeter of a rectangle with width six and height 2?", R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})",
+       16},
+      {"A line has slope five. What is the slope of a line perpendicular to it?",
+       R"({"perpendicular_lines_slope_product": {"m": 5}})", -0.2},
   });
 }
 

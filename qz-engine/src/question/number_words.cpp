@@ -87,14 +87,18 @@ std::optional<Spelt> spelt_number(Tokens tokens, size_t i) {
 bool percent_word(const Token& t) { return t.kind == TokenKind::Word && (t.lower == "percent" || t.lower == "percentage"); }
 
 // "two numbers", "one leg", "four books": a number word before the noun it counts is no stated
-// value; before a unit, "percent", a word that names nothing, or nothing at all, it is one.
-bool counts_next(Tokens tokens, const Spelt& spelt, const Token& number) {
-  if (spelt.end >= tokens.size()) return false;
-  const Token& next = tokens[spelt.end];
-  if (next.kind != TokenKind::Word || percent_word(next)) return false;
-  const Token probe[] = {number, next};
-  if (read_unit_after(probe, 0)) return false;
-  return spelt.single_one || !is_stop_word(next.lower);
+// value; before a unit, "percent", a word that names nothing, or nothing at all, it is one. "One"
+// alone is a pronoun as often ("this one.", "one of"): a value only before a unit or "percent",
+// or after "=".
+bool counts_next(Tokens tokens, size_t first, const Spelt& spelt, const Token& number) {
+  const bool next_word = spelt.end < tokens.size() && tokens[spelt.end].kind == TokenKind::Word;
+  if (next_word && percent_word(tokens[spelt.end])) return false;
+  if (next_word) {
+    const Token probe[] = {number, tokens[spelt.end]};
+    if (read_unit_after(probe, 0)) return false;
+  }
+  if (spelt.single_one) return first == 0 || (tokens[first - 1].text != "=" && tokens[first - 1].text != ":");
+  return next_word && !is_stop_word(tokens[spelt.end].lower);
 }
 
 Token number_token(const Spelt& spelt, const Token& first) {
@@ -119,7 +123,7 @@ std::optional<std::vector<Token>> read_number_words(Tokens tokens) {
       continue;
     }
     Token number = number_token(*spelt, tokens[i]);
-    const bool counts = counts_next(tokens, *spelt, number);
+    const bool counts = counts_next(tokens, i, *spelt, number);
     if (counts && spelt->single_one) {
       i = spelt->end;
       continue;
