@@ -140,6 +140,7 @@ void write_debug(const std::vector<QuestionReading>& readings) {
   std::cerr << text << std::flush;
 }
 
+// The chosen reading, with the doubts that took no part in choosing it.
 AskResult answer_chosen(const Pack& pack, const QuestionReading& r, const std::vector<std::string>& alternatives) {
   if (r.late_doubt.empty()) return answer_reading(pack, r, "reader", alternatives);
   QuestionReading shown = r;
