@@ -140,6 +140,14 @@ void write_debug(const std::vector<QuestionReading>& readings) {
   std::cerr << text << std::flush;
 }
 
+// The chosen reading, with the doubts that took no part in choosing it.
+AskResult answer_chosen(const Pack& pack, const QuestionReading& r, const std::vector<std::string>& alternatives) {
+  if (r.late_doubt.empty()) return answer_reading(pack, r, "reader", alternatives);
+  QuestionReading shown = r;
+  shown.doubt.insert(shown.doubt.end(), r.late_doubt.begin(), r.late_doubt.end());
+  return answer_reading(pack, shown, "reader", alternatives);
+}
+
 AskResult decide(const Pack& pack, const std::vector<QuestionReading>& readings, const std::vector<ScoredEntry>& scored,
                  const SearchIndex& index, const std::vector<std::string>& formula_notes) {
   if (readings.empty()) {
@@ -160,7 +168,7 @@ AskResult decide(const Pack& pack, const std::vector<QuestionReading>& readings,
     std::vector<std::string> keys;
     for (size_t i = 1; i < readings.size() && keys.size() < kMaxAlternatives; ++i)
       if (readings[i].capability != best.capability) keys.push_back(readings[i].capability);
-    return answer_reading(pack, best, "reader", keys);
+    return answer_chosen(pack, best, keys);
   }
   const QuestionReading& s = complete[0];
   std::vector<std::string> rivals;
@@ -177,7 +185,7 @@ AskResult decide(const Pack& pack, const std::vector<QuestionReading>& readings,
     return out;
   }
   if (best.capability == s.capability || kOtherCapabilityFactor * s.score > best.score)
-    return answer_reading(pack, s, "reader", {});
+    return answer_chosen(pack, s, {});
   AskResult out = answer_reading(pack, best, "reader", {s.capability});
   out.set("outcome", Json::string("AMBIGUOUS"));
   remove_member(out, "answer");
@@ -328,7 +336,7 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   auto [start, end] = strip_fillers(tokens);
   const Tokens window = Tokens(tokens).subspan(start, end - start);
   // The readers read the question without what is said after it.
-  const Tokens tokens_read = Tokens(tokens).first(trailing_filler(tokens, start).value_or(tokens.size()));
+  const Tokens tokens_as_said = Tokens(tokens).first(trailing_filler(tokens, start).value_or(tokens.size()));
 
   std::vector<std::pair<const QuestionTemplate*, TemplateMatch>> held;
   auto scan = [&](const std::vector<QuestionTemplate>& templates,
@@ -350,13 +358,17 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   };
   if (std::any_of(held.begin(), held.end(), [&](const auto& h) { return verbatim(h.first); }))
     held.erase(std::remove_if(held.begin(), held.end(), [&](const auto& h) { return !verbatim(h.first); }), held.end());
-  if (!held.empty()) return documented_answer(pack, *index, tokens_read, held);
+  if (!held.empty()) return documented_answer(pack, *index, tokens_as_said, held);
 
   const std::vector<ScoredEntry> scored = score_entries(*index, content_words(window));
   if (scored.empty())
     return outcome_object("UNRECOGNIZED_FORMAT",
                           "No capability of this model matches these words. Search the capabilities or use one of "
                           "the documented examples.");
+
+  // The readers read "five percent" as they read "5 percent".
+  const std::optional<std::vector<Token>> spelt = read_number_words(tokens_as_said);
+  const Tokens tokens_read = spelt ? Tokens(*spelt) : tokens_as_said;
 
   std::vector<QuestionReading> readings;
   std::vector<std::string> formula_notes;
@@ -365,7 +377,7 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
     readings = std::move(f.readings);
     formula_notes = std::move(f.notes);
   }
-  const QuestionFacts facts = question_facts(tokens_read);
+  const QuestionFacts facts = question_facts(tokens_read, *index);
   const float threshold = kCandidateShare * scored[0].score;
   for (size_t i = 0; i < std::min(scored.size(), kMaxCandidates); ++i) {
     if (scored[i].score < threshold) break;

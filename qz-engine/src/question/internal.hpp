@@ -30,4 +30,9 @@ bool dims_dimensionless(const Dims& d);
 // The number of array levels met along first elements: [1, 2] is 1, [[1], [2]] and [[]] are 2, [] is 1.
 size_t list_depth(const Json& j);
 
+// The tokens with each number written out in words ("five", "two hundred", "twenty-five") as one
+// number token, where it stands as a value and not before a noun it counts; nothing when the
+// question writes none.
+std::optional<std::vector<Token>> read_number_words(Tokens tokens);
+
 }  // namespace qz

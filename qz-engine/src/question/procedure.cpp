@@ -28,6 +28,10 @@ const WordSet kOperationWords = {
 
 bool is_number_type(const std::string& t) { return t.empty() || t == "number" || t == "integer"; }
 
+bool ends_segment(const Token& t) {
+  return t.kind == TokenKind::Symbol && t.text.size() == 1 && std::string_view(",.?!;").find(t.text[0]) != std::string_view::npos;
+}
+
 bool written_in_capitals(const std::string& text) {
   if (char_count(text) < 2) return false;
   size_t i = 0;
@@ -109,7 +113,9 @@ class ProcedureReader {
     place_numbers();
     place_choices();
     assemble();
+    counts_unread();
     asked_quantity();
+    unread_ending();
     // "a = 2" names the a of whatever formula the question writes ("[[a, b], [c, d]]", "ax + b"):
     // where the question speaks of things this capability does not, its own a may be another.
     if (foreign_)
@@ -469,6 +475,28 @@ class ProcedureReader {
     return InputValue::flt(t.value);
   }
 
+  // An input whose meaning says "negative for decay" takes a rate stated for something that
+  // decays below zero: the word, not the written sign, says which way it goes. Said only as one
+  // of two ("growth or decay"), the word tells nothing.
+  InputValue signed_as_said(const InputSpec& in, InputValue value) const {
+    if (!value.is_float() || !(value.as_float() > 0)) return value;
+    const std::string meaning = lower_text(in.meaning);
+    const size_t at = meaning.find("negative for ");
+    if (at == std::string::npos) return value;
+    size_t end = at + 13;
+    while (end < meaning.size() && std::isalpha(static_cast<unsigned char>(meaning[end]))) ++end;
+    const std::string_view word = std::string_view(meaning).substr(at + 13, end - at - 13);
+    if (word.empty()) return value;
+    const std::vector<std::string>& words = facts_.words;
+    bool said = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (words[i].compare(0, word.size(), word) != 0) continue;
+      if ((i > 0 && words[i - 1] == "or") || (i + 1 < words.size() && words[i + 1] == "or")) return value;
+      said = true;
+    }
+    return said ? InputValue::flt(-value.as_float()) : value;
+  }
+
   void place_numbers() {
     std::vector<FreeNumber> numbers;
     for (size_t k = 0; k < tokens_.size(); ++k) {
@@ -517,9 +545,12 @@ class ProcedureReader {
       }
       // A stated value left over may be the one this input was meant to take; a word such as
       // "number" fits every input alike.
-      if (f.formula || open_rows > 0 || reading_.unread > 0 || !specific_context(f, in) || !angle_fits(f.pos, in))
+      if (f.formula || open_rows > 0 || reading_.unread > 0 || !specific_context(f, in) || !angle_fits(f.pos, in) ||
+          tokens_[f.pos].spelt)
         unsure_.insert(in.symbol);
-      place(in.symbol, number_value(f, in));
+      const size_t span = f.percent ? 1 : f.unit ? f.unit->tokens : 0;
+      read_until_ = std::max(read_until_, f.pos + span + 1);
+      place(in.symbol, signed_as_said(in, number_value(f, in)));
     }
     reading_.unread += open_rows;
   }
@@ -654,6 +685,73 @@ class ProcedureReader {
       }
   }
 
+  // The word that tells the asked result from what is given ("perpendicular" of the slope of a
+  // perpendicular line), said twice, may ask for the result of a result ("a line perpendicular
+  // to its perpendicular"), which one reading by this capability does not give.
+  void telling_word_twice(const OutputSpec& out) {
+    const std::string* twice = nullptr;
+    for (const std::string& w : words_of(out).meaning) {
+      if (char_count(w) < 3 || is_generic_data_noun(w) || (twice && *twice < w)) continue;
+      auto weight = index_.idf.find(w);
+      if (weight == index_.idf.end() || weight->second < distinctive_) continue;
+      if (std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) { return words_of(in).words.count(w) != 0; }))
+        continue;
+      if (!question_set_.count(w)) continue;
+      size_t said = 0;
+      for (const std::string& q : facts_.words)
+        if (normalize_word(q) == w) ++said;
+      if (said >= 2) twice = &w;
+    }
+    if (twice)
+      reading_.late_doubt.push_back(fill("the question says '{}' more than once, which this reader reads as once", {*twice}));
+  }
+
+  // Whether a word piece (normalised) is one of this capability's own words.
+  bool own_word(const std::string& piece) const {
+    if (prof_->entry && entry_has_word(index_.entries, *prof_->entry, piece)) return true;
+    if (prof_->naming.count(piece) || prof_->capability.count(piece)) return true;
+    for (const InputProfile& in : prof_->inputs)
+      for (const std::vector<std::string>& choice : in.choices)
+        for (const std::string& w : choice)
+          if (w == piece || normalize_word(w) == piece) return true;
+    return false;
+  }
+
+  // "From fourteen candidates, ...": a number in words that counts things this capability does
+  // not speak of is a stated value no input took, and the numbers placed are no surer.
+  void counts_unread() {
+    for (size_t noun : facts_.counted) {
+      const std::string piece = normalize_word(remove_char(tokens_[noun].lower, '\''));
+      if (is_stop_word(piece) || is_generic_data_noun(piece) || own_word(piece)) continue;
+      for (const InputSpec& in : proc_.inputs)
+        if (is_number_type(in.type) && placed_.count(in.symbol)) mark_unsure(in.symbol);
+      return;
+    }
+  }
+
+  // The words said after all that the reading used, past a comma or a sentence end ("..., doubled",
+  // "..., in thousands", ". Then halve it."): a word there that neither asks, nor fills, nor
+  // belongs to this capability may change the result, and nothing here reads it.
+  void unread_ending() {
+    if (facts_.loose.empty()) return;
+    size_t from = read_until_;
+    for (size_t k = from; k < tokens_.size(); ++k)
+      if (used_[k] && !tokens_[k].altered) from = k + 1;
+    from = std::max(from, facts_.ending);
+    // Words right after a value or in the asked phrase are read as theirs ("7.5 hours later").
+    while (from < tokens_.size() && !ends_segment(tokens_[from])) ++from;
+    for (const auto& [k, piece] : facts_.loose) {
+      if (k <= from || used_[k] || own_word(piece)) continue;
+      size_t first = k, last = k + 1;
+      while (first > from + 1 && !ends_segment(tokens_[first - 1])) --first;
+      while (last < tokens_.size() && !ends_segment(tokens_[last])) ++last;
+      std::string said;
+      for (size_t i = first; i < last; ++i) said += (i > first && tokens_[i].space_before ? " " : "") + tokens_[i].text;
+      reading_.late_doubt.push_back(fill("the words '{}' at the end are not read by this reader", {said}));
+      return;
+    }
+  }
+
   void asked_quantity() {
     reading_.target = pick_asked_output(proc_, *prof_, facts_);
     const OutputSpec* target = target_output();
@@ -661,6 +759,7 @@ class ProcedureReader {
       note("the question does not name a result this capability gives");
     } else if (target) {
       unsaid_qualifier(*target);
+      telling_word_twice(*target);
     }
     if (prof_->entry) foreign_word(*prof_->entry);
     sibling_words();
@@ -698,6 +797,7 @@ class ProcedureReader {
   WordSet placed_set_;
   WordSet unsure_;
   std::vector<std::string> letters_;  // inputs set by an assignment to a one-letter symbol
+  size_t read_until_ = 0;  // past the last free number placed, with its unit
   bool result_stated_ = false;
   bool foreign_ = false;
   float distinctive_ = 0.0f;
@@ -706,7 +806,7 @@ class ProcedureReader {
 
 }  // namespace
 
-QuestionFacts question_facts(Tokens tokens) {
+QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
   QuestionFacts f;
   f.tokens = tokens;
   f.words = question_words(tokens);
@@ -722,6 +822,8 @@ QuestionFacts question_facts(Tokens tokens) {
       for (const std::string& piece : split_on(lower_text(w), '-')) f.phrase_pieces.insert(normalize_word(piece));
   }
   asked_topic(f, asked);
+  for (size_t k = 0; k + 1 < tokens.size(); ++k)
+    if (tokens[k].kind == TokenKind::Word && tokens[k].spelt) f.counted.push_back(k + 1);
   f.numbers.resize(tokens.size());
   for (size_t k = 0; k < tokens.size(); ++k) {
     if (tokens[k].kind != TokenKind::Number) continue;
@@ -754,11 +856,31 @@ QuestionFacts question_facts(Tokens tokens) {
       f.clause_words.emplace_back(std::move(piece), known ? QuestionFacts::Foreign::Known : QuestionFacts::Foreign::Distinctive);
     }
   }
+  // The words a reading may leave after all it read: past the first comma or sentence end after
+  // the asking word. A word questions say in general (many capabilities' texts hold it) is read
+  // by every reading; one naming an operation only by a capability whose own word it is.
+  f.ending = start < tokens.size() && tokens[start].kind == TokenKind::Word && is_asking_word(tokens[start].lower) ? start + 1 : 0;
+  size_t boundary = f.ending;
+  while (boundary < tokens.size() && !ends_segment(tokens[boundary])) ++boundary;
+  const float distinctive = std::log(static_cast<float>(index.entries.size()) / 15.0f + 1.0f);
+  for (size_t k = boundary + 1; k < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Word) continue;
+    for (const std::string& raw : split_on(tokens[k].lower, '-')) {
+      if (raw.empty() || is_asking_word(raw)) continue;
+      std::string piece = normalize_word(remove_char(raw, '\''));
+      if (char_count(piece) < 2 || is_stop_word(piece) || is_generic_data_noun(piece)) continue;
+      if (!kOperationWords.count(piece)) {
+        auto weight = index.idf.find(piece);
+        if (weight != index.idf.end() && weight->second < distinctive) continue;
+      }
+      f.loose.emplace_back(k, std::move(piece));
+    }
+  }
   return f;
 }
 
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens) {
-  return read_procedure(pack, index, proc, question_facts(tokens));
+  return read_procedure(pack, index, proc, question_facts(tokens, index));
 }
 
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc,

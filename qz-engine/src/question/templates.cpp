@@ -284,7 +284,10 @@ std::optional<size_t> trailing_filler(Tokens tokens, size_t start) {
       {"please"},           {"thanks"},           {"thank", "you"},           {"show", "your", "working"},
       {"show", "your", "work"}, {"show", "all", "working"}, {"show", "all", "your", "working"},
       {"show", "all", "your", "work"}, {"show", "the", "working"}, {"show", "working"},
-      {"show", "your", "steps"}, {"show", "the", "steps"}, {"show", "all", "steps"}};
+      {"show", "your", "steps"}, {"show", "the", "steps"}, {"show", "all", "steps"}, {"cheers"},
+      {"thanks", "in", "advance"}, {"thank", "you", "in", "advance"}, {"explain", "briefly"},
+      {"explain", "your", "answer"}, {"explain", "your", "reasoning"}, {"explain", "your", "steps"},
+      {"step", "by", "step"}};
   std::optional<size_t> cut;
   size_t end = tokens.size();
   while (true) {

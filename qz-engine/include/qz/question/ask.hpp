@@ -38,6 +38,10 @@ struct Token {
   // A number whose value something written beside it changes (a minus standing apart after a
   // term, a fraction bar, a multiple of pi), which no reader here reads whole.
   bool altered = false;
+  // A number written out in words ("five", "two hundred"), which may also name a place value
+  // ("the nearest ten"): only a complete reading makes sure of it. On a word, the last word of a
+  // number that counts the noun after it ("fourteen candidates").
+  bool spelt = false;
 };
 
 using Tokens = std::span<const Token>;
@@ -289,6 +293,9 @@ struct QuestionReading {
   // Inputs whose value only this reading's whole makes sure of (a number from inside a formula,
   // one placed while other stated values found no input): an incomplete reading offers them empty.
   std::vector<std::string> unsure;
+  // Doubts that tell this capability from no other (words said after all it read): they leave
+  // this reading incomplete once it is the one chosen, and take no part in the choosing.
+  std::vector<std::string> late_doubt;
 
   bool complete() const { return needs.empty() && unread == 0 && doubt.empty(); }
 };
@@ -320,9 +327,15 @@ struct QuestionFacts {
   enum class Foreign : uint8_t { Sign, Known, Distinctive };
   std::vector<std::string> capital_words;
   std::vector<std::pair<std::string, Foreign>> clause_words;
+  // The nouns that a number written in words counts ("fourteen candidates"), other than "one".
+  std::vector<size_t> counted;
+  // Where the words after the asked phrase may begin, and the word pieces past its first comma or
+  // sentence end that no question in general accounts for, with their tokens.
+  size_t ending = 0;
+  std::vector<std::pair<size_t, std::string>> loose;
 };
 
-QuestionFacts question_facts(Tokens tokens);
+QuestionFacts question_facts(Tokens tokens, const SearchIndex& index);
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc, Tokens tokens);
 QuestionReading read_procedure(const Pack& pack, const SearchIndex& index, const Procedure& proc,
                                const QuestionFacts& facts);

@@ -1,0 +1,151 @@
+// Words of a question that change what it asks: the reader reads them, or its reading stays
+// incomplete. A qualifier said after the question, a relation said of its own result, a number
+// written in words, a rate that decays: none may end in a confident answer to another question,
+// nor in a form that holds a value the question does not mean.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "corvane/lib.hpp"
+#include "qz/question/ask.hpp"
+
+namespace corvane {
+namespace {
+
+using qz::Json;
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+struct Said {
+  const char* question;
+  // capability -> every input the question gives it, worked by hand; an offered capability that
+  // is not listed must come with an empty form
+  const char* inputs;
+  // the answer worked by hand, or kNone where no capability of this model gives it
+  double answer;
+};
+
+Json parse(const char* text) {
+  auto j = qz::json_parse(text);
+  EXPECT_TRUE(std::holds_alternative<Json>(j)) << text;
+  return std::holds_alternative<Json>(j) ? std::get<Json>(j) : Json::object();
+}
+
+double number(const Json& j) { return j.is_number() ? std::stod(j.dump()) : kNone; }
+
+// Empty when the answer is right or the form it offers holds only meant values; else what is wrong.
+std::string fault(const Said& c) {
+  const Json got = qz::ask_question(native_table(), c.question);
+  const Json meant = parse(c.inputs);
+  const Json* cap = got.find("capability");
+  const Json* want = cap->is_string() ? meant.find(cap->text()) : nullptr;
+  std::string wrong;
+  for (const auto& [name, value] : got.find("inputs")->members()) {
+    const Json* w = want ? want->find(name) : nullptr;
+    if (!w || !qz::values_equivalent(value, *w, false)) wrong += cap->text() + "." + name + " = " + value.dump() + " ";
+  }
+  if (got.find("outcome")->text() != "SOLVED") return wrong;
+  if (std::isnan(c.answer)) return "answered " + got.find("answer")->find("value")->dump() + " " + wrong;
+  const double value = number(*got.find("answer")->find("value"));
+  if (!(std::fabs(value - c.answer) <= 1e-9 * std::fabs(c.answer))) wrong += "answered " + std::to_string(value);
+  return wrong;
+}
+
+void expect_read_or_incomplete(const std::vector<Said>& cases) {
+  for (const Said& c : cases) EXPECT_EQ(fault(c), "") << c.question;
+}
+
+void expect_answered(const std::vector<Said>& cases) {
+  for (const Said& c : cases) {
+    const Json got = qz::ask_question(native_table(), c.question);
+    EXPECT_EQ(got.find("outcome")->text(), "SOLVED") << c.question << "\n" << got.find("message")->text();
+    EXPECT_EQ(fault(c), "") << c.question;
+  }
+}
+
+TEST(AskUnreadWords, AnEndingThatChangesTheResultIsNotReadPast) {
+  expect_read_or_incomplete({
+      {"What is the perimeter of a rectangle with width 6 and height 2, doubled?",
+       R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})", kNone},
+      {"How many degrees is an angle of 1.5 radians, halved?", R"({"rad_to_deg": {"rad": 1.5}})", kNone},
+      {"Find the perimeter of a rectangle of width 3 and height 5, in thousands.",
+       R"({"perimeter_of_rectangle": {"w": 3, "h": 5}})", kNone},
+      {"A rectangle has width 6 and height 2. What is its perimeter, tripled?",
+       R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})", kNone},
+      {"What is the perimeter of a rectangle with width 6 and height 2? Then halve it.",
+       R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})", kNone},
+      {"How many degrees is an angle of 0.5 radians, in minutes?", R"({"rad_to_deg": {"rad": 0.5}})", kNone},
+      {"What is the perimeter of a rectangle with width 6 and height 2, squared?",
+       R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})", kNone},
+  });
+  // Words after the values that the reading accounts for leave it complete.
+  expect_answered({
+      {"What is the perimeter of a rectangle with width 6 and height 2?", R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})",
+       16},
+      {"A rectangle has width 6 and height 2. What is its perimeter?", R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})",
+       16},
+      {"How many degrees is an angle of 1.5 radians?", R"({"rad_to_deg": {"rad": 1.5}})", 85.94366926962348},
+      // closing words and a pronoun "one" change nothing
+      {"Find the perimeter of a rectangle with width 6 and height 2. Cheers.",
+       R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})", 16},
+      {"I'm stuck on this one. What is the perimeter of a rectangle with width 6 and height 2?",
+       R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})", 16},
+  });
+}
+
+TEST(AskUnreadWords, ARelationSaidOfItsOwnResultIsNotReadOnce) {
+  // perpendicular to a perpendicular is parallel: the slope itself
+  expect_read_or_incomplete({
+      {"A line has slope 5. What is the slope of a line perpendicular to its perpendicular?",
+       R"({"perpendicular_lines_slope_product": {"m": 5}})", 5},
+      {"A line has slope 4. What is the slope of its perpendicular's perpendicular?",
+       R"({"perpendicular_lines_slope_product": {"m": 4}})", 4},
+      {"Line A has slope 2. Line B is perpendicular to it. What is the slope of a line perpendicular to line B?",
+       R"({"perpendicular_lines_slope_product": {"m": 2}})", 2},
+      {"A line has slope -3. Find the slope of a line perpendicular to the line perpendicular to it.",
+       R"({"perpendicular_lines_slope_product": {"m": -3}})", -3},
+  });
+}
+
+TEST(AskUnreadWords, NumbersInWordsAndADecayReadAsMeant) {
+  expect_read_or_incomplete({
+      {"A quantity of 200 decays continuously at a rate of five percent per hour. Find the amount after 8 hours.",
+       R"({"continuous_growth": {"n0": 200, "k": -0.05, "t": 8}})", 134.06400920712788},
+      {"A quantity of two hundred decays continuously at a rate of 5% per hour. Find the amount after 8 hours.",
+       R"({"continuous_growth": {"n0": 200, "k": -0.05, "t": 8}})", 134.06400920712788},
+      {"How many ways are there to choose 3 books from ten?", R"({"counting_choices": {"n": 10, "k": 3}})", 120},
+      {"in how many ways can a committee of four be chosen from 12 people?", R"({"counting_choices": {"n": 12, "k": 4}})",
+       495},
+      {"If log base ten of x equals 4, what is x?",
+       R"({"logarithmic_equation": {"b": 10, "c": 4}, "log_equation_linear_argument": {"b": 10, "c": 1, "d": 0, "k": 4}})",
+       10000},
+      {"A population of 1200 decays continuously at 4% per year. What is it after 6 years?",
+       R"({"continuous_growth": {"n0": 1200, "k": -0.04, "t": 6}})", 943.9534332798641},
+      {"A quantity of 300 is decaying continuously at a rate of twelve percent per day. Find the amount after 2 days.",
+       R"({"continuous_growth": {"n0": 300, "k": -0.12, "t": 2}})", 235.98835831996602},
+      {"In how many ways can a team of six be picked from twenty players?", R"({"counting_choices": {"n": 20, "k": 6}})",
+       38760},
+      {"log base two of x equals five; find x",
+       R"({"logarithmic_equation": {"b": 2, "c": 5}, "log_equation_linear_argument": {"b": 2, "c": 1, "d": 0, "k": 5}})",
+       32},
+      // "one leg", "two numbers": a number word before the noun it counts states no value
+      {"A right triangle has a hypotenuse of 13 and one leg of 5. How long is the other leg?",
+       R"({"right_triangle_leg_hypotenuse": {"c": 13, "a": 5}})", 12},
+      // "the nearest ten" names a place, not a number to round
+      {"Calculate 7/8 - 1/6. Round it to the nearest ten.", R"({"round_decimal_places": {}})", kNone},
+      {"From fourteen candidates, how many ways can we choose five?", R"({"counting_choices": {"n": 14, "k": 5}})", 2002},
+  });
+  expect_answered({
+      {"What is the perimeter of a rectangle with width six and height 2?", R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})",
+       16},
+      {"A line has slope five. What is the slope of a line perpendicular to it?",
+       R"({"perpendicular_lines_slope_product": {"m": 5}})", -0.2},
+  });
+}
+
+}  // namespace
+}  // namespace corvane

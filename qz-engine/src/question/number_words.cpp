@@ -1,0 +1,146 @@
+// Numbers written out in words ("five percent", "from ten", "two hundred"), read for the
+// readers as the numbers they are.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "internal.hpp"
+
+namespace qz {
+
+namespace {
+
+constexpr std::array<std::string_view, 20> kOnes = {
+    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
+    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
+    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
+constexpr std::array<std::string_view, 8> kTens = {"twenty", "thirty", "forty", "fifty",
+                                                   "sixty",  "seventy", "eighty", "ninety"};
+
+int word_value(std::string_view w) {
+  for (size_t i = 0; i < kOnes.size(); ++i)
+    if (w == kOnes[i]) return static_cast<int>(i);
+  for (size_t i = 0; i < kTens.size(); ++i)
+    if (w == kTens[i]) return static_cast<int>(20 + 10 * i);
+  return -1;
+}
+
+// "seven", "twenty", "twenty-five"; -1 for any other word.
+int small_number(std::string_view w) {
+  if (w.size() < 3 || w.size() > 15 || std::string_view("zotfsen").find(w[0]) == std::string_view::npos) return -1;
+  const size_t dash = w.find('-');
+  if (dash == std::string_view::npos) return word_value(w);
+  const int tens = word_value(w.substr(0, dash)), ones = word_value(w.substr(dash + 1));
+  return tens >= 20 && tens % 10 == 0 && ones >= 1 && ones <= 9 ? tens + ones : -1;
+}
+
+double scale_of(std::string_view w) {
+  if (w == "thousand") return 1e3;
+  if (w == "million") return 1e6;
+  if (w == "billion") return 1e9;
+  return 0;
+}
+
+struct Spelt {
+  size_t end = 0;  // one past its last word
+  double value = 0;
+  bool single_one = false;  // the word "one" alone
+};
+
+// The longest run of number words from `i`: "two hundred and five", "twenty five", "3 thousand" not.
+std::optional<Spelt> spelt_number(Tokens tokens, size_t i) {
+  enum class Last { None, Small, Hundred, Scale } last = Last::None;
+  double total = 0, current = 0;
+  int last_small = -1;
+  size_t j = i, words = 0;
+  while (j < tokens.size() && tokens[j].kind == TokenKind::Word) {
+    const std::string& w = tokens[j].lower;
+    if (const int s = small_number(w); s >= 0) {
+      // "twenty five" is one number, "two three" two
+      const bool joins = last == Last::Small && last_small >= 20 && last_small % 10 == 0 && s >= 1 && s <= 9;
+      if (last == Last::Small && !joins) break;
+      current += s;
+      last_small = s;
+      last = Last::Small;
+    } else if (w == "hundred") {
+      if (last != Last::Small || current == 0 || current >= 100) break;
+      current *= 100;
+      last = Last::Hundred;
+    } else if (const double scale = scale_of(w); scale > 0) {
+      if (last != Last::Small && last != Last::Hundred) break;
+      total += current * scale;
+      current = 0;
+      last = Last::Scale;
+    } else if (w == "and" && (last == Last::Hundred || last == Last::Scale) && j + 1 < tokens.size() &&
+               small_number(tokens[j + 1].lower) >= 0) {
+      last = Last::None;  // the number goes on after it
+    } else {
+      break;
+    }
+    ++j;
+    ++words;
+  }
+  if (words == 0) return std::nullopt;
+  return Spelt{j, total + current, words == 1 && tokens[i].lower == "one"};
+}
+
+bool percent_word(const Token& t) { return t.kind == TokenKind::Word && (t.lower == "percent" || t.lower == "percentage"); }
+
+// "two numbers", "one leg", "four books": a number word before the noun it counts is no stated
+// value; before a unit, "percent", a word that names nothing, or nothing at all, it is one. "One"
+// alone is a pronoun as often ("this one.", "one of"): a value only before a unit or "percent",
+// or after "=".
+bool counts_next(Tokens tokens, size_t first, const Spelt& spelt, const Token& number) {
+  const bool next_word = spelt.end < tokens.size() && tokens[spelt.end].kind == TokenKind::Word;
+  if (next_word && percent_word(tokens[spelt.end])) return false;
+  if (next_word) {
+    const Token probe[] = {number, tokens[spelt.end]};
+    if (read_unit_after(probe, 0)) return false;
+  }
+  if (spelt.single_one) return first == 0 || (tokens[first - 1].text != "=" && tokens[first - 1].text != ":");
+  return next_word && !is_stop_word(tokens[spelt.end].lower);
+}
+
+Token number_token(const Spelt& spelt, const Token& first) {
+  Token number;
+  number.value = spelt.value;
+  number.text = number.lower = std::to_string(static_cast<long long>(spelt.value));
+  number.kind = TokenKind::Number;
+  number.space_before = first.space_before;
+  number.spelt = true;
+  return number;
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> read_number_words(Tokens tokens) {
+  std::optional<std::vector<Token>> out;
+  size_t copied = 0;  // tokens before this are in `out`
+  for (size_t i = 0; i < tokens.size();) {
+    auto spelt = tokens[i].kind == TokenKind::Word ? spelt_number(tokens, i) : std::nullopt;
+    if (!spelt) {
+      ++i;
+      continue;
+    }
+    Token number = number_token(*spelt, tokens[i]);
+    const bool counts = counts_next(tokens, i, *spelt, number);
+    if (counts && spelt->single_one) {
+      i = spelt->end;
+      continue;
+    }
+    if (!out) out.emplace();
+    out->insert(out->end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied), tokens.begin() + static_cast<std::ptrdiff_t>(i));
+    if (counts) {
+      // Kept as words; its last word marks the noun it counts.
+      out->insert(out->end(), tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.begin() + static_cast<std::ptrdiff_t>(spelt->end));
+      out->back().spelt = true;
+    } else {
+      out->push_back(std::move(number));
+    }
+    i = copied = spelt->end;
+  }
+  if (out) out->insert(out->end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied), tokens.end());
+  return out;
+}
+
+}  // namespace qz
