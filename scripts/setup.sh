@@ -10,7 +10,7 @@ packages=(
   librsvg2-dev libcairo2-dev libfontconfig-dev libpango1.0-dev
   fonts-dejavu-core fonts-dejavu-extra
   strace
-  xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng libgl1-mesa-dri python3
+  xvfb xauth x11-utils xdotool xclip imagemagick tesseract-ocr tesseract-ocr-eng libgl1-mesa-dri python3
 )
 packages+=("$@")
 missing=()
