@@ -10,6 +10,7 @@ Usage: python3 scripts/clang_syntax.py <build folder> [jobs]
 import json
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
@@ -64,6 +65,11 @@ def main():
         if key not in seen:
             seen.add(key)
             unique.append(e)
+    missing = sorted({clang_command(e)[0] for e in unique if not shutil.which(clang_command(e)[0])})
+    if missing:
+        print(f"clang syntax check: {' and '.join(missing)} not found: install clang 14 with "
+              "`apt-get install clang-14` as root, or run `bash scripts/setup.sh`")
+        sys.exit(1)
     failed = []
     with ThreadPoolExecutor(max_workers=jobs) as pool:
         for source, status, text in pool.map(check, unique):

@@ -17,7 +17,7 @@ if [ "${1:-}" = --run ]; then
 else
   # clang 14's check of every source, the window under Xvfb read back with OCR, the program
   # run under strace, and the session bus of the theme test.
-  packages+=(clang-14 strace xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng dbus-daemon)
+  packages+=(clang-14 strace xvfb xauth x11-utils xdotool xclip imagemagick tesseract-ocr tesseract-ocr-eng dbus-daemon)
 fi
 packages+=("$@")
 missing=()

@@ -15,4 +15,5 @@ cmake --build "$build" -j"$(nproc)"
 if ! grep -qs 'CMAKE_CXX_COMPILER_ID "Clang"' "$build"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
   python3 scripts/clang_syntax.py "$build" "$(nproc)"
 fi
-ctest --test-dir "$build" -j"$(nproc)" --output-on-failure
+# Each test has its own time limit; --timeout stands for one that a later test might lack.
+ctest --test-dir "$build" -j"$(nproc)" --output-on-failure --timeout 600

@@ -22,6 +22,7 @@ std::string describe(const InputEvent& e) {
     case Kind::Key:
       return (e.action == GLFW_PRESS ? "+" : e.action == GLFW_RELEASE ? "-" : "~") +
              (e.code == GLFW_KEY_LEFT_CONTROL ? std::string("ctrl")
+              : e.code == GLFW_KEY_LEFT_SHIFT ? std::string("shift")
               : e.code == GLFW_KEY_ENTER      ? std::string("enter")
                                               : std::string(1, static_cast<char>(e.code)));
     case Kind::Char: return std::string(1, static_cast<char>(e.code));
@@ -79,6 +80,13 @@ TEST(InputBatches, EventsArrivingBetweenTwoFramesKeepTheirOrderAndEveryKeyIsSeen
        {{key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c), key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE),
          key('H', GLFW_PRESS), text('h'), key('H', GLFW_RELEASE)}},
        {"+ctrl +K", "-K -ctrl +H", "h -H"}},
+      {"text typed just before Ctrl+A: Ctrl is not yet down in the text's frame, where the toolkit would drop it",
+       {{text('2'), key(ctrl, GLFW_PRESS, c), key('A', GLFW_PRESS, c), key('A', GLFW_RELEASE, c),
+         key(ctrl, GLFW_RELEASE)}},
+       {"2", "+ctrl +A", "-A -ctrl"}},
+      {"Shift after text does not silence it: the two share a frame",
+       {{text('2'), key(GLFW_KEY_LEFT_SHIFT, GLFW_PRESS, GLFW_MOD_SHIFT), text('A')}},
+       {"2 +shift A"}},
       {"Enter after text is a frame of its own, after the text",
        {{text('2'), text('0'), key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_RELEASE)}},
        {"2 0", "+enter", "-enter"}},

@@ -700,7 +700,8 @@ TEST_F(AppFixture, AFailureOnAWorkerThreadEndsThatJobOnlyAndThePageSaysWhatCould
     return true;
   };
   auto settle = [&](App& app, const std::function<bool()>& done) {
-    // No time budget: a loaded machine only makes this wait longer; a hang is ctest's timeout.
+    // No time budget: a loaded machine only makes this wait longer; a hang fails at the test's
+    // time limit in ctest.
     for (;;) {
       take_messages(app, ctx);
       if (done()) break;

@@ -7,6 +7,7 @@ Every step waits for what it expects on the screen (OCR of a screenshot, or the 
 known region), polling with a generous overall limit, so a slow or loaded machine only makes
 it slower. A needed program that is missing fails the test.
 """
+import ctypes
 import os
 import re
 import shutil
@@ -18,7 +19,7 @@ import time
 TIMEOUT = 120.0  # seconds per expected screen state
 WIDTH, HEIGHT = 1320, 860  # the window as it opens
 SCREEN = (1600, 1000)  # room for the window made wider
-TOOLS = ["Xvfb", "xdotool", "import", "convert", "tesseract"]
+TOOLS = ["Xvfb", "xdotool", "import", "convert", "tesseract", "xclip"]
 
 # Tesseract's own threads make it minutes slow on a loaded machine; one thread takes a second or two.
 OCR_ENV = dict(os.environ, OMP_THREAD_LIMIT="1")
@@ -180,6 +181,58 @@ class Screen:
 
     def resize(self, width, height):
         self.xdo("windowsize", "--sync", self.window, str(width), str(height))
+
+    def clipboard(self):
+        r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env(), capture_output=True,
+                           timeout=60)
+        return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        # xclip stays behind to own the selection until another program takes it.
+        p = subprocess.Popen(["xclip", "-i", "-selection", "clipboard"], env=self.env(), stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        p.communicate(text.encode(), timeout=60)
+
+    def keyboard_with(self, keysyms):
+        """Gives keys of the virtual keyboard to these keysyms, as a layout that has them does.
+
+        Without it xdotool maps a keysym the keyboard lacks to a spare key for the few
+        milliseconds of its press and maps it back at once: a program that reads the press after
+        that (any program, when the machine is busy) finds no symbol on the key.
+        """
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+        x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+        x.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                             ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        d = x.XOpenDisplay(self.display.encode())
+        if not d:
+            raise Failure("cannot open the display to change its keyboard map")
+        low, high = ctypes.c_int(), ctypes.c_int()
+        x.XDisplayKeycodes(d, ctypes.byref(low), ctypes.byref(high))
+        per = ctypes.c_int()
+        count = high.value - low.value + 1
+        syms = x.XGetKeyboardMapping(d, low.value, count, ctypes.byref(per))
+        spare = [low.value + i for i in range(count) if not any(syms[i * per.value + j] for j in range(per.value))]
+        x.XFree(syms)
+        # The first spare key stays xdotool's for whatever else it types.
+        if len(spare) < len(keysyms) + 1:
+            raise Failure("the virtual keyboard has too few spare keys")
+        for keycode, name in zip(spare[1:], keysyms):
+            sym = x.XStringToKeysym(name.encode())
+            if not sym:
+                raise Failure(f"unknown keysym {name}")
+            x.XChangeKeyboardMapping(d, keycode, 2, (ctypes.c_ulong * 2)(sym, sym), 1)
+        x.XSync(d, 0)
+        x.XCloseDisplay(d)
 
     def scroll_down(self, x, y, clicks):
         self.alive()
@@ -395,6 +448,43 @@ def form_boxes_in_line(s):
         raise Failure(f"the boxes of one form row are not in line: sin at y {sin[1]}, 0.5 at y {half[1]}")
 
 
+def resized_window_filled(s):
+    """Resized as it opens, while its answer is computed, then left alone: a whole frame shows."""
+    s.launch("--theme", "light", "--open", "corvane/trig_equation_interval")
+    s.resize(*SCREEN)
+    w, h = SCREEN
+
+    def whole():
+        # No input from here on: the screen is only looked at.
+        path = s.shot("resized")
+        corners = [(s.pixel(path, 5, 5), LIGHT_PANEL), (s.pixel(path, w - 5, 5), LIGHT_PANEL),
+                   (s.pixel(path, 5, h - 5), LIGHT_PANEL), (s.pixel(path, w - 12, h - 20), LIGHT_BACKGROUND)]
+        if not all(near(colour, expected, 8) for colour, expected in corners):
+            return None
+        words = s.words(path)
+        about = any(t == "About" and x > w - 150 and y < 45 for (t, x, y) in words)
+        answer = any(t == "Answer" for (t, x, y) in words)
+        return about and answer
+    s.wait(whole, f"the window resized to {w} x {h} shows its answer in a frame that fills it")
+
+
+def typed_characters(s):
+    """Characters beyond ASCII typed quickly into the ask box all arrive, in order."""
+    s.launch("--theme", "light")
+    s.keyboard_with(["twosuperior", "degree", "Greek_pi", "U2212", "eacute"])
+    text = "x² - 5x = 3° π − é"
+    for delay in (15, 1):
+        s.set_clipboard("-")
+        s.click(300, 22)
+        s.key("ctrl+a")
+        s.type(text, delay=delay)
+        s.key("ctrl+a", "ctrl+c")  # the ask box's text, exactly, through the clipboard
+        got = s.wait(lambda: (lambda c: c if c and c != "-" else None)(s.clipboard()),
+                     "the ask box's text reaches the clipboard")
+        if got != text:
+            raise Failure(f"typed {text!r} with {delay} ms between keys, the ask box holds {got!r}")
+
+
 def leftover_state(s):
     s.launch("--theme", "light")
     # A question read as the wrong capability, with empty fields, then one not read at all.
@@ -457,7 +547,8 @@ def text_cursor(s):
 
 
 ITEMS = [quick_key_presses, numbers_whole_in_a_narrow_window, pages_shown_laid_out, form_boxes_in_line,
-         leftover_state, purpose_symbols, ask_hint_is_answered, text_cursor]
+         resized_window_filled, typed_characters, leftover_state, purpose_symbols, ask_hint_is_answered,
+         text_cursor]
 
 
 def main():

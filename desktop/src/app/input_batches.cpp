@@ -7,10 +7,10 @@
 namespace velqor {
 namespace {
 
-bool is_modifier(int key) {
+// The toolkit drops a frame's text while one of these is down (Ctrl+A selects, it does not type
+// an "a"): text typed just before such a key goes down must reach a frame of its own.
+bool silences_text(int key) {
   switch (key) {
-    case GLFW_KEY_LEFT_SHIFT:
-    case GLFW_KEY_RIGHT_SHIFT:
     case GLFW_KEY_LEFT_CONTROL:
     case GLFW_KEY_RIGHT_CONTROL:
     case GLFW_KEY_LEFT_ALT:
@@ -19,6 +19,10 @@ bool is_modifier(int key) {
     case GLFW_KEY_RIGHT_SUPER: return true;
     default: return false;
   }
+}
+
+bool is_modifier(int key) {
+  return key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT || silences_text(key);
 }
 
 // A printable key without Ctrl, Alt or Super only types: its text arrives as a character, and
@@ -43,7 +47,7 @@ bool InputBatches::ends_batch(const InputEvent& e) const {
       if (contains(keys_changed_, e.code) || mouse_) return true;
       // Ctrl let go in the frame of its K: the toolkit would see a plain K.
       if (is_modifier(e.code) && command_key_) return true;
-      return e.action == GLFW_PRESS && !is_modifier(e.code) && text_;
+      return e.action == GLFW_PRESS && text_ && (!is_modifier(e.code) || silences_text(e.code));
     case InputEvent::Kind::Char: return command_key_ || after_command_ || mouse_;
     case InputEvent::Kind::MouseButton:
       // The toolkit keeps a press seen until the next frame, so a release may share its frame;

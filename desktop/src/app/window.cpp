@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/frame_pacer.hpp"
 #include "app/input_batches.hpp"
 #include "threads.hpp"
 
@@ -93,6 +94,21 @@ void route_input(GLFWwindow* window, InputBatches& batches) {
   glfwSetKeyCallback(window, on_key);
   glfwSetCharCallback(window, on_char);
   glfwSetMouseButtonCallback(window, on_mouse_button);
+}
+
+// A resized or uncovered window is drawn again without waiting for input.
+FramePacer* g_pacer = nullptr;
+
+void watch_window(GLFWwindow* window, FramePacer& pacer) {
+  g_pacer = &pacer;
+  glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { g_pacer->resized(); });
+  glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { g_pacer->exposed(); });
+}
+
+FramePacer::Size framebuffer_size(GLFWwindow* window) {
+  FramePacer::Size size;
+  glfwGetFramebufferSize(window, &size.width, &size.height);
+  return size;
 }
 
 void to_toolkit(GLFWwindow* window, const InputEvent& e) {
@@ -237,13 +253,14 @@ int run_window(const StartOptions& options, Backend backend) {
 
   AppContext ctx{std::move(backend), spawn_detached, request_repaint, make_gl_texture};
   std::optional<App> app(create_app(ctx, options));
-  int pending = 2;  // frames still to draw before sleeping, so that hover settles
+  FramePacer pacer;
+  watch_window(window, pacer);
+  pacer.woke();  // the first frames, as after waking
   LayoutWatch layout;
   int unshown = 0;
   while (!glfwWindowShouldClose(window)) {
-    if (pending > 0) {
+    if (pacer.draw_now()) {
       glfwPollEvents();
-      --pending;
     } else {
       const double timeout = wait_timeout(*app);
       if (timeout > 0) {
@@ -251,11 +268,12 @@ int run_window(const StartOptions& options, Backend backend) {
       } else {
         glfwWaitEvents();
       }
-      pending = 2;
+      pacer.woke();
     }
     if (glfwWindowShouldClose(window)) break;
+    const FramePacer::Size began = framebuffer_size(window);
     const bool shown = draw_frame(window, *app, ctx, layout, unshown);
-    if (input.next_frame() || !shown) pending = std::max(pending, 1);
+    pacer.drawn(shown, began, framebuffer_size(window), input.next_frame());
     // The first frame has uploaded the font atlas; its pixels (tens of MB) are not needed again.
     if (io.Fonts->TexPixelsRGBA32 || io.Fonts->TexPixelsAlpha8) io.Fonts->ClearTexData();
   }
