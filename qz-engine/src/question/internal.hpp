@@ -30,4 +30,9 @@ bool dims_dimensionless(const Dims& d);
 // The number of array levels met along first elements: [1, 2] is 1, [[1], [2]] and [[]] are 2, [] is 1.
 size_t list_depth(const Json& j);
 
+// The first two units of one dimension and different sizes that the question writes; the
+// numbers whose own units so clash are marked.
+std::optional<std::pair<std::string, std::string>> clashing_units(Tokens tokens,
+                                                                  std::vector<std::optional<QuestionFacts::Number>>& numbers);
+
 }  // namespace qz
