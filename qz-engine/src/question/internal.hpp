@@ -35,4 +35,9 @@ size_t list_depth(const Json& j);
 // question writes none.
 std::optional<std::vector<Token>> read_number_words(Tokens tokens);
 
+// The first two units of one dimension and different sizes that the question writes; the
+// numbers whose own units so clash are marked.
+std::optional<std::pair<std::string, std::string>> clashing_units(Tokens tokens,
+                                                                  std::vector<std::optional<QuestionFacts::Number>>& numbers);
+
 }  // namespace qz

@@ -67,9 +67,11 @@ int64_t saturating_trunc(double v) {
 
 bool is_whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
 
-// "3 percent" says what "3%" says.
+// "3 percent" and "3 per cent" say what "3%" says.
 bool percent_after(Tokens tokens, size_t k) {
-  return k + 1 < tokens.size() && (tokens[k + 1].text == "%" || tokens[k + 1].lower == "percent");
+  if (k + 1 >= tokens.size()) return false;
+  const std::string& next = tokens[k + 1].lower;
+  return next == "%" || next == "percent" || (next == "per" && k + 2 < tokens.size() && tokens[k + 2].lower == "cent");
 }
 
 bool is_operator(const Token& t) {
@@ -86,9 +88,25 @@ bool formula_after(Tokens tokens, size_t k, bool unit) {
   return next.kind == TokenKind::Word && !next.space_before && !unit && !kOrdinals.count(next.lower);
 }
 
+// "b = (-7)", "a slope of (-2)": a number in parentheses of its own, not a function's argument
+// ("f(3)", "2(3)") nor a factor of what follows ("(-7)x", "(-7)^2").
+bool parenthesised_alone(Tokens tokens, size_t k) {
+  if (k == 0 || k + 1 >= tokens.size() || tokens[k - 1].text != "(" || tokens[k + 1].text != ")") return false;
+  if (k >= 2 && !tokens[k - 1].space_before) {
+    const Token& before = tokens[k - 2];
+    if (before.kind == TokenKind::Word || before.kind == TokenKind::Number || before.text == ")") return false;
+  }
+  if (k + 2 < tokens.size()) {
+    const Token& after = tokens[k + 2];
+    if (is_operator(after) || (after.kind == TokenKind::Word && !after.space_before)) return false;
+  }
+  return true;
+}
+
 // A number beside an operator, or with a variable written onto it, is a coefficient of a
 // formula: which input it belongs to only a reading of the whole formula knows.
 bool in_formula(Tokens tokens, size_t k, bool unit) {
+  if (parenthesised_alone(tokens, k)) return false;
   return (k > 0 && is_operator(tokens[k - 1])) || formula_after(tokens, k, unit);
 }
 
@@ -189,19 +207,21 @@ class ProcedureReader {
 
   // ---- explicit assignments: "x = 3", "mode: left"
   std::optional<InputValue> assigned_number(const InputSpec& in, size_t v) {
-    if (!is_number_type(in.type) || tokens_[v].altered) return std::nullopt;
-    auto unit = read_unit_after(tokens_, v);
+    if (!is_number_type(in.type) || tokens_[v].altered || !facts_.numbers[v]) return std::nullopt;
+    const QuestionFacts::Number& n = *facts_.numbers[v];
+    const std::optional<UnitReading>& unit = n.unit;
     // "y = 3x + 2" gives y no value 3.
     const bool closing = v + 1 < tokens_.size() && tokens_[v + 1].text == ")";
-    if (!closing && formula_after(tokens_, v, unit.has_value() || percent_after(tokens_, v))) {
+    if (!closing && formula_after(tokens_, v, unit || n.word_unit || n.percent)) {
       note(fill("{} is written as an expression this reader does not read", {in.symbol}));
       return std::nullopt;
     }
     const Dims& dims = kind_dims(pack_, in.kind);
     if (!dims_dimensionless(dims)) {
-      if (unit && unit->unit.dims == dims) {
-        for (size_t k = 1; k <= unit->tokens && v + k < tokens_.size(); ++k) used_[v + k] = true;
-        return InputValue::text(tokens_[v].text + " " + unit->text);
+      if (auto text = unit_text(n, dims)) {
+        const size_t span = unit ? unit->tokens : n.word_unit->tokens;
+        for (size_t k = 1; k <= span && v + k < tokens_.size(); ++k) used_[v + k] = true;
+        return InputValue::text(tokens_[v].text + " " + *text);
       }
       note(fill("{} needs a unit of its kind", {in.symbol}));
       return std::nullopt;
@@ -211,11 +231,41 @@ class ProcedureReader {
       return std::nullopt;
     }
     double x = tokens_[v].value;
-    if (percent_after(tokens_, v)) {
-      x /= 100;
+    // As with a free number: an input that is itself a percentage takes 15% as 15.
+    if (n.percent) {
+      if (!percent_input(in)) x /= 100;
       used_[v + 1] = true;
     }
     return InputValue::flt(x);
+  }
+
+  // The unit text a number takes into a kind with this dimension: its own, or the unit table's
+  // name for the unit word after it.
+  static std::optional<std::string> unit_text(const QuestionFacts::Number& n, const Dims& dims) {
+    if (n.unit && n.unit->unit.dims == dims) return n.unit->text;
+    if (n.word_unit && !n.word_unit->table_name.empty() && n.word_unit->unit.dims == dims) return n.word_unit->table_name;
+    return std::nullopt;
+  }
+
+  // A bare number in an input that takes no unit is right only in the one unit the question
+  // uses for its quantity. Where the question writes two units of one dimension, a bare answer
+  // is in neither ("2 metres, in centimetres"); where two of its values have them ("6 feet and
+  // 2 inches"), or a value has another unit than the input's own ("time in years" given in
+  // months), those values are not sure either.
+  void check_units(const InputSpec& in, size_t pos) {
+    if (!dims_dimensionless(kind_dims(pack_, in.kind))) return;
+    if (facts_.unit_clash && !clash_noted_) {
+      note(fill("'{}' and '{}' are units of one quantity, which this reader does not convert",
+                {facts_.unit_clash->first, facts_.unit_clash->second}));
+      clash_noted_ = true;
+    }
+    if (facts_.numbers[pos]->unit_clash) unsure_.insert(in.symbol);
+    const std::optional<UnitWord>& word = facts_.numbers[pos]->word_unit;
+    const std::optional<UnitWord>& own = words_of(in).measured_in;
+    if (word && own && word->unit.dims == own->unit.dims && !numbers_equal(word->unit.factor, own->unit.factor)) {
+      note(fill("{} is measured in '{}', but the question writes '{}'", {in.symbol, own->written, word->written}));
+      unsure_.insert(in.symbol);
+    }
   }
 
   std::optional<InputValue> assigned_value(const InputSpec& in, size_t v) {
@@ -269,7 +319,7 @@ class ProcedureReader {
       if (tokens_[i].kind != TokenKind::Word) continue;
       if (tokens_[i + 1].text != "=" && tokens_[i + 1].text != ":") continue;
       const InputSpec* in = input_named(tokens_[i]);
-      const size_t v = i + 2;
+      const size_t v = tokens_[i + 2].text == "(" && parenthesised_alone(tokens_, i + 3) ? i + 3 : i + 2;
       if (!in) {
         if (index_.input_symbols.count(tokens_[i].lower) &&
             (tokens_[v].kind == TokenKind::Number || tokens_[v].kind == TokenKind::Group)) {
@@ -280,6 +330,7 @@ class ProcedureReader {
       }
       auto value = assigned_value(*in, v);
       if (!value) continue;
+      if (tokens_[v].kind == TokenKind::Number) check_units(*in, v);
       const bool twice = placed_.count(in->symbol) != 0;
       if (twice) note(fill("{} is given twice", {in->symbol}));
       // "A = 90" for an input "a" may name another quantity (an angle, not its side).
@@ -289,7 +340,7 @@ class ProcedureReader {
         if (letter_in_formula(i)) unsure_.insert(in->symbol);
       }
       place(in->symbol, std::move(*value));
-      used_[i] = used_[i + 1] = used_[v] = true;
+      for (size_t k = i; k <= v; ++k) used_[k] = true;
     }
   }
 
@@ -411,13 +462,14 @@ class ProcedureReader {
     bool formula;
     const std::optional<UnitReading>& unit;
     const std::vector<ContextWord>& context;
+    const QuestionFacts::Number& facts;
   };
 
   bool compatible(const FreeNumber& f, const InputSpec& in) const {
     const Dims& dims = kind_dims(pack_, in.kind);
     if (dims_dimensionless(dims)) {
       if (f.unit && !dims_dimensionless(f.unit->unit.dims)) return false;
-    } else if (!f.unit || !(f.unit->unit.dims == dims)) {
+    } else if (!unit_text(f.facts, dims)) {
       return false;
     }
     if (in.type == "integer" && (!is_whole(tokens_[f.pos].value) || f.percent)) return false;
@@ -468,8 +520,8 @@ class ProcedureReader {
 
   InputValue number_value(const FreeNumber& f, const InputSpec& in) const {
     const Token& t = tokens_[f.pos];
-    if (!dims_dimensionless(kind_dims(pack_, in.kind)))
-      return InputValue::text(t.text + " " + (f.unit ? f.unit->text : std::string()));
+    const Dims& dims = kind_dims(pack_, in.kind);
+    if (!dims_dimensionless(dims)) return InputValue::text(t.text + " " + unit_text(f.facts, dims).value_or(""));
     if (f.percent && !percent_input(in)) return InputValue::flt(t.value / 100);
     if (in.type == "integer") return InputValue::integer(saturating_trunc(t.value));
     return InputValue::flt(t.value);
@@ -502,7 +554,7 @@ class ProcedureReader {
     for (size_t k = 0; k < tokens_.size(); ++k) {
       if (!facts_.numbers[k] || used_[k]) continue;
       const QuestionFacts::Number& n = *facts_.numbers[k];
-      numbers.push_back({k, n.percent, n.formula, n.unit, n.context});
+      numbers.push_back({k, n.percent, n.formula, n.unit, n.context, n});
     }
     std::vector<const InputSpec*> columns = open_number_inputs(proc_.inputs, placed_set_);
     std::vector<std::vector<float>> rows;
@@ -550,6 +602,7 @@ class ProcedureReader {
         unsure_.insert(in.symbol);
       const size_t span = f.percent ? 1 : f.unit ? f.unit->tokens : 0;
       read_until_ = std::max(read_until_, f.pos + span + 1);
+      check_units(in, f.pos);
       place(in.symbol, signed_as_said(in, number_value(f, in)));
     }
     reading_.unread += open_rows;
@@ -800,6 +853,7 @@ class ProcedureReader {
   size_t read_until_ = 0;  // past the last free number placed, with its unit
   bool result_stated_ = false;
   bool foreign_ = false;
+  bool clash_noted_ = false;
   float distinctive_ = 0.0f;
   QuestionReading reading_;
 };
@@ -831,12 +885,15 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     QuestionFacts::Number& n = f.numbers[k].emplace();
     n.percent = percent_after(tokens, k);
     n.unit = read_unit_after(tokens, k);
-    n.formula = in_formula(tokens, k, n.unit.has_value() || n.percent);
+    n.word_unit = unit_word_at(tokens, k + 1);
+    if (n.word_unit) n.unit.reset();  // "1 day" reads as "2 days" does
+    n.formula = in_formula(tokens, k, n.unit || n.word_unit || n.percent);
     // The word "percent" stays a context word: it tells a percentage input as "%" cannot.
     const bool sign = n.percent && tokens[k + 1].text == "%";
     const size_t span = sign ? 1 : n.unit ? n.unit->tokens : 0;
     n.context = context_words(tokens, k, span);
   }
+  f.unit_clash = clashing_units(tokens, f.numbers);
   for (const Token& t : tokens)
     if (t.kind == TokenKind::Word && written_in_capitals(t.text) && has_letter(t.text))
       f.capital_words.push_back(normalize_word(t.lower));
@@ -848,6 +905,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       continue;
     }
     if (t.kind != TokenKind::Word) continue;
+    if (t.lower == "cent" && k > start && tokens[k - 1].lower == "per") continue;  // "per cent" is the percent sign
     const bool capitals = written_in_capitals(t.text);
     for (const std::string& raw : split_on(t.lower, '-')) {
       std::string piece = normalize_word(remove_char(raw, '\''));

@@ -24,6 +24,7 @@ InputProfile input_profile(const InputSpec& in) {
   p.meaning_terms = text_terms(in.meaning);
   p.lower_symbol = lower_text(in.symbol);
   p.percent = lower_text(in.meaning).find("percent") != std::string::npos;
+  p.measured_in = measured_in(in.meaning);
   for (const std::string& choice : in.choices) p.choices.push_back(name_words(choice));
   return p;
 }

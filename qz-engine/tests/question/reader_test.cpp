@@ -353,5 +353,61 @@ TEST(ProcedureReader, AskedOutputAndScore) {
   EXPECT_EQ(r.score, 0.0f);
 }
 
+
+// Percentages, units written as words and numbers in parentheses, in assignments and free.
+TEST(ProcedureReader, PercentagesUnitWordsAndParentheses) {
+  Lab lab(R"PKG(
+  {"key": "parcel", "name": "Parcel", "primary": "c",
+   "inputs": [{"symbol": "m", "kind": "number", "meaning": "the mass figure", "type": "number", "required": false},
+              {"symbol": "w", "kind": "mass", "meaning": "the weight", "type": "number", "required": false},
+              {"symbol": "r", "kind": "number", "meaning": "the interest rate", "type": "number", "required": false},
+              {"symbol": "p", "kind": "number", "meaning": "the percent increase", "type": "number", "required": false},
+              {"symbol": "t", "kind": "number", "meaning": "the time in years", "type": "number", "required": false}],
+   "outputs": [{"symbol": "c", "kind": "number", "meaning": "the cost"}]})PKG");
+  struct Case {
+    const char* question;
+    const char* inputs;
+    const char* unsure;  // the symbols the reading is unsure of, in order
+    const char* note;    // empty: no note about units
+  } cases[] = {
+      // an input whose meaning says percent takes the number as written
+      {"p = 25 %", R"({"p":25.0})", "", ""},
+      {"p = 25 per cent", R"({"p":25.0})", "", ""},
+      {"r = 25 per cent", R"({"r":0.25})", "", ""},
+      {"find the cost for a percent increase of 25 per cent", R"({"p":25.0})", "", ""},
+      // a kind with a dimension takes a unit word the unit table knows, as the table writes it
+      {"w = 5 kilograms", R"({"w":"5 kg"})", "", ""},
+      {"a weight of 3 grams", R"({"w":"3 g"})", "", ""},
+      {"w = 2 pounds", R"({})", "", "w needs a unit of its kind"},
+      // a pure number takes the one unit the question uses for its quantity
+      {"m = 5 kilograms", R"({"m":5.0})", "", ""},
+      {"t = 3 years", R"({"t":3.0})", "", ""},
+      {"t = 30 months", R"({"t":30.0})", "t", "t is measured in 'years', but the question writes 'months'"},
+      {"m = 5 kilograms and w = 300 grams", R"({"m":5.0,"w":"300 g"})", "m",
+       "'kilograms' and 'grams' are units of one quantity, which this reader does not convert"},
+      {"m = 5 kilograms and r = 2 per gram", R"({"m":5.0,"r":2.0})", "m,r",
+       "'kilograms' and 'gram' are units of one quantity, which this reader does not convert"},
+      {"find the cost for a mass figure of 5 ounces, in kilograms", R"({"m":5.0})", "",
+       "'ounces' and 'kilograms' are units of one quantity, which this reader does not convert"},
+      {"x^2 = 4 second", R"({})", "", ""},
+      // "(-7)" is a number of its own; "(-7)x" and "f(7)" are not
+      {"r = (-7)", R"({"r":-7.0})", "", ""},
+      {"find the cost at an interest rate of (-2)", R"({"r":-2.0})", "", ""},
+      {"r = (-7)x", R"({"r":-7.0})", "r", ""},
+  };
+  for (const Case& c : cases) {
+    QuestionReading r = lab.read("parcel", c.question);
+    EXPECT_EQ(inputs_of(r), c.inputs) << c.question;
+    std::string unsure;
+    for (const std::string& s : r.unsure) unsure += (unsure.empty() ? "" : ",") + s;
+    EXPECT_EQ(unsure, c.unsure) << c.question;
+    if (*c.note) {
+      EXPECT_TRUE(has_note(r, c.note)) << c.question << ": " << notes_of(r);
+    } else {
+      EXPECT_EQ(notes_of(r).find("unit"), std::string::npos) << c.question << ": " << notes_of(r);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qz

@@ -81,6 +81,18 @@ std::optional<UnitReading> read_unit_after(Tokens tokens, size_t index);
 std::optional<Json> parse_group_value(std::string_view text);
 bool group_values_equal(const Json& a, const Json& b);
 
+// A unit written as a word: "feet", "centimetres", "square metres", "hours".
+struct UnitWord {
+  Unit unit;               // its dimension and SI factor
+  std::string table_name;  // the unit table's name for it; empty where the table has none
+  std::string written;     // as the question writes it, for notes
+  size_t tokens = 1;       // how many tokens it spans
+};
+// The unit word that begins at token `at`, if any.
+std::optional<UnitWord> unit_word_at(Tokens tokens, size_t at);
+// The unit named by "in ..." in an input's meaning ("time in years").
+std::optional<UnitWord> measured_in(std::string_view meaning);
+
 // ------------------------------------------------- documented-question templates
 
 enum class SlotKind : uint8_t { PlainNumber, Percent, QuantityText, UnitScaled, ListElement, WholeList, ListText };
@@ -156,6 +168,7 @@ struct InputProfile {
   std::vector<std::string> meaning_terms;         // text_terms of the meaning, in order
   std::string lower_symbol;
   bool percent = false;                           // the meaning says "percent"
+  std::optional<UnitWord> measured_in;            // the unit its meaning says it is in
   std::vector<std::vector<std::string>> choices;  // name_words of each choice
 };
 
@@ -311,6 +324,8 @@ struct QuestionFacts {
     bool percent = false;  // a '%' or the word "percent" follows
     bool formula = false;  // written inside a formula: beside an operator or a variable
     std::optional<UnitReading> unit;
+    std::optional<UnitWord> word_unit;  // a unit written as a word after it ("6 feet")
+    bool unit_clash = false;            // its unit and another value's measure one quantity in different sizes
     std::vector<ContextWord> context;
   };
   Tokens tokens;
@@ -322,6 +337,9 @@ struct QuestionFacts {
   std::vector<std::string> topic;  // the asked words' topic forms, for the asked output
   std::optional<std::string> topic_key;
   std::vector<std::optional<Number>> numbers;  // per token: a number not after '^'
+  // Two units of one dimension and different sizes that the question writes ("feet" and
+  // "inches", "metres" and "in centimetres"), as written: a bare answer is in neither.
+  std::optional<std::pair<std::string, std::string>> unit_clash;
   // Words a capability must know to read the question: those written in capitals, then the
   // asked clause's signs and word pieces, in order.
   enum class Foreign : uint8_t { Sign, Known, Distinctive };

@@ -1,0 +1,121 @@
+// Questions whose numbers carry a percent sign or a unit, or stand in parentheses: the built-in
+// model's reader answers them as meant, or offers a form with no value it is unsure of.
+// Expected values are worked in mpmath at 30 digits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "corvane/lib.hpp"
+#include "qz/question/ask.hpp"
+
+namespace corvane {
+namespace {
+
+using qz::Json;
+
+struct Read {
+  const char* question;
+  const char* outcome;
+  const char* capability;  // null: whichever reads it
+  const char* inputs;      // the form, as compact JSON
+  double value;        // the answer's first value when solved
+};
+
+void expect_read(const Read& c) {
+  const Json got = qz::ask_question(native_table(), c.question);
+  EXPECT_EQ(got.find("outcome")->text(), c.outcome) << c.question << "\n" << got.find("message")->text();
+  const Json* cap = got.find("capability");
+  if (c.capability) {
+    EXPECT_EQ(cap->is_string() ? cap->text() : "", c.capability) << c.question;
+  }
+  EXPECT_EQ(got.find("inputs")->dump(), c.inputs) << c.question;
+  if (std::string_view(c.outcome) != "SOLVED" || got.find("outcome")->text() != "SOLVED") return;
+  const double v = got.find("answer")->find("values")->items()[0].items()[1].as_double();
+  EXPECT_NEAR(v, c.value, 1e-9 * std::fabs(c.value)) << c.question;
+}
+
+// An input that is itself a percentage takes "15%", "15 percent" and "15 per cent" as 15, as an
+// explicit assignment as well as a free number; one that takes a fraction gets 0.15.
+TEST(AskUnitsPercent, PercentageInputTakesTheNumberAsWritten) {
+  const Read cases[] = {
+      {"Percent of a number: p = 15%, x = 80.", "SOLVED", "percent_of_number", R"({"p":15.0,"x":80.0})", 12.0},
+      {"Percent of a number: p = 40 %, x = 35.", "SOLVED", "percent_of_number", R"({"p":40.0,"x":35.0})", 14.0},
+      {"Percent of a number with p = 12.5 percent and x = 64.", "SOLVED", "percent_of_number",
+       R"({"p":12.5,"x":64.0})", 8.0},
+      {"Find the whole if the part is 18 and p = 15%.", "SOLVED", "percent_of_what", R"({"part":18.0,"p":15.0})", 120.0},
+      {"The part is 27 and p = 45 %. Find the whole.", "SOLVED", "percent_of_what", R"({"part":27.0,"p":45.0})", 60.0},
+      {"Whole from a part: part = 9, p = 7.5 per cent.", "SOLVED", "percent_of_what", R"({"part":9.0,"p":7.5})", 120.0},
+      {"What is the doubling time at a growth rate of r = 3 percent per year?", "SOLVED", "doubling_time_percent",
+       R"({"r":3.0})", 23.449772250437757},
+      {"Doubling time at a percentage growth rate with r = 3%.", "SOLVED", "doubling_time_percent", R"({"r":3.0})",
+       23.449772250437757},
+      {"What is the doubling time at a growth rate of r = 7 percent?", "SOLVED", "doubling_time_percent", R"({"r":7.0})",
+       10.24476835105872},
+      {"Doubling time at a percentage growth rate: r = 2.5 %.", "SOLVED", "doubling_time_percent", R"({"r":2.5})",
+       28.07103452593863},
+      {"What is the doubling time at a growth rate of r = 12 percent per month?", "SOLVED", "doubling_time_percent",
+       R"({"r":12.0})", 6.116255374199705},
+      {"Doubling time at a percentage growth rate with r = 4.5 per cent.", "SOLVED", "doubling_time_percent",
+       R"({"r":4.5})", 15.747301836485571},
+      // not answered (the question names no result), but the form holds the percentage as written
+      {"How long does it take an investment to double at r = 7% interest compounded annually?", "NEEDS_INPUT",
+       "doubling_time_percent", R"({"r":7.0})", 0},
+      // a rate "as a decimal" takes the fraction
+      {"Compound interest with principal = 2000, r = 5 per cent, n = 12 and t = 10. Find the amount.", "SOLVED",
+       "compound_interest", R"({"principal":2000.0,"r":0.05,"n":12.0,"t":10.0})", 3294.018995380566},
+      {"Continuous growth with n0 = 800, k = 4 %, t = 6: find the amount.", "SOLVED", "continuous_growth",
+       R"({"n0":800.0,"k":0.04,"t":6.0})", 1016.9993202571238},
+  };
+  for (const Read& c : cases) expect_read(c);
+}
+
+// A number with a unit word is read in the question's one unit for that quantity; two units of
+// one quantity are never added up as bare numbers.
+TEST(AskUnitsPercent, UnitsOfOneQuantityMustAgree) {
+  const Read cases[] = {
+      {"What is the perimeter of a rectangle with width 6 feet and height 2 feet?", "SOLVED", "perimeter_of_rectangle",
+       R"({"w":6.0,"h":2.0})", 16.0},
+      {"What is the perimeter of a rectangle with width 10 centimeters and height 4 centimetres?", "SOLVED",
+       "perimeter_of_rectangle", R"({"w":10.0,"h":4.0})", 28.0},
+      {"A population of 500 grows continuously at 3% per year. Find the population after 10 years.", "SOLVED",
+       "continuous_growth", R"({"k":0.03,"n0":500.0,"t":10.0})", 674.9294037880015},
+      // two units of one quantity on the values: neither value is sure
+      {"What is the perimeter of a rectangle with width 6 feet and height 2 inches?", "NEEDS_INPUT",
+       "perimeter_of_rectangle", "{}", 0},
+      {"What is the perimeter of a rectangle with width 1.5 metres and height 40 centimetres?", "NEEDS_INPUT",
+       "perimeter_of_rectangle", "{}", 0},
+      {"Find the perimeter of a rectangle with width 3 yards and height 5 feet.", "NEEDS_INPUT",
+       "perimeter_of_rectangle", "{}", 0},
+      {"Find the perimeter of a rectangle with width 7 inches and height 1 foot.", "NEEDS_INPUT",
+       "perimeter_of_rectangle", "{}", 0},
+      {"Solve the right triangle with legs a = 3 feet and b = 4 inches.", "NEEDS_INPUT", "right_triangle_legs", "{}", 0},
+      {"Solve the right triangle with legs a = 6 yards and b = 8 feet.", "NEEDS_INPUT", "right_triangle_legs", "{}", 0},
+      // the answer asked in another unit: the values are right in their own, the answer is not given
+      {"What is the perimeter of a rectangle with width 6 and height 2 metres, in centimetres?", "NEEDS_INPUT",
+       "perimeter_of_rectangle", R"({"w":6.0,"h":2.0})", 0},
+      {"What is the perimeter of a rectangle with width 9 and height 4 metres, in millimetres?", "NEEDS_INPUT",
+       "perimeter_of_rectangle", R"({"w":9.0,"h":4.0})", 0},
+  };
+  for (const Read& c : cases) expect_read(c);
+}
+
+// "(-7)" is the number -7, in an assignment and as a free number alike.
+TEST(AskUnitsPercent, ParenthesisedNumbersAreRead) {
+  const Read cases[] = {
+      {"Solve the quadratic with a = 2, b = (-7), c = 3.", "NEEDS_INPUT", "quadratic_roots",
+       R"({"a":2.0,"b":-7.0,"c":3.0})", 0},
+      {"Find the roots of the quadratic with a = 1, b = (-3) and c = (-10).", "NEEDS_INPUT", "quadratic_roots",
+       R"({"a":1.0,"b":-3.0,"c":-10.0})", 0},
+      {"Solve the cubic with a = 1, b = (-6), c = 11 and d = (-6).", "NEEDS_INPUT", "cubic_roots",
+       R"({"a":1.0,"b":-6.0,"c":11.0,"d":-6.0})", 0},
+      {"Convert deg = (-150) from degrees to radians.", "NEEDS_INPUT", "deg_to_rad", R"({"deg":-150.0})", 0},
+      // deg is no input of the radians-to-degrees reading: its value is not that reading's rad
+      {"Find the degrees to radians with deg = (-120).", "NEEDS_INPUT", nullptr, "{}", 0},
+  };
+  for (const Read& c : cases) expect_read(c);
+}
+
+}  // namespace
+}  // namespace corvane
