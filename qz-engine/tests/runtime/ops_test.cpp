@@ -92,8 +92,9 @@ TEST(Arithmetic, BigIntegerDivisionRoundsTheExactQuotient) {
       {Pow10(400), "/", I(3), kOverflow},
       {I(1), "/", Pow10(400), F(0.0)},
       {I(-1), "/", Pow10(400), F(-0.0)},
-      // The exact quotient is the rational 0, which has no sign.
-      {I(0), "/", Big("-100000000000000000000000"), F(0.0)},
+      // A zero quotient takes the sign of the operands, as CPython's 0 / -10**23 does.
+      {I(0), "/", Big("-100000000000000000000000"), F(-0.0)},
+      {I(0), "/", Big("100000000000000000000000"), F(0.0)},
       {Pow10(400), "/", Pow10(399), F(10.0)},
       // 2^64 + 1 over 2 is 2^63 + 0.5, which the nearest double rounds to 2^63.
       {Big("18446744073709551617"), "/", I(2), F(9223372036854775808.0)},
