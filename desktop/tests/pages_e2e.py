@@ -456,8 +456,27 @@ def text_cursor(s):
                f"the {theme} theme's text cursor blinks off")
 
 
+def notice_stays_with_its_question(s):
+    """The notice of an unread question shows over the page it was asked on, and over no page opened after."""
+    s.launch("--theme", "light")
+    for way in ("search", "brand"):
+        ask(s, "hello there how are you")
+        s.wait_text(r"Not read", f"the unread question's notice shows (before the {way})", CENTRE)
+        if way == "search":
+            s.key("ctrl+k")
+            s.type("quartic")
+            s.wait_text(r"[Qq]uartic", "the search finds the quartic", SIDE)
+            s.key("Return")
+            text = s.wait_text(r"[Qq]uartic.*Answer", "the quartic's page shows its answer", CENTRE)
+        else:
+            s.click(57, 22)
+            text = s.wait_text(r"capabilities in", "Home shows", CENTRE)
+        if "Not read" in text:
+            raise Failure(f"the page opened from the {way} shows the old question's notice:\n{text}")
+
+
 ITEMS = [quick_key_presses, numbers_whole_in_a_narrow_window, pages_shown_laid_out, form_boxes_in_line,
-         leftover_state, purpose_symbols, ask_hint_is_answered, text_cursor]
+         leftover_state, purpose_symbols, ask_hint_is_answered, text_cursor, notice_stays_with_its_question]
 
 
 def main():

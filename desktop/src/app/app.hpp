@@ -292,7 +292,8 @@ void submit_question(App& app, AppContext& ctx);
 // The reading's own hit, then its alternatives, without the given capability.
 std::vector<SearchHit> other_readings(const AskReading& reading, std::string_view model_id,
                                       std::string_view key);
-// Home, releasing an open capability page; the brand button also drops the reading.
+// Home, releasing an open capability page; the brand button also drops the reading. Like every
+// page opened, Home drops the notice of an unread question.
 void go_home(App& app);
 // The model page of a static model id, scrolled to its top.
 void open_model_page(App& app, std::string_view model_id);
