@@ -5,10 +5,15 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/app.hpp"
+#include "app/input_batches.hpp"
 #include "app/widgets.hpp"
+#include "compute.hpp"
 #include "fonts.hpp"
 
 namespace velqor {
@@ -272,6 +277,90 @@ TEST_F(WindowLayout, AFrameDrawnForTheLastFramesContentsIsNotSettledUntilItsScro
   // Drawn again, it stays as it is.
   frame([&] { app->update(ctx); settled = layout.settled(); });
   EXPECT_TRUE(settled);
+}
+
+// ---- the search box ----
+
+// Events reach the toolkit as the window's callbacks hand them over, a frame's batch at a time.
+class Keyboard : public WindowLayout {
+ protected:
+  void SetUp() override {
+    WindowLayout::SetUp();
+    ImGuiIO& io = ImGui::GetIO();
+    const std::pair<ImGuiKey, int> keys[] = {{ImGuiKey_Escape, GLFW_KEY_ESCAPE}, {ImGuiKey_Enter, GLFW_KEY_ENTER},
+                                             {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE}, {ImGuiKey_A, GLFW_KEY_A},
+                                             {ImGuiKey_LeftArrow, GLFW_KEY_LEFT}, {ImGuiKey_RightArrow, GLFW_KEY_RIGHT},
+                                             {ImGuiKey_UpArrow, GLFW_KEY_UP}, {ImGuiKey_DownArrow, GLFW_KEY_DOWN}};
+    for (auto [imgui, glfw] : keys) io.KeyMap[imgui] = glfw;
+  }
+
+  // The events arrive at once, as xdotool sends them between two frames; frames follow until
+  // every event has reached the toolkit, and two more.
+  void send(const std::vector<InputEvent>& events) {
+    InputBatches batches([](const InputEvent& e) {
+      ImGuiIO& io = ImGui::GetIO();
+      if (e.kind == InputEvent::Kind::Char) {
+        io.AddInputCharacter(static_cast<unsigned int>(e.code));
+        return;
+      }
+      if (e.action == GLFW_PRESS) io.KeysDown[e.code] = true;
+      if (e.action == GLFW_RELEASE) io.KeysDown[e.code] = false;
+      io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
+    });
+    for (const InputEvent& e : events) batches.push(e);
+    for (int i = 0; i < 20; ++i) {
+      update();
+      if (!batches.next_frame() && i > 2) break;
+    }
+    update();
+  }
+
+  // Ctrl+K, then the keys of the text (letters) or the one key, as xdotool sends them.
+  static std::vector<InputEvent> ctrl_k_then(std::string_view text, int key = 0) {
+    using K = InputEvent::Kind;
+    std::vector<InputEvent> events = {{K::Key, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, GLFW_MOD_CONTROL},
+                                      {K::Key, GLFW_KEY_K, 0, GLFW_PRESS, GLFW_MOD_CONTROL},
+                                      {K::Key, GLFW_KEY_K, 0, GLFW_RELEASE, GLFW_MOD_CONTROL},
+                                      {K::Key, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, 0}};
+    for (char c : text) {
+      const int letter = GLFW_KEY_A + (c - 'a');
+      events.push_back({K::Key, letter, 0, GLFW_PRESS, 0});
+      events.push_back({K::Char, c, 0, 0, 0});
+      events.push_back({K::Key, letter, 0, GLFW_RELEASE, 0});
+    }
+    if (key) {
+      events.push_back({K::Key, key, 0, GLFW_PRESS, 0});
+      events.push_back({K::Key, key, 0, GLFW_RELEASE, 0});
+    }
+    return events;
+  }
+};
+
+TEST_F(Keyboard, CtrlKSelectsTheQuerySoThatTypingReplacesIt) {
+  update();
+  send(ctrl_k_then("heron"));
+  ASSERT_EQ(app->search_query, "heron");
+  // The search box keeps the keyboard, or has let it go: either way Ctrl+K selects the query.
+  for (bool click_away : {false, true}) {
+    if (click_away) ImGui::ClearActiveID();
+    send(ctrl_k_then("matrix"));
+    EXPECT_EQ(app->search_query, "matrix") << (click_away ? "from elsewhere" : "again");
+  }
+}
+
+TEST_F(Keyboard, EscapeRightAfterCtrlKEmptiesTheSearchBox) {
+  update();
+  send(ctrl_k_then("heron"));
+  ASSERT_EQ(app->search_query, "heron");
+  ImGui::ClearActiveID();  // the keyboard elsewhere
+  update();
+  send(ctrl_k_then("", GLFW_KEY_ESCAPE));
+  EXPECT_EQ(app->search_query, "");
+  // The box let the keyboard go with the edit: it shows the emptied query, not its own copy.
+  EXPECT_EQ(ImGui::GetActiveID(), 0u);
+  // Typing again starts a new query.
+  send(ctrl_k_then("cubic"));
+  EXPECT_EQ(app->search_query, "cubic");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ std::string describe(const InputEvent& e) {
       return (e.action == GLFW_PRESS ? "+" : e.action == GLFW_RELEASE ? "-" : "~") +
              (e.code == GLFW_KEY_LEFT_CONTROL ? std::string("ctrl")
               : e.code == GLFW_KEY_ENTER      ? std::string("enter")
+              : e.code == GLFW_KEY_ESCAPE     ? std::string("escape")
                                               : std::string(1, static_cast<char>(e.code)));
     case Kind::Char: return std::string(1, static_cast<char>(e.code));
     case Kind::MouseButton: return e.action == GLFW_PRESS ? "+click" : "-click";
@@ -79,6 +80,15 @@ TEST(InputBatches, EventsArrivingBetweenTwoFramesKeepTheirOrderAndEveryKeyIsSeen
        {{key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c), key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE),
          key('H', GLFW_PRESS), text('h'), key('H', GLFW_RELEASE)}},
        {"+ctrl +K", "-K -ctrl +H", "h -H"}},
+      {"a key right after Ctrl+K waits for the frame after the one in which the search box becomes active",
+       {{key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c), key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE),
+         key(GLFW_KEY_ESCAPE, GLFW_PRESS), key(GLFW_KEY_ESCAPE, GLFW_RELEASE)}},
+       {"+ctrl +K", "-K -ctrl", "+escape", "-escape"}},
+      {"the same with the shortcut's keys let go a frame apart",
+       {{key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c)},
+        {key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE), key(GLFW_KEY_ESCAPE, GLFW_PRESS),
+         key(GLFW_KEY_ESCAPE, GLFW_RELEASE)}},
+       {"+ctrl +K", "-K -ctrl", "+escape", "-escape"}},
       {"Enter after text is a frame of its own, after the text",
        {{text('2'), text('0'), key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_RELEASE)}},
        {"2 0", "+enter", "-enter"}},

@@ -258,6 +258,9 @@ struct App {
   uint64_t job_number = 0;
   bool dark = false;
   bool focus_search = false;
+  // Ctrl+K also selects the query, so that what is typed next replaces it; done once the search
+  // box holds the keyboard, which the toolkit gives it a frame after the request.
+  bool select_search = false;
   bool about_open = false;
   bool scroll_to_top = false;
   uint64_t pages_opened = 0;  // source of CapabilityPage::serial

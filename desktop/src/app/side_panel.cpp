@@ -103,8 +103,13 @@ void draw_side_panel(App& app, AppContext& ctx, const Palette& palette) {
   if (app.focus_search) {
     ImGui::SetKeyboardFocusHere();
     app.focus_search = false;
+    app.select_search = true;
   }
   const bool changed = ImGui::InputTextWithHint("##search", "Search this model  (Ctrl+K)", &app.search_query);
+  if (app.select_search && ImGui::IsItemActive()) {
+    if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetItemID())) state->SelectAll();
+    app.select_search = false;
+  }
   text_cursor();
   state_outline(true);
   // Enter and Escape end the edit, so the keys count for the field also in the frame it lets go.
