@@ -457,6 +457,36 @@ TEST_F(TextInPlace, EveryPageKeepsItsTextInsideItsCardsAndTheSidePanelAtEveryWid
   });
 }
 
+// ---- tooltips ----
+
+TEST_F(Headless, ATooltipNeverCoversTheItemItExplains) {
+  install_fonts(*ImGui::GetCurrentContext());
+  apply_theme(false);
+  for (float top : {100.0f, 820.0f}) {  // room below, and none
+    ImRect button;
+    for (int i = 0; i < 4; ++i) {
+      frame([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::SetCursorScreenPos(ImVec2(300, top));
+        ImGui::Button("Compute", ImVec2(110, 30));
+        button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        tooltip("Enter");
+        ImGui::End();
+      });
+      // The pointer on the button's left half, where the label starts.
+      ImGui::GetIO().MousePos = ImVec2(button.Min.x + 12, button.Min.y + 12);
+    }
+    ImGuiWindow* tip = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if ((w->Flags & ImGuiWindowFlags_Tooltip) && w->Active) tip = w;
+    ASSERT_NE(tip, nullptr) << top;
+    EXPECT_FALSE(tip->Rect().Overlaps(button)) << "the tooltip at " << tip->Pos.x << "," << tip->Pos.y
+                                               << " covers the button at " << button.Min.x << "," << button.Min.y;
+  }
+}
+
 // ---- the search box ----
 
 // Events reach the toolkit as the window's callbacks hand them over, a frame's batch at a time.

@@ -276,6 +276,20 @@ bool link(std::string_view text, ImU32 colour, std::string_view family, float em
 
 void tooltip(std::string_view text, ImGuiHoveredFlags flags) {
   if (!ImGui::IsItemHovered(flags)) return;
+  // The toolkit puts a tooltip beside the pointer, over the item's own label (a button's): it
+  // goes under the item instead, or above it where the window ends below.
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  const ImGuiViewport* view = ImGui::GetMainViewport();
+  const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+  const ImVec2 text_size =
+      ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, ImGui::GetFontSize() * 30.0f);
+  const ImVec2 size(text_size.x + 2 * padding.x, text_size.y + 2 * padding.y);
+  constexpr float gap = 4.0f;
+  const bool below = hi.y + gap + size.y <= view->WorkPos.y + view->WorkSize.y;
+  const float x = std::clamp(ImGui::GetIO().MousePos.x, view->WorkPos.x,
+                             std::max(view->WorkPos.x, view->WorkPos.x + view->WorkSize.x - size.x));
+  ImGui::SetNextWindowPos(ImVec2(x, below ? hi.y + gap : lo.y - gap), ImGuiCond_Always,
+                          ImVec2(0.0f, below ? 0.0f : 1.0f));
   push_window_outline();
   ImGui::BeginTooltip();
   pop_window_outline();
