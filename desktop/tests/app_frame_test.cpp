@@ -5,10 +5,15 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/app.hpp"
+#include "app/input_batches.hpp"
 #include "app/widgets.hpp"
+#include "compute.hpp"
 #include "fonts.hpp"
 
 namespace velqor {
@@ -272,6 +277,298 @@ TEST_F(WindowLayout, AFrameDrawnForTheLastFramesContentsIsNotSettledUntilItsScro
   // Drawn again, it stays as it is.
   frame([&] { app->update(ctx); settled = layout.settled(); });
   EXPECT_TRUE(settled);
+}
+
+// ---- text inside its card or panel ----
+
+struct Box {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool holds(float x, float y) const { return x0 <= x && x < x1 && y0 <= y && y < y1; }
+};
+
+float area(const Box& b) { return (b.x1 - b.x0) * (b.y1 - b.y0); }
+
+bool same_rgb(ImU32 a, ImU32 b) { return (a & ~IM_COL32_A_MASK) == (b & ~IM_COL32_A_MASK); }
+
+// The fills of one colour in a draw list: each card's fill is one run of vertices of its colour
+// (its outline follows it in another colour).
+std::vector<Box> fills(const ImDrawList& list, ImU32 colour) {
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  std::vector<Box> out;
+  bool in_run = false;
+  for (const ImDrawVert& v : list.VtxBuffer) {
+    const bool hit = same_rgb(v.col, colour) && v.uv.x == white.x && v.uv.y == white.y;
+    if (hit && !in_run) out.push_back({v.pos.x, v.pos.y, v.pos.x, v.pos.y});
+    if (hit) {
+      Box& b = out.back();
+      b = {std::min(b.x0, v.pos.x), std::min(b.y0, v.pos.y), std::max(b.x1, v.pos.x), std::max(b.y1, v.pos.y)};
+    }
+    in_run = hit;
+  }
+  return out;
+}
+
+// Every glyph's quad: text is the only thing drawn from the font atlas' glyphs.
+std::vector<Box> glyphs(const ImDrawList& list) {
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  std::vector<Box> out;
+  std::vector<ImVec2> quad;
+  for (const ImDrawVert& v : list.VtxBuffer) {
+    if (v.uv.x == white.x && v.uv.y == white.y) continue;
+    quad.push_back(v.pos);
+    if (quad.size() < 4) continue;
+    Box b{quad[0].x, quad[0].y, quad[0].x, quad[0].y};
+    for (const ImVec2& p : quad)
+      b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+    out.push_back(b);
+    quad.clear();
+  }
+  return out;
+}
+
+// The capability of the built-in model with the longest label.
+const IndexCap& longest_capability() {
+  const IndexCap* longest = nullptr;
+  for (const IndexModel& m : MODEL_INDEX())
+    if (m.id == BUILTIN_MODELS[0].id)
+      for (const IndexTopic& t : m.topics)
+        for (const IndexCap& c : t.caps)
+          if (!longest || c.label.size() > longest->label.size()) longest = &c;
+  return *longest;
+}
+
+// Hits of the longest labels, as the reader and the notice would list them.
+std::vector<SearchHit> long_hits(size_t n) {
+  std::vector<SearchHit> hits;
+  for (const IndexModel& m : MODEL_INDEX())
+    if (m.id == BUILTIN_MODELS[0].id)
+      for (const IndexTopic& t : m.topics)
+        for (const IndexCap& c : t.caps) {
+          SearchHit h;
+          h.key = c.key;
+          h.label = c.label;
+          h.topic = t.name;
+          h.model_label = m.display;
+          h.model_id = BUILTIN_MODELS[0].id;
+          hits.push_back(h);
+        }
+  std::sort(hits.begin(), hits.end(),
+            [](const SearchHit& a, const SearchHit& b) { return a.label.size() > b.label.size(); });
+  hits.resize(std::min(hits.size(), n));
+  return hits;
+}
+
+class TextInPlace : public WindowLayout {
+ protected:
+  void SetUp() override {
+    WindowLayout::SetUp();
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    ctx.backend.capability_form = [](std::string_view key) { return capability_form(key); };
+  }
+
+  // Draws the window until its layout has settled, and then once more for the check.
+  void draw() {
+    for (int i = 0; i < 3; ++i) update();
+    ImGui::NewFrame();
+    app->update(ctx);
+    ImGui::Render();
+  }
+
+  // Fails for every glyph that starts inside a card and ends past the card's inner edge, and for
+  // every glyph of the side panel past the panel's inner edge.
+  void expect_text_in_place(const std::string& what) {
+    const Palette& pal = palette(app->dark);
+    const ImDrawData* data = ImGui::GetDrawData();
+    ImGuiWindow* list_window = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name).find("##side-list") != std::string_view::npos) list_window = w;
+    ASSERT_NE(list_window, nullptr);
+    const float side_right = list_window->WorkRect.Max.x;
+    int checked = 0;
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+      const ImDrawList& list = *data->CmdLists[i];
+      const bool side = std::string_view(list._OwnerName).find("##velqor-side") != std::string_view::npos;
+      const std::vector<Box> cards = fills(list, pal.card);
+      for (const Box& g : glyphs(list)) {
+        ++checked;
+        if (side) {
+          EXPECT_LE(g.x1, side_right + 0.5f) << what << ": side panel text at y " << g.y0;
+          continue;
+        }
+        const Box* card = nullptr;
+        for (const Box& c : cards)
+          if (c.holds(g.x0, g.y0) && (!card || area(c) < area(*card))) card = &c;
+        // Half the card's inner margin of 16: a glyph's ink may reach a little past its advance.
+        if (card) {
+          EXPECT_LE(g.x1, card->x1 - 8) << what << ": text at " << g.x0 << "," << g.y0 << " runs past its card";
+        }
+      }
+    }
+    EXPECT_GT(checked, 100) << what;
+  }
+
+  void every_width(const std::string& what, const std::function<void()>& open) {
+    for (bool dark : {false, true}) {
+      for (float width : {760.0f, 1280.0f, 1600.0f}) {
+        for (float side : {250.0f, 330.0f, 560.0f}) {
+          app->dark = dark;
+          apply_theme(dark);
+          // Lines from the white pixel too, so that only text is drawn from the atlas' glyphs.
+          ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+          app->panels.side_width = side;
+          ImGui::GetIO().DisplaySize = ImVec2(width, 9000);
+          open();
+          draw();
+          expect_text_in_place(what + (dark ? ", dark" : ", light") + ", " + std::to_string(int(width)) + " px, side " +
+                               std::to_string(int(side)));
+        }
+      }
+    }
+  }
+};
+
+TEST_F(TextInPlace, EveryPageKeepsItsTextInsideItsCardsAndTheSidePanelAtEveryWidth) {
+  const std::string_view model = BUILTIN_MODELS[0].id;
+  // Every topic of the tree open.
+  for (const IndexModel& m : MODEL_INDEX())
+    if (m.id == model)
+      for (const IndexTopic& t : m.topics) {
+        app->last_capability = CapabilityRef{model, t.caps.front().key};
+        update();
+      }
+  every_width("Home", [&] { go_home(*app); });
+  every_width("the model page", [&] { open_model_page(*app, model); });
+  const IndexCap& longest = longest_capability();
+  every_width("the page of " + longest.label, [&] { open_capability(*app, ctx, model, longest.key, false); });
+  every_width("a notice", [&] {
+    go_home(*app);
+    app->asked = "hello there how are you";
+    app->ask_notice = AskNotice{"I could not read this question.", long_hits(6)};
+  });
+  every_width("a reading with others", [&] {
+    std::vector<SearchHit> hits = long_hits(6);
+    AskReading r;
+    r.hit = hits.front();
+    r.alternatives.assign(hits.begin() + 1, hits.end());
+    r.answered = true;
+    app->asked = "hello there how are you";
+    app->current_reading = r;
+    open_reading(*app, ctx, model, hits[1].key);  // one of the others: "(your choice)" follows its name
+  });
+}
+
+// ---- tooltips ----
+
+TEST_F(Headless, ATooltipNeverCoversTheItemItExplains) {
+  install_fonts(*ImGui::GetCurrentContext());
+  apply_theme(false);
+  for (float top : {100.0f, 820.0f}) {  // room below, and none
+    ImRect button;
+    for (int i = 0; i < 4; ++i) {
+      frame([&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::SetCursorScreenPos(ImVec2(300, top));
+        ImGui::Button("Compute", ImVec2(110, 30));
+        button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        tooltip("Enter");
+        ImGui::End();
+      });
+      // The pointer on the button's left half, where the label starts.
+      ImGui::GetIO().MousePos = ImVec2(button.Min.x + 12, button.Min.y + 12);
+    }
+    ImGuiWindow* tip = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if ((w->Flags & ImGuiWindowFlags_Tooltip) && w->Active) tip = w;
+    ASSERT_NE(tip, nullptr) << top;
+    EXPECT_FALSE(tip->Rect().Overlaps(button)) << "the tooltip at " << tip->Pos.x << "," << tip->Pos.y
+                                               << " covers the button at " << button.Min.x << "," << button.Min.y;
+  }
+}
+
+// ---- the search box ----
+
+// Events reach the toolkit as the window's callbacks hand them over, a frame's batch at a time.
+class Keyboard : public WindowLayout {
+ protected:
+  void SetUp() override {
+    WindowLayout::SetUp();
+    ImGuiIO& io = ImGui::GetIO();
+    const std::pair<ImGuiKey, int> keys[] = {{ImGuiKey_Escape, GLFW_KEY_ESCAPE}, {ImGuiKey_Enter, GLFW_KEY_ENTER},
+                                             {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE}, {ImGuiKey_A, GLFW_KEY_A},
+                                             {ImGuiKey_LeftArrow, GLFW_KEY_LEFT}, {ImGuiKey_RightArrow, GLFW_KEY_RIGHT},
+                                             {ImGuiKey_UpArrow, GLFW_KEY_UP}, {ImGuiKey_DownArrow, GLFW_KEY_DOWN}};
+    for (auto [imgui, glfw] : keys) io.KeyMap[imgui] = glfw;
+  }
+
+  // The events arrive at once, as xdotool sends them between two frames; frames follow until
+  // every event has reached the toolkit, and two more.
+  void send(const std::vector<InputEvent>& events) {
+    InputBatches batches([](const InputEvent& e) {
+      ImGuiIO& io = ImGui::GetIO();
+      if (e.kind == InputEvent::Kind::Char) {
+        io.AddInputCharacter(static_cast<unsigned int>(e.code));
+        return;
+      }
+      if (e.action == GLFW_PRESS) io.KeysDown[e.code] = true;
+      if (e.action == GLFW_RELEASE) io.KeysDown[e.code] = false;
+      io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
+    });
+    for (const InputEvent& e : events) batches.push(e);
+    for (int i = 0; i < 20; ++i) {
+      update();
+      if (!batches.next_frame() && i > 2) break;
+    }
+    update();
+  }
+
+  // Ctrl+K, then the keys of the text (letters) or the one key, as xdotool sends them.
+  static std::vector<InputEvent> ctrl_k_then(std::string_view text, int key = 0) {
+    using K = InputEvent::Kind;
+    std::vector<InputEvent> events = {{K::Key, GLFW_KEY_LEFT_CONTROL, 0, GLFW_PRESS, GLFW_MOD_CONTROL},
+                                      {K::Key, GLFW_KEY_K, 0, GLFW_PRESS, GLFW_MOD_CONTROL},
+                                      {K::Key, GLFW_KEY_K, 0, GLFW_RELEASE, GLFW_MOD_CONTROL},
+                                      {K::Key, GLFW_KEY_LEFT_CONTROL, 0, GLFW_RELEASE, 0}};
+    for (char c : text) {
+      const int letter = GLFW_KEY_A + (c - 'a');
+      events.push_back({K::Key, letter, 0, GLFW_PRESS, 0});
+      events.push_back({K::Char, c, 0, 0, 0});
+      events.push_back({K::Key, letter, 0, GLFW_RELEASE, 0});
+    }
+    if (key) {
+      events.push_back({K::Key, key, 0, GLFW_PRESS, 0});
+      events.push_back({K::Key, key, 0, GLFW_RELEASE, 0});
+    }
+    return events;
+  }
+};
+
+TEST_F(Keyboard, CtrlKSelectsTheQuerySoThatTypingReplacesIt) {
+  update();
+  send(ctrl_k_then("heron"));
+  ASSERT_EQ(app->search_query, "heron");
+  // The search box keeps the keyboard, or has let it go: either way Ctrl+K selects the query.
+  for (bool click_away : {false, true}) {
+    if (click_away) ImGui::ClearActiveID();
+    send(ctrl_k_then("matrix"));
+    EXPECT_EQ(app->search_query, "matrix") << (click_away ? "from elsewhere" : "again");
+  }
+}
+
+TEST_F(Keyboard, EscapeRightAfterCtrlKEmptiesTheSearchBox) {
+  update();
+  send(ctrl_k_then("heron"));
+  ASSERT_EQ(app->search_query, "heron");
+  ImGui::ClearActiveID();  // the keyboard elsewhere
+  update();
+  send(ctrl_k_then("", GLFW_KEY_ESCAPE));
+  EXPECT_EQ(app->search_query, "");
+  // The box let the keyboard go with the edit: it shows the emptied query, not its own copy.
+  EXPECT_EQ(ImGui::GetActiveID(), 0u);
+  // Typing again starts a new query.
+  send(ctrl_k_then("cubic"));
+  EXPECT_EQ(app->search_query, "cubic");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ std::string describe(const InputEvent& e) {
              (e.code == GLFW_KEY_LEFT_CONTROL ? std::string("ctrl")
               : e.code == GLFW_KEY_LEFT_SHIFT ? std::string("shift")
               : e.code == GLFW_KEY_ENTER      ? std::string("enter")
+              : e.code == GLFW_KEY_ESCAPE     ? std::string("escape")
                                               : std::string(1, static_cast<char>(e.code)));
     case Kind::Char: return std::string(1, static_cast<char>(e.code));
     case Kind::MouseButton: return e.action == GLFW_PRESS ? "+click" : "-click";
@@ -87,6 +88,15 @@ TEST(InputBatches, EventsArrivingBetweenTwoFramesKeepTheirOrderAndEveryKeyIsSeen
       {"Shift after text does not silence it: the two share a frame",
        {{text('2'), key(GLFW_KEY_LEFT_SHIFT, GLFW_PRESS, GLFW_MOD_SHIFT), text('A')}},
        {"2 +shift A"}},
+      {"a key right after Ctrl+K waits for the frame after the one in which the search box becomes active",
+       {{key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c), key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE),
+         key(GLFW_KEY_ESCAPE, GLFW_PRESS), key(GLFW_KEY_ESCAPE, GLFW_RELEASE)}},
+       {"+ctrl +K", "-K -ctrl", "+escape", "-escape"}},
+      {"the same with the shortcut's keys let go a frame apart",
+       {{key(ctrl, GLFW_PRESS, c), key('K', GLFW_PRESS, c)},
+        {key('K', GLFW_RELEASE, c), key(ctrl, GLFW_RELEASE), key(GLFW_KEY_ESCAPE, GLFW_PRESS),
+         key(GLFW_KEY_ESCAPE, GLFW_RELEASE)}},
+       {"+ctrl +K", "-K -ctrl", "+escape", "-escape"}},
       {"Enter after text is a frame of its own, after the text",
        {{text('2'), text('0'), key(GLFW_KEY_ENTER, GLFW_PRESS), key(GLFW_KEY_ENTER, GLFW_RELEASE)}},
        {"2 0", "+enter", "-enter"}},

@@ -420,6 +420,39 @@ TEST_F(AppFixture, NoticeAndReadingQuoteTheQuestionTheyWereMadeFrom) {
   EXPECT_EQ(app.asked, "What percent of 80 is 12?");
 }
 
+TEST_F(AppFixture, ANoticeStaysOnlyOverThePageItWasAskedOver) {
+  struct Case {
+    const char* what;
+    std::function<void(App&)> open;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a search result or a tree row", [&](App& app) { open_capability(app, ctx, "corvane", "distance", true); },
+       false},
+      {"the capability already open", [&](App& app) { open_capability(app, ctx, "corvane", "what_percent", true); },
+       false},
+      {"the brand button", [](App& app) { go_home(app); }, false},
+      {"the side panel's overview link", [](App& app) { open_model_page(app, "corvane"); }, false},
+      {"a capability without a form leaves the window as it was",
+       [&](App& app) { open_capability(app, ctx, "corvane", "no_such_key", true); }, true},
+      {"another model leaves the window as it was",
+       [&](App& app) { open_capability(app, ctx, "elsewhere", "distance", true); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app = make();
+    open_capability(app, ctx, "corvane", "what_percent", true);
+    question = AskNotice{"Not read.", {hit("distance")}};
+    app.ask_text = "hello there how are you";
+    submit_question(app, ctx);
+    ASSERT_TRUE(app.ask_notice);
+    ASSERT_EQ(page(app).key, "what_percent");  // asked over this page, which stays
+    c.open(app);
+    EXPECT_EQ(app.ask_notice.has_value(), c.kept);
+    threads.clear();
+  }
+}
+
 TEST_F(AppFixture, HomeFromTheBrandButtonStartsAtItsTop) {
   App app = make();
   open_capability(app, ctx, "corvane", "distance", false);

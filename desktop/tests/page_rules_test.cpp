@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/page_rules.hpp"
+#include "compute.hpp"
 #include "qz/solve/json.hpp"
 #include "qz/runtime/utf8.hpp"
 
@@ -354,6 +355,31 @@ TEST(FormCard, TargetHidesItsFieldAndResetRestoresTheExample) {
     EXPECT_EQ(f.value_unit, "1");
   }
   EXPECT_EQ(form_intro(false), "Fill in the inputs (prefilled with a worked example), then press Compute.");
+}
+
+TEST(FormCard, AnOptionalFieldSaysSoOnce) {
+  FormField f = field("y", "number", false);
+  f.meaning = "a value to invert (optional)";
+  EXPECT_EQ(field_meaning_text(f), "a value to invert (optional)");
+  f.meaning = "a value to invert";
+  EXPECT_EQ(field_meaning_text(f), "a value to invert (optional)");
+  // Every form of the built-in model, whatever its meanings say.
+  const IndexModel* model = catalogue_entry(BUILTIN_MODELS[0].id);
+  ASSERT_NE(model, nullptr);
+  for (const IndexTopic& topic : model->topics) {
+    for (const IndexCap& cap : topic.caps) {
+      const std::optional<CapabilityForm> form = capability_form(cap.key);
+      ASSERT_TRUE(form) << cap.key;
+      for (const FormField& x : form->fields) {
+        const std::string text = field_meaning_text(x);
+        const size_t first = text.find("(optional)");
+        EXPECT_EQ(first != std::string::npos, !x.required) << cap.key << ": " << text;
+        if (first != std::string::npos) {
+          EXPECT_EQ(text.find("(optional)", first + 1), std::string::npos) << cap.key << ": " << text;
+        }
+      }
+    }
+  }
 }
 
 TEST(FormCard, EnterStartsNoSecondComputationWhileOneRuns) {

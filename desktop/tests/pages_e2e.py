@@ -546,9 +546,54 @@ def text_cursor(s):
                f"the {theme} theme's text cursor blinks off")
 
 
+def notice_stays_with_its_question(s):
+    """The notice of an unread question shows over the page it was asked on, and over no page opened after."""
+    s.launch("--theme", "light")
+    for way in ("search", "brand"):
+        ask(s, "hello there how are you")
+        s.wait_text(r"Not read", f"the unread question's notice shows (before the {way})", CENTRE)
+        if way == "search":
+            s.key("ctrl+k")
+            s.type("quartic")
+            s.wait_text(r"[Qq]uartic", "the search finds the quartic", SIDE)
+            s.key("Return")
+            text = s.wait_text(r"[Qq]uartic.*Answer", "the quartic's page shows its answer", CENTRE)
+        else:
+            s.click(57, 22)
+            text = s.wait_text(r"capabilities in", "Home shows", CENTRE)
+        if "Not read" in text:
+            raise Failure(f"the page opened from the {way} shows the old question's notice:\n{text}")
+
+
+def search_box_keys(s):
+    """Ctrl+K selects the query, so that a new one replaces it; Escape sent with it empties the box."""
+    s.launch("--theme", "light")
+    s.xdo("mousemove", "--sync", "1130", "22")  # no tooltip over the search box
+    s.wait_text(r"capabilities", "Home shows", CENTRE)
+    s.key("ctrl+k")
+    s.type("heron")
+    s.wait_text(r"heron", "the search box holds the first query", SEARCH_BOX)
+    for i, (query, found) in enumerate([("matrix inverse", r"[Ii]nverse"), ("quartic", r"[Qq]uartic")]):
+        if i:
+            s.click(1130, 22)  # the keyboard elsewhere first
+        s.key("ctrl+k")
+        s.type(query)
+        box = s.wait_text(query.split()[0], f"the search box shows {query}", SEARCH_BOX)
+        if re.search(r"heron|matrix inverse" if i else r"heron", box.replace(query, "")):
+            raise Failure(f"the new query joined the old one: {box}")
+        s.wait_text(found, f"the search for {query} finds it", SIDE)
+    for i in range(4):
+        s.click(1130, 22)
+        s.key("ctrl+k", "Escape")  # as xdotool sends them: about 12 ms apart
+        s.wait_text(r"Search this model", f"Escape right after Ctrl+K emptied the search box ({i + 1})", SEARCH_BOX)
+        s.key("ctrl+k")
+        s.type("heron")
+        s.wait_text(r"heron", f"the search box takes a query again ({i + 1})", SEARCH_BOX)
+
+
 ITEMS = [quick_key_presses, numbers_whole_in_a_narrow_window, pages_shown_laid_out, form_boxes_in_line,
          resized_window_filled, typed_characters, leftover_state, purpose_symbols, ask_hint_is_answered,
-         text_cursor]
+         text_cursor, notice_stays_with_its_question, search_box_keys]
 
 
 def main():

@@ -258,6 +258,9 @@ struct App {
   uint64_t job_number = 0;
   bool dark = false;
   bool focus_search = false;
+  // Ctrl+K also selects the query, so that what is typed next replaces it; done once the search
+  // box holds the keyboard, which the toolkit gives it a frame after the request.
+  bool select_search = false;
   bool about_open = false;
   bool scroll_to_top = false;
   uint64_t pages_opened = 0;  // source of CapabilityPage::serial
@@ -292,7 +295,8 @@ void submit_question(App& app, AppContext& ctx);
 // The reading's own hit, then its alternatives, without the given capability.
 std::vector<SearchHit> other_readings(const AskReading& reading, std::string_view model_id,
                                       std::string_view key);
-// Home, releasing an open capability page; the brand button also drops the reading.
+// Home, releasing an open capability page; the brand button also drops the reading. Like every
+// page opened, Home drops the notice of an unread question.
 void go_home(App& app);
 // The model page of a static model id, scrolled to its top.
 void open_model_page(App& app, std::string_view model_id);

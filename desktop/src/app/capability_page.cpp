@@ -32,7 +32,7 @@ std::optional<CapabilityRef> draw_notice(const App& app, const AskNotice& notice
     WrapRow row;
     const std::string lead = "Closest capabilities:";
     row.next(label_width(lead));
-    label(lead, palette.muted, "proportional", 0, false);
+    label(lead, palette.muted);
     for (const SearchHit& hit : notice.hits) {
       const std::string text = hit_link_text(hit);
       row.next(label_width(text));
@@ -52,12 +52,12 @@ void draw_question_card(const App& app, const CapabilityPage& page, bool own, co
   {
     WrapRow row;
     row.next(label_width("Read as:", "bold"));
-    label("Read as:", palette.text, "bold", 0, false);
+    label("Read as:", palette.text, "bold");
     row.next(label_width(page.label, "bold"));
-    label(page.label, palette.accent, "bold", 0, false);
+    label(page.label, palette.accent, "bold");
     if (!own) {
       row.next(label_width("(your choice)"));
-      label("(your choice)", palette.muted, "proportional", 0, false);
+      label("(your choice)", palette.muted);
     }
   }
   question_text(app, palette);
@@ -67,7 +67,7 @@ void draw_question_card(const App& app, const CapabilityPage& page, bool own, co
   if (others.empty()) return;
   WrapRow row;
   row.next(label_width("Or read as:"));
-  label("Or read as:", palette.muted, "proportional", 0, false);
+  label("Or read as:", palette.muted);
   for (size_t i = 0; i < others.size(); ++i) {
     const std::string text = reading_link_text(others[i], model_id);
     row.next(label_width(text));

@@ -64,7 +64,7 @@ void draw_input_row(FormField& field, size_t index, const std::optional<std::str
 void target_chooser(CapabilityForm& form) {
   WrapRow row;
   row.next(label_width("Find", "bold"));
-  label("Find", ImGui::GetColorU32(ImGuiCol_Text), "bold", 0, false);
+  label("Find", ImGui::GetColorU32(ImGuiCol_Text), "bold");
   ImGui::SameLine();
   const float b = ImGui::GetContentRegionAvail().x;
   ImGui::SetNextItemWidth(std::min(b - 8, 460.0f));
@@ -146,7 +146,7 @@ void draw_form_card(CapabilityPage& page, const std::optional<std::string>& focu
   const std::string_view offline = "Runs on this computer, offline.";
   row.next(label_width(offline));
   ImGui::AlignTextToFramePadding();
-  label(offline, palette.muted, "proportional", 0, false);
+  label(offline, palette.muted);
 }
 
 }  // namespace velqor

@@ -47,6 +47,9 @@ bool InputBatches::ends_batch(const InputEvent& e) const {
       if (contains(keys_changed_, e.code) || mouse_) return true;
       // Ctrl let go in the frame of its K: the toolkit would see a plain K.
       if (is_modifier(e.code) && command_key_) return true;
+      // The field the last frame's shortcut gave the keyboard to ignores keys in the frame it
+      // becomes active in: Escape right after Ctrl+K would be lost.
+      if (e.action == GLFW_PRESS && after_command_) return true;
       return e.action == GLFW_PRESS && text_ && (!is_modifier(e.code) || silences_text(e.code));
     case InputEvent::Kind::Char: return command_key_ || after_command_ || mouse_;
     case InputEvent::Kind::MouseButton:

@@ -51,7 +51,7 @@ class InputBatches {
   std::vector<int> shortcut_keys_down_;
   bool command_key_ = false;  // a key other than a modifier or plain text went down
   // The last frame had one: its shortcut may have moved the keyboard to a field, which the toolkit
-  // makes active in this frame, dropping the text that arrives with it.
+  // makes active in this frame, dropping the text and the key presses that arrive with it.
   bool after_command_ = false;
   bool text_ = false;
   bool mouse_ = false;

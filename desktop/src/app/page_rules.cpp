@@ -253,7 +253,10 @@ std::string target_shown_text(const CapabilityForm& form) {
 }
 
 std::string field_meaning_text(const FormField& field) {
-  return field.required ? field.meaning : field.meaning + " (optional)";
+  // Some meanings of the model already end in the word.
+  constexpr std::string_view optional = "(optional)";
+  if (field.required || qz::trim_white_space(field.meaning).ends_with(optional)) return field.meaning;
+  return field.meaning + " " + std::string(optional);
 }
 
 bool has_unit_box(const FormField& field) { return !field.unit.empty() && field.unit != "1"; }

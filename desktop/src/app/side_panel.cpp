@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,12 @@ void draw_tree(App& app, AppContext& ctx, const Palette& palette) {
       ImGui::PushStyleColor(ImGuiCol_Header, 0);
       ImGui::PushStyleColor(ImGuiCol_HeaderHovered, selection_fill(palette.accent, app.dark));
       ImGui::PushStyleColor(ImGuiCol_HeaderActive, selection_fill(palette.accent, app.dark));
-      const std::string title = topic.name + "##" + std::string(model_id) + "/" + topic.name;
+      // The toolkit puts the title a font size and three frame paddings in, after the arrow; one
+      // more keeps it off the frame's right edge.
+      const float room =
+          ImGui::GetContentRegionAvail().x - ImGui::GetFontSize() - 4 * ImGui::GetStyle().FramePadding.x;
+      const std::string title =
+          wrap_words(topic.name, std::max(room, 1.0f)) + "###" + std::string(model_id) + "/" + topic.name;
       open = ImGui::CollapsingHeader(title.c_str());
       ImGui::PopStyleColor(4);
     }
@@ -84,7 +90,8 @@ void draw_tree(App& app, AppContext& ctx, const Palette& palette) {
     for (const IndexCap& cap : topic.caps) {
       const bool selected = current && current->model_id == model_id && current->key == cap.key;
       ImGui::PushID(cap.key.c_str());
-      if (ImGui::Selectable(cap.label.c_str(), selected)) chosen = cap.key;
+      const std::string row = wrap_words(cap.label, std::max(ImGui::GetContentRegionAvail().x, 1.0f)) + "###row";
+      if (ImGui::Selectable(row.c_str(), selected)) chosen = cap.key;
       if (selected && revealed) ImGui::SetScrollHereY(0.5f);
       ImGui::PopID();
     }
@@ -103,8 +110,13 @@ void draw_side_panel(App& app, AppContext& ctx, const Palette& palette) {
   if (app.focus_search) {
     ImGui::SetKeyboardFocusHere();
     app.focus_search = false;
+    app.select_search = true;
   }
   const bool changed = ImGui::InputTextWithHint("##search", "Search this model  (Ctrl+K)", &app.search_query);
+  if (app.select_search && ImGui::IsItemActive()) {
+    if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetItemID())) state->SelectAll();
+    app.select_search = false;
+  }
   text_cursor();
   state_outline(true);
   // Enter and Escape end the edit, so the keys count for the field also in the frame it lets go.

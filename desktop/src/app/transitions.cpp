@@ -67,6 +67,8 @@ void open_capability(App& app, AppContext& ctx, std::string_view model_id, std::
 
   app.last_capability = CapabilityRef{builtin().id, key};
   app.reading_capability.reset();
+  // A notice speaks of the page it was asked over; a page opened since is not the question's.
+  app.ask_notice.reset();
   app.scroll_to_top = true;
   if (compute_at_once) start_compute(app, ctx);
 }
@@ -177,11 +179,13 @@ std::vector<SearchHit> other_readings(const AskReading& reading, std::string_vie
 void go_home(App& app) {
   app.page = HomePage{};
   app.current_reading.reset();
+  app.ask_notice.reset();
   app.scroll_to_top = true;
 }
 
 void open_model_page(App& app, std::string_view model_id) {
   app.page = ModelPage{model_id};
+  app.ask_notice.reset();
   app.scroll_to_top = true;
 }
 

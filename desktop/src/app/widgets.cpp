@@ -62,12 +62,32 @@ Card::~Card() {
   vspace(10);
 }
 
+namespace {
+
+// The rectangle of the last text that was wrapped onto more than one line: nothing goes beside it.
+struct WrappedText {
+  ImVec2 min, max;
+  bool any = false;
+} g_wrapped;
+
+void note_wrapped(const std::string& lines) {
+  g_wrapped = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), lines.find('\n') != std::string::npos};
+}
+
+bool after_wrapped_text() {
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  return g_wrapped.any && lo.x == g_wrapped.min.x && lo.y == g_wrapped.min.y && hi.x == g_wrapped.max.x &&
+         hi.y == g_wrapped.max.y;
+}
+
+}  // namespace
+
 WrapRow::WrapRow() {
   right_ = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
 }
 
 void WrapRow::next(float width) {
-  if (!first_) {
+  if (!first_ && !after_wrapped_text()) {
     const float x = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
     if (x + width <= right_) ImGui::SameLine();
   }
@@ -209,13 +229,17 @@ std::vector<StyledRun> marked_symbol_runs(std::string_view text, ImU32 colour, I
   return runs;
 }
 
+float available_line_width() {
+  return ImGui::GetCurrentWindow()->WorkRect.Max.x - ImGui::GetCursorScreenPos().x;
+}
+
 void label(std::string_view text, ImU32 colour, std::string_view family, float em, bool wrap) {
   FontScope font(family, em > 0 ? em : kBodyEm);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   if (wrap) {
-    const float width = ImGui::GetCurrentWindow()->WorkRect.Max.x - ImGui::GetCursorScreenPos().x;
-    const std::string lines = wrap_words(text, std::max(width, 1.0f));
+    const std::string lines = wrap_words(text, std::max(available_line_width(), 1.0f));
     ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+    note_wrapped(lines);
   } else {
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
   }
@@ -228,16 +252,44 @@ float label_width(std::string_view text, std::string_view family, float em) {
 }
 
 bool link(std::string_view text, ImU32 colour, std::string_view family, float em) {
-  label(text, colour, family, em, false);
+  FontScope font(family, em > 0 ? em : kBodyEm);
+  const std::string lines = wrap_words(text, std::max(available_line_width(), 1.0f));
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::TextUnformatted(lines.data(), lines.data() + lines.size());
+  ImGui::PopStyleColor();
+  note_wrapped(lines);
   if (!ImGui::IsItemHovered()) return false;
   ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-  ImGui::GetWindowDrawList()->AddLine(ImVec2(lo.x, hi.y), hi, colour, 1.0f);
+  // Every line of the link underlined.
+  const ImVec2 lo = ImGui::GetItemRectMin();
+  const float line_height = ImGui::GetFontSize();
+  float y = lo.y;
+  for (size_t from = 0; from <= lines.size();) {
+    const size_t to = std::min(lines.find('\n', from), lines.size());
+    y += line_height;
+    const float w = ImGui::CalcTextSize(lines.data() + from, lines.data() + to).x;
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(lo.x, y), ImVec2(lo.x + w, y), colour, 1.0f);
+    from = to + 1;
+  }
   return ImGui::IsMouseClicked(ImGuiMouseButton_Left);
 }
 
 void tooltip(std::string_view text, ImGuiHoveredFlags flags) {
   if (!ImGui::IsItemHovered(flags)) return;
+  // The toolkit puts a tooltip beside the pointer, over the item's own label (a button's): it
+  // goes under the item instead, or above it where the window ends below.
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  const ImGuiViewport* view = ImGui::GetMainViewport();
+  const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+  const ImVec2 text_size =
+      ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, ImGui::GetFontSize() * 30.0f);
+  const ImVec2 size(text_size.x + 2 * padding.x, text_size.y + 2 * padding.y);
+  constexpr float gap = 4.0f;
+  const bool below = hi.y + gap + size.y <= view->WorkPos.y + view->WorkSize.y;
+  const float x = std::clamp(ImGui::GetIO().MousePos.x, view->WorkPos.x,
+                             std::max(view->WorkPos.x, view->WorkPos.x + view->WorkSize.x - size.x));
+  ImGui::SetNextWindowPos(ImVec2(x, below ? hi.y + gap : lo.y - gap), ImGuiCond_Always,
+                          ImVec2(0.0f, below ? 0.0f : 1.0f));
   push_window_outline();
   ImGui::BeginTooltip();
   pop_window_outline();

@@ -100,12 +100,15 @@ void draw_runs(const std::vector<StyledRun>& runs, float wrap_width);
 // (monospace, `symbol` colour), the rest the body style in `colour`.
 std::vector<StyledRun> marked_symbol_runs(std::string_view text, ImU32 colour, ImU32 symbol);
 
+// From the cursor to the right edge of the current area.
+float available_line_width();
 // One label in a family, size and colour; wrapped at the available width unless `wrap` is false.
 void label(std::string_view text, ImU32 colour, std::string_view family = "proportional", float em = 0,
            bool wrap = true);
 // The label's width at that family and size, on one line.
 float label_width(std::string_view text, std::string_view family = "proportional", float em = 0);
-// Text in the colour that reacts to the pointer like a link; true when clicked.
+// Text in the colour that reacts to the pointer like a link, wrapped between words at the
+// available width; true when clicked.
 bool link(std::string_view text, ImU32 colour, std::string_view family = "proportional", float em = 0);
 void tooltip(std::string_view text, ImGuiHoveredFlags flags = 0);
 
