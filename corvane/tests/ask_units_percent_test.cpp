@@ -117,5 +117,26 @@ TEST(AskUnitsPercent, ParenthesisedNumbersAreRead) {
   for (const Read& c : cases) expect_read(c);
 }
 
+// A value the question gives its input by name stays in the form: beside the article "a", in
+// another case of a longer symbol, where the question also speaks of other things but asks for
+// this capability's result, and beside a point that no reading splits into its coordinates.
+TEST(AskUnitsPercent, NamedValuesStayInTheForm) {
+  const Read cases[] = {
+      {"What are the roots of a cubic equation with a = 2, b = -3, c = -11 and d = 6?", "NEEDS_INPUT", "cubic_roots",
+       R"({"a":2.0,"b":-3.0,"c":-11.0,"d":6.0})", 0},
+      {"Solve a quadratic equation with a = 1, b = 5 and c = 6.", "NEEDS_INPUT", "quadratic_roots",
+       R"({"a":1.0,"b":5.0,"c":6.0})", 0},
+      {"With N0 = 250, k = 0.08 and t = 5, evaluate N = N0 e^(kt).", "NEEDS_INPUT", "continuous_growth",
+       R"({"n0":250.0,"k":0.08,"t":5.0})", 0},
+      {"Change the polar point r = 6, theta = 45 degrees into rectangular form.", "NEEDS_INPUT", "polar_to_rectangular",
+       R"({"r":6.0,"theta":45.0,"unit":"degrees"})", 0},
+      {"In triangle ABC, side b = 9, side c = 6 and angle A = 50 degrees. Find side a with the cosine rule.",
+       "NEEDS_INPUT", "law_of_cosines_sas", R"({"b":9.0,"c":6.0,"A":50.0})", 0},
+      {"A line with slope -4 passes through the point (2, 7). Where does it cross the y-axis?", "NEEDS_INPUT",
+       "convert_to_slope_intercept", R"({"m":-4.0})", 0},
+  };
+  for (const Read& c : cases) expect_read(c);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -135,8 +135,9 @@ class ProcedureReader {
     asked_quantity();
     unread_ending();
     // "a = 2" names the a of whatever formula the question writes ("[[a, b], [c, d]]", "ax + b"):
-    // where the question speaks of things this capability does not, its own a may be another.
-    if (foreign_)
+    // where the question speaks of things this capability does not, and asks for no result it
+    // gives, its own a may be another.
+    if (foreign_ && !reading_.target)
       for (const std::string& symbol : letters_) mark_unsure(symbol);
     choices_alone();
     return std::move(reading_);
@@ -294,13 +295,21 @@ class ProcedureReader {
     return std::nullopt;
   }
 
+  // "a" before a noun ("the roots of a cubic with a = 1") is the article, not the letter.
+  bool article(size_t k) const {
+    static const WordSet kJoins = {"and", "or", "of", "is", "are", "to", "in"};
+    if (tokens_[k].text != "a" || k + 1 >= tokens_.size()) return false;
+    const Token& next = tokens_[k + 1];
+    return next.kind == TokenKind::Word && next.space_before && char_count(next.text) > 1 && !kJoins.count(next.lower);
+  }
+
   // Whether the letter assigned at i is written again in a formula of the question ("solve
   // ax + b = c", "log base b of x", "C(n, k)"): the question's formula says what it is, and
   // only a complete reading shows that formula to be this capability's.
   bool letter_in_formula(size_t i) const {
     const std::string& letter = tokens_[i].text;
     for (size_t k = 0; k < tokens_.size(); ++k) {
-      if (k == i) continue;
+      if (k == i || article(k)) continue;
       const Token& t = tokens_[k];
       if (t.kind == TokenKind::Word && (t.text == letter || (t.text.size() == 2 && t.text.compare(0, 1, letter) == 0 &&
                                                               std::string_view("xyz").find(t.text[1]) != std::string_view::npos)))
@@ -333,8 +342,10 @@ class ProcedureReader {
       if (tokens_[v].kind == TokenKind::Number) check_units(*in, v);
       const bool twice = placed_.count(in->symbol) != 0;
       if (twice) note(fill("{} is given twice", {in->symbol}));
-      // "A = 90" for an input "a" may name another quantity (an angle, not its side).
-      if (twice || tokens_[i].text != in->symbol || !angle_fits(v, *in)) unsure_.insert(in->symbol);
+      // "A = 90" for an input "a" may name another quantity (an angle, not its side); "N0" for
+      // "n0" names no other.
+      const bool other_case = tokens_[i].text != in->symbol && char_count(in->symbol) == 1;
+      if (twice || other_case || !angle_fits(v, *in)) unsure_.insert(in->symbol);
       if (char_count(in->symbol) == 1) {
         letters_.push_back(in->symbol);
         if (letter_in_formula(i)) unsure_.insert(in->symbol);
@@ -451,7 +462,13 @@ class ProcedureReader {
         if (in->required) break;
         ++cursor;
       }
-      if (!placed) ++reading_.unread;
+      if (!placed) {
+        ++reading_.unread;
+        // "the line through (0, 4)": a point this capability takes as two numbers, which no
+        // reading here splits, is no value of another capability.
+        const bool flat = list.is_array() && list.items().size() >= 2 && list_depth(list) == 1;
+        if (flat && open_number_inputs(proc_.inputs, placed_set_).size() >= list.items().size()) ++own_lists_;
+      }
     }
   }
 
@@ -597,8 +614,8 @@ class ProcedureReader {
       }
       // A stated value left over may be the one this input was meant to take; a word such as
       // "number" fits every input alike.
-      if (f.formula || open_rows > 0 || reading_.unread > 0 || !specific_context(f, in) || !angle_fits(f.pos, in) ||
-          tokens_[f.pos].spelt)
+      if (f.formula || open_rows > 0 || reading_.unread > own_lists_ || !specific_context(f, in) ||
+          !angle_fits(f.pos, in) || tokens_[f.pos].spelt)
         unsure_.insert(in.symbol);
       const size_t span = f.percent ? 1 : f.unit ? f.unit->tokens : 0;
       read_until_ = std::max(read_until_, f.pos + span + 1);
@@ -635,7 +652,7 @@ class ProcedureReader {
         // A stated value this capability has no input for ("A = 30" beside the legs a and b), or
         // one its words give to a result ("their sum is 20"), says the question is about something
         // else: its other values are no surer.
-        const bool stated_left = (reading_.unread > 0 || result_stated_) && in.type != "choice" && in.type != "boolean";
+        const bool stated_left = (reading_.unread > own_lists_ || result_stated_) && in.type != "choice" && in.type != "boolean";
         if (unsure_.count(in.symbol) || stated_left) reading_.unsure.push_back(in.symbol);
         continue;
       }
@@ -854,6 +871,7 @@ class ProcedureReader {
   bool result_stated_ = false;
   bool foreign_ = false;
   bool clash_noted_ = false;
+  uint64_t own_lists_ = 0;  // unread lists this capability's open number inputs could hold
   float distinctive_ = 0.0f;
   QuestionReading reading_;
 };
