@@ -159,7 +159,7 @@ std::optional<FigureSketch> prefix_figures(FigureBudget& budget, const FigureCon
   FigureSketch s;
   ChartMarker marker{true, static_cast<double>(n), *own};
   s.body = line_chart({line}, {}, 1, static_cast<double>(n), fill("Length of the prefix of {}", {name}), label, marker,
-                      "your full input", ctx.summary, true, false);
+                      "your full input", ctx.summary, true, false, true);
   s.title = fill("{} for growing prefixes of {}", {truncate_chars(named, 50), name});
   s.caption = fill("{} for the first 1, 2, ... letters of {}; the last point is your full input ({} = {}).",
                    {capitalize_first(named), name, selector_name(sel), format_sig(*own, 4)});

@@ -124,7 +124,7 @@ std::optional<FigureSketch> assemble(const FigureContext& ctx, const SweepCandid
 
   FigureSketch sketch;
   sketch.body = line_chart(lines, bands, x_lo, x_hi, input_axis_label(cand), y_label, marker, marker_text, ctx.summary,
-                           discrete, cand.log_scale);
+                           discrete, cand.log_scale, cand.integer);
 
   std::string quantity;
   if (has_selectors && !flat) {

@@ -1,4 +1,5 @@
 // Sweeps: the sampling of one input under the budget and the figure made of the samples.
+#include <algorithm>
 #include <cmath>
 
 #include "testing.hpp"
@@ -269,6 +270,38 @@ TEST(SweepFigure, TitleAndCaptionNameTheQuantityWhole) {
   ASSERT_TRUE(s);
   EXPECT_EQ(s->title, "Value of the quotient of the two leading coefficients... as vertical stretch... varies");
   EXPECT_TRUE(contains(s->caption, "Value of the quotient of the two leading coefficients, first over second as x runs"));
+}
+
+// The coefficients of x^k in (2x - 1)^5 change sign at every k: with whole numbers nothing lies
+// between two of them, so every k is joined to the next; a continuous input's sign change across
+// a large height is a pole, and its line breaks there.
+TEST(SweepFigure, ASignChangeBreaksTheLineOnlyBetweenValuesThatHaveOthersBetweenThem) {
+  const double coefficients[] = {-1, 10, -40, 80, -80, 32};
+  struct Case {
+    const char* what;
+    bool integer;
+    std::optional<double> step;
+    size_t lines;  // subpaths of the curve
+  };
+  const Case cases[] = {
+      {"whole numbers", true, std::nullopt, 1},
+      {"a continuous input on a grid of halves", false, 0.5, 4},
+      {"a continuous input", false, std::nullopt, 4},
+  };
+  for (const Case& k : cases) {
+    SweepCandidate c = x_candidate(3);
+    c.integer = k.integer;
+    c.step = k.step;
+    SweepSamples samples;
+    for (int i = 0; i <= 5; ++i) samples.samples.push_back(sample(i, coefficients[i]));
+    auto s = sweep_figure_from_samples(line_context(80.0), c, samples);
+    ASSERT_TRUE(s) << k.what;
+    const size_t at = s->body.find("<path class=\"qzp-c\" d=\"");
+    ASSERT_NE(at, std::string::npos) << k.what;
+    const std::string d = s->body.substr(at, s->body.find('"', at + 25) - at);
+    EXPECT_EQ(static_cast<size_t>(std::count(d.begin(), d.end(), 'M')), k.lines) << k.what << ": " << d;
+    EXPECT_EQ(static_cast<size_t>(std::count(d.begin(), d.end(), 'L')), 5 - (k.lines - 1)) << k.what << ": " << d;
+  }
 }
 
 TEST(SweepFigure, WholeSweepOfAnAnswer) {

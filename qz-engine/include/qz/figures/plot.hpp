@@ -51,8 +51,10 @@ struct LegendItem {
 void draw_axes(std::string& body, const std::optional<PlotScale>& x, const std::optional<PlotScale>& y,
                std::string_view x_label, std::string_view y_label, std::string_view note);
 std::vector<double> tick_values(const PlotScale& scale);
-// Path data for the "d" attribute; the empty text when no point can be drawn.
-std::string svg_path_data(const std::vector<PathPoint>& points, const PlotScale& x, const PlotScale& y);
+// Path data for the "d" attribute; the empty text when no point can be drawn. With `poles`, a
+// change of sign across a large height is taken for a pole between the two points and not joined.
+std::string svg_path_data(const std::vector<PathPoint>& points, const PlotScale& x, const PlotScale& y,
+                          bool poles = true);
 // Appends at most four legend items, the last one rightmost.
 void legend_entry(std::string& body, const std::vector<LegendItem>& items);
 // Appends the note line when the note is not empty.
@@ -102,10 +104,12 @@ struct ChartMarker {
   double y = 0;
 };
 
-// The body of a line chart; its clip path carries the id placeholder "CLIPID".
+// The body of a line chart; its clip path carries the id placeholder "CLIPID". `whole_x`: the x
+// values are whole numbers with nothing between them, so every point is joined to the next.
 std::string line_chart(const std::vector<LineSeries>& series, const std::vector<BandSample>& bands, double x_from,
                        double x_to, std::string_view x_label, std::string_view y_label, const ChartMarker& marker,
-                       std::string_view marker_label, std::string_view note, bool discrete_x, bool allow_log_x);
+                       std::string_view marker_label, std::string_view note, bool discrete_x, bool allow_log_x,
+                       bool whole_x = false);
 
 // A grid of shaded cells, one per entry (row by row), with row and column labels.
 std::string heat_map(const std::vector<std::vector<double>>& rows, const std::vector<std::string>& row_labels,

@@ -225,7 +225,8 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
 
 std::string line_chart(const std::vector<LineSeries>& series, const std::vector<BandSample>& bands, double x_from,
                        double x_to, std::string_view x_label, std::string_view y_label, const ChartMarker& marker,
-                       std::string_view marker_label, std::string_view note, bool discrete_x, bool allow_log_x) {
+                       std::string_view marker_label, std::string_view note, bool discrete_x, bool allow_log_x,
+                       bool whole_x) {
   PlotScale xs = line_chart_x_scale(x_from, x_to, discrete_x, allow_log_x);
   std::vector<double> ys;
   for (const auto& s : series) {
@@ -248,7 +249,8 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
   body += kClipGroup;
   for (size_t i = 0; i < series.size(); ++i) {
     const auto& points = series[i].points;
-    std::string d = svg_path_data(points, xs, yscale);
+    // Between two whole numbers there is no value, so no pole either: a change of sign is a step.
+    std::string d = svg_path_data(points, xs, yscale, !whole_x);
     if (!d.empty()) body += std::string("<path class=\"") + kCurveClasses[i % 4] + "\" d=\"" + d + "\"/>";
     size_t present =
         static_cast<size_t>(std::count_if(points.begin(), points.end(), [](const PathPoint& p) { return p.present; }));

@@ -94,7 +94,7 @@ void draw_axes(std::string& body, const std::optional<PlotScale>& x, const std::
   figure_note(body, note);
 }
 
-std::string svg_path_data(const std::vector<PathPoint>& points, const PlotScale& x, const PlotScale& y) {
+std::string svg_path_data(const std::vector<PathPoint>& points, const PlotScale& x, const PlotScale& y, bool poles) {
   std::string out;
   bool pen_down = false;
   double prev_y = 0;
@@ -108,7 +108,7 @@ std::string svg_path_data(const std::vector<PathPoint>& points, const PlotScale&
       continue;
     }
     // A curve that changes sign across a large height is a pole, not a steep stretch.
-    bool jump = pen_down && prev_y * p.y < 0 && std::fabs(py - prev_py) > kJumpRows;
+    bool jump = poles && pen_down && prev_y * p.y < 0 && std::fabs(py - prev_py) > kJumpRows;
     out += (!pen_down || jump) ? 'M' : 'L';
     out += f1(px) + "," + f1(py) + " ";
     pen_down = true;

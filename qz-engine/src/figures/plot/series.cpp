@@ -158,7 +158,7 @@ std::optional<FigureSketch> by_position_form(const FigureContext& ctx, const std
       for (size_t i = 0; i < n; ++i) line.points.push_back({true, static_cast<double>(i + 1), p->values[i]});
       lines.push_back(std::move(line));
     }
-    body = line_chart(lines, {}, 1, static_cast<double>(n), "Entry", y_label, {}, "", ctx.summary, true, false);
+    body = line_chart(lines, {}, 1, static_cast<double>(n), "Entry", y_label, {}, "", ctx.summary, true, false, true);
   }
   std::string title =
       plotted.size() == 1 ? computed_phrase(strip_paren_suffix(output_name(ctx.entries, s.output->symbol)))

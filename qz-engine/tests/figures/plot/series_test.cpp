@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,19 @@ TEST(SeriesFigure, WhenThereIsNoRisingPartnerTheEntriesGoByPosition) {
     ASSERT_TRUE(fig.has_value()) << c.what;
     EXPECT_EQ(fig->caption.rfind("Every entry of ", 0), 0u) << c.what << ": " << fig->caption;
   }
+}
+
+// Entries by position have nothing between them: a change of sign is never taken for a pole.
+TEST(SeriesFigure, ByPositionALineJoinsEveryEntryToTheNext) {
+  std::string values = "[";
+  for (int i = 0; i < 41; ++i) values += std::string(i ? ", " : "") + (i % 2 ? "1000" : "-1000");
+  auto fig = series_figure(context_of({{"s", values + "]"}}));
+  ASSERT_TRUE(fig.has_value());
+  auto paths = select(elements_of(fig->body), "path", "qzp-c");
+  ASSERT_EQ(paths.size(), 1u);
+  const std::string d = paths[0].attr("d");
+  EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 1) << d;
+  EXPECT_EQ(std::count(d.begin(), d.end(), 'L'), 40) << d;
 }
 
 TEST(SeriesFigure, ByPositionBarsLinesAndCaptions) {
