@@ -206,12 +206,12 @@ def rows(g, REG_):
     # ---- assignment forms with parenthesised negatives and shuffled order, for every numeric capability
     for key in sorted(REG):
         cap = REG[key]
-        spec = gen.PACKAGE[key]
-        req = [i for i in spec["inputs"] if i.get("required")]
+        record = gen.PACKAGE[key]
+        req = [i for i in record["inputs"] if i.get("required")]
         if not req or any(i["type"] not in ("number", "integer") for i in req):
             continue
         rr = random.Random(zlib.crc32(key.encode()))
-        name = spec["name"]
+        name = record["name"]
         for j in range(3):
             try:
                 v = g.sample(cap, rr)
