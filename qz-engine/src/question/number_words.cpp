@@ -89,15 +89,17 @@ bool percent_word(const Token& t) { return t.kind == TokenKind::Word && (t.lower
 // "two numbers", "one leg", "four books": a number word before the noun it counts is no stated
 // value; before a unit, "percent", a word that names nothing, or nothing at all, it is one. "One"
 // alone is a pronoun as often ("this one.", "one of"): a value only before a unit or "percent",
-// or after "=".
+// or after "=". Whatever follows, a number given to a symbol ("A = forty degrees") is its value.
 bool counts_next(Tokens tokens, size_t first, const Spelt& spelt, const Token& number) {
+  const bool assigned = first > 0 && (tokens[first - 1].text == "=" || tokens[first - 1].text == ":");
+  if (assigned) return false;
   const bool next_word = spelt.end < tokens.size() && tokens[spelt.end].kind == TokenKind::Word;
   if (next_word && percent_word(tokens[spelt.end])) return false;
   if (next_word) {
     const Token probe[] = {number, tokens[spelt.end]};
     if (read_unit_after(probe, 0)) return false;
   }
-  if (spelt.single_one) return first == 0 || (tokens[first - 1].text != "=" && tokens[first - 1].text != ":");
+  if (spelt.single_one) return true;
   return next_word && !is_stop_word(tokens[spelt.end].lower);
 }
 
