@@ -111,8 +111,9 @@ TEST(AskUnitsPercent, ParenthesisedNumbersAreRead) {
       {"Solve the cubic with a = 1, b = (-6), c = 11 and d = (-6).", "NEEDS_INPUT", "cubic_roots",
        R"({"a":1.0,"b":-6.0,"c":11.0,"d":-6.0})", 0},
       {"Convert deg = (-150) from degrees to radians.", "NEEDS_INPUT", "deg_to_rad", R"({"deg":-150.0})", 0},
-      // deg is no input of the radians-to-degrees reading: its value is not that reading's rad
-      {"Find the degrees to radians with deg = (-120).", "NEEDS_INPUT", nullptr, "{}", 0},
+      // deg is no input of the radians-to-degrees reading, which leaves it unplaced: the form is
+      // the one of the reading that places it
+      {"Find the degrees to radians with deg = (-120).", "NEEDS_INPUT", "deg_to_rad", R"({"deg":-120.0})", 0},
   };
   for (const Read& c : cases) expect_read(c);
 }

@@ -163,10 +163,20 @@ AskResult decide(const Pack& pack, const std::vector<QuestionReading>& readings,
   std::vector<QuestionReading> complete;
   for (const QuestionReading& r : readings)
     if (r.complete()) complete.push_back(r);
-  const QuestionReading& best = readings[0];
+  const QuestionReading* top = &readings[0];
+  // A reading that leaves stated values unplaced or needs more than the question gives yields to
+  // a near one that places every stated value, needs nothing and is sure of all it placed.
+  if (complete.empty() && (top->unread > 0 || !top->needs.empty()))
+    for (const QuestionReading& r : readings)
+      if (r.unread == 0 && r.needs.empty() && r.unsure.empty() && !r.inputs.empty() && r.target &&
+          kOtherCapabilityFactor * r.score > top->score) {
+        top = &r;
+        break;
+      }
+  const QuestionReading& best = *top;
   if (complete.empty()) {
     std::vector<std::string> keys;
-    for (size_t i = 1; i < readings.size() && keys.size() < kMaxAlternatives; ++i)
+    for (size_t i = 0; i < readings.size() && keys.size() < kMaxAlternatives; ++i)
       if (readings[i].capability != best.capability) keys.push_back(readings[i].capability);
     return answer_chosen(pack, best, keys);
   }

@@ -19,6 +19,7 @@ using detail::fill;
 constexpr size_t kMaxRunNumbers = 2000;
 constexpr float kListMargin = 1.25f;
 constexpr float kNumberMargin = 1.5f;
+constexpr double kRadiansPerDegree = 0.017453292519943295;  // the unit table's degree
 
 const WordSet kOperationWords = {
     "divided", "divide",   "ratio",      "times",    "plus",     "minus",   "multiplied", "multiply",
@@ -137,8 +138,14 @@ class ProcedureReader {
     // "a = 2" names the a of whatever formula the question writes ("[[a, b], [c, d]]", "ax + b"):
     // where the question speaks of things this capability does not, and asks for no result it
     // gives, its own a may be another.
-    if (foreign_ && !reading_.target)
+    // Asked about a thing it does not know ("how long", "how many years"), for no result it
+    // gives, and not given all it needs, the question is one of another capability, which may
+    // take the same values as other things. An operation ("twice") may be asked of its result.
+    if (foreign_ && !reading_.target) {
       for (const std::string& symbol : letters_) mark_unsure(symbol);
+      if (!reading_.needs.empty() && !foreign_operation_)
+        for (const auto& [symbol, value] : reading_.inputs) mark_unsure(symbol);
+    }
     choices_alone();
     return std::move(reading_);
   }
@@ -206,6 +213,16 @@ class ProcedureReader {
     return blind;
   }
 
+  // "a = 11" beside an angle "A": where another capability takes "a" as written (the side
+  // opposite A), the letter names that quantity, not this one's of the other case.
+  bool written_for_another(const Token& t, const InputSpec& in) const {
+    if (t.text == in.symbol || char_count(in.symbol) != 1) return false;
+    for (const Procedure& p : pack_.procedures)
+      for (const InputSpec& other : p.inputs)
+        if (other.symbol == t.text) return true;
+    return false;
+  }
+
   // ---- explicit assignments: "x = 3", "mode: left"
   std::optional<InputValue> assigned_number(const InputSpec& in, size_t v) {
     if (!is_number_type(in.type) || tokens_[v].altered || !facts_.numbers[v]) return std::nullopt;
@@ -231,10 +248,13 @@ class ProcedureReader {
       note(fill("{} is a pure number, but a unit is written after it", {in.symbol}));
       return std::nullopt;
     }
-    double x = tokens_[v].value;
+    double x = in_own_unit(v, in, tokens_[v].value);
     // As with a free number: an input that is itself a percentage takes 15% as 15.
     if (n.percent) {
-      if (!percent_input(in)) x /= 100;
+      if (!percent_input(in)) {
+        x /= 100;
+        hundredths_.insert(in.symbol);
+      }
       used_[v + 1] = true;
     }
     return InputValue::flt(x);
@@ -329,6 +349,7 @@ class ProcedureReader {
       if (tokens_[i + 1].text != "=" && tokens_[i + 1].text != ":") continue;
       const InputSpec* in = input_named(tokens_[i]);
       const size_t v = tokens_[i + 2].text == "(" && parenthesised_alone(tokens_, i + 3) ? i + 3 : i + 2;
+      if (in && written_for_another(tokens_[i], *in)) in = nullptr;
       if (!in) {
         if (index_.input_symbols.count(tokens_[i].lower) &&
             (tokens_[v].kind == TokenKind::Number || tokens_[v].kind == TokenKind::Group)) {
@@ -345,7 +366,7 @@ class ProcedureReader {
       // "A = 90" for an input "a" may name another quantity (an angle, not its side); "N0" for
       // "n0" names no other.
       const bool other_case = tokens_[i].text != in->symbol && char_count(in->symbol) == 1;
-      if (twice || other_case || !angle_fits(v, *in)) unsure_.insert(in->symbol);
+      if (twice || other_case || !angle_fits(v, *in, true)) unsure_.insert(in->symbol);
       if (char_count(in->symbol) == 1) {
         letters_.push_back(in->symbol);
         if (letter_in_formula(i)) unsure_.insert(in->symbol);
@@ -511,12 +532,38 @@ class ProcedureReader {
 
   bool percent_input(const InputSpec& in) const { return words_of(in).percent; }
 
-  // An angle written in degrees or radians is no value of a side, a quadrant or a count.
-  bool angle_fits(size_t v, const InputSpec& in) const {
-    static const WordSet kAngleUnits = {"degree", "degrees", "radian", "radians", "deg", "rad"};
-    if (v + 1 >= tokens_.size() || !kAngleUnits.count(tokens_[v + 1].lower)) return true;
+  // The angle unit written after the number at v: 'd' for degrees, 'r' for radians, 0 for none.
+  char angle_unit(size_t v) const {
+    static const WordSet kDegrees = {"degree", "degrees", "deg"}, kRadians = {"radian", "radians", "rad"};
+    if (v + 1 >= tokens_.size()) return 0;
+    const std::string& w = tokens_[v + 1].lower;
+    return kDegrees.count(w) ? 'd' : kRadians.count(w) ? 'r' : 0;
+  }
+
+  // The one angle unit an input's meaning gives it ("angle A, degrees"), if any.
+  char own_angle_unit(const InputSpec& in) const {
+    const WordSet& words = words_of(in).words;
+    const bool degrees = words.count("degree") != 0, radians = words.count("radian") != 0;
+    return degrees == radians ? 0 : degrees ? 'd' : 'r';
+  }
+
+  // An angle written in degrees or radians is no value of a side, a quadrant or a count, nor,
+  // unless named by its symbol (and converted), of an angle in the other unit: "how many radians
+  // is 30 degrees" gives no angle in radians to a converter from radians.
+  bool angle_fits(size_t v, const InputSpec& in, bool named = false) const {
+    const char written = angle_unit(v), own = own_angle_unit(in);
+    if (!written) return true;
+    if (own) return named || written == own;
     const WordSet& words = words_of(in).words;
     return words.count("degree") || words.count("radian") || words.count("theta");
+  }
+
+  // An angle given by name in the other unit than the input's own ("A = 1.3 radians" for an
+  // angle in degrees) is the same angle in the input's unit.
+  double in_own_unit(size_t v, const InputSpec& in, double x) const {
+    const char written = angle_unit(v), own = own_angle_unit(in);
+    if (!written || !own || written == own) return x;
+    return own == 'd' ? x / kRadiansPerDegree : x * kRadiansPerDegree;
   }
 
   // A generic noun ("number") or a variable's letter ("x" of "log base 5 of x equals 2") fits
@@ -617,6 +664,7 @@ class ProcedureReader {
       if (f.formula || open_rows > 0 || reading_.unread > own_lists_ || !specific_context(f, in) ||
           !angle_fits(f.pos, in) || tokens_[f.pos].spelt)
         unsure_.insert(in.symbol);
+      if (f.percent && !percent_input(in)) hundredths_.insert(in.symbol);
       const size_t span = f.percent ? 1 : f.unit ? f.unit->tokens : 0;
       read_until_ = std::max(read_until_, f.pos + span + 1);
       check_units(in, f.pos);
@@ -703,19 +751,24 @@ class ProcedureReader {
       if (due) {
         note(fill(pattern, {piece}));
         foreign_ = true;
+        foreign_operation_ = kOperationWords.count(piece) != 0;
         return;
       }
     }
   }
 
   void sibling_words() {
+    bool noted = false;
     for (const SiblingWords& sib : prof_->siblings) {
       bool said = std::any_of(sib.telling.begin(), sib.telling.end(),
                               [&](const std::string& w) { return question_set_.count(w) != 0; });
-      if (!said) {
-        note(fill("the question does not say '{}', which tells this capability from {}", {sib.telling[0], sib.name}));
-        return;
-      }
+      if (said) continue;
+      if (!noted) note(fill("the question does not say '{}', which tells this capability from {}", {sib.telling[0], sib.name}));
+      noted = true;
+      // "6%" is what a capability of the same inputs that takes a percentage reads; its hundredth
+      // here is sure only once the question tells the two apart.
+      if (sib.percent)
+        for (const std::string& symbol : hundredths_) mark_unsure(symbol);
     }
   }
 
@@ -852,6 +905,22 @@ class ProcedureReader {
     }
     asked_word_notes(phrase.words, target);
     if (!phrase.of_words.empty()) of_word_notes(phrase.of_words);
+    needed_input_asked(phrase.words);
+  }
+
+  // "How many years until it doubles?" of a capability that needs a time in years: the question
+  // asks in the unit of a value this capability takes, not for one it gives; it is another's, and
+  // the values placed are no surer.
+  void needed_input_asked(const std::vector<std::string>& words) {
+    for (const InputSpec& in : proc_.inputs) {
+      const std::optional<UnitWord>& unit = words_of(in).measured_in;
+      if (!unit || std::find(reading_.needs.begin(), reading_.needs.end(), in.symbol) == reading_.needs.end()) continue;
+      const std::string written = normalize_word(lower_text(unit->written));
+      if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return normalize_word(w) == written; }))
+        continue;
+      for (const auto& [symbol, value] : reading_.inputs) mark_unsure(symbol);
+      return;
+    }
   }
 
   const Pack& pack_;
@@ -866,10 +935,12 @@ class ProcedureReader {
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
   WordSet unsure_;
+  WordSet hundredths_;  // inputs given a percentage as its hundredth ("6%" as 0.06)
   std::vector<std::string> letters_;  // inputs set by an assignment to a one-letter symbol
   size_t read_until_ = 0;  // past the last free number placed, with its unit
   bool result_stated_ = false;
   bool foreign_ = false;
+  bool foreign_operation_ = false;  // the foreign word names an arithmetic operation ("twice")
   bool clash_noted_ = false;
   uint64_t own_lists_ = 0;  // unread lists this capability's open number inputs could hold
   float distinctive_ = 0.0f;

@@ -78,6 +78,8 @@ std::vector<SiblingWords> sibling_list(const Pack& pack, const SearchIndex& inde
     if (s.telling.empty()) continue;
     std::sort(s.telling.begin(), s.telling.end());
     s.name = other->name;
+    s.percent = std::any_of(other->inputs.begin(), other->inputs.end(),
+                            [](const InputSpec& in) { return input_profile(in).percent; });
     out.push_back(std::move(s));
   }
   return out;

@@ -186,6 +186,7 @@ struct OutputProfile {
 struct SiblingWords {
   std::vector<std::string> telling;  // words of this name missing from the sibling's, sorted
   std::string name;                  // the sibling's name
+  bool percent = false;              // it takes a percentage
 };
 
 struct ProcedureProfile {
