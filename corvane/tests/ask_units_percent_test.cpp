@@ -101,6 +101,25 @@ TEST(AskUnitsPercent, UnitsOfOneQuantityMustAgree) {
   for (const Read& c : cases) expect_read(c);
 }
 
+// "in" after a number is inches, as "inches" is: never added to feet as a bare number. Short
+// forms that the unit table reads ("ft", "cm", "m") give a number with a unit, which a pure-number
+// input does not take.
+TEST(AskUnitsPercent, InchesAfterANumber) {
+  const Read cases[] = {
+      // answered 26 before
+      {"What is the perimeter of a rectangle with width 9 feet and height 4 in?", "NEEDS_INPUT",
+       "perimeter_of_rectangle", "{}", 0},
+      {"Find the perimeter of a rectangle with width 3 yards and height 8 in.", "NEEDS_INPUT", "perimeter_of_rectangle",
+       "{}", 0},
+      {"What is the perimeter of a rectangle with width 9 in and height 4 in?", "SOLVED", "perimeter_of_rectangle",
+       R"({"w":9.0,"h":4.0})", 26.0},
+      {"What is the perimeter of a rectangle with width 7 ft and height 3 ft?", "NEEDS_INPUT", "perimeter_of_rectangle",
+       "{}", 0},
+      {"What is 15 degrees in radians?", "SOLVED", "deg_to_rad", R"({"deg":15.0})", 0.26179938779914941},
+  };
+  for (const Read& c : cases) expect_read(c);
+}
+
 // "(-7)" is the number -7, in an assignment and as a free number alike.
 TEST(AskUnitsPercent, ParenthesisedNumbersAreRead) {
   const Read cases[] = {

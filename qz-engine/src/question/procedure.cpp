@@ -903,7 +903,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     QuestionFacts::Number& n = f.numbers[k].emplace();
     n.percent = percent_after(tokens, k);
     n.unit = read_unit_after(tokens, k);
-    n.word_unit = unit_word_at(tokens, k + 1);
+    n.word_unit = unit_word_at(tokens, k + 1, true);
     if (n.word_unit) n.unit.reset();  // "1 day" reads as "2 days" does
     n.formula = in_formula(tokens, k, n.unit || n.word_unit || n.percent);
     // The word "percent" stays a context word: it tells a percentage input as "%" cannot.
