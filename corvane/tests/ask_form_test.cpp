@@ -154,6 +154,11 @@ TEST(AskForm, AnotherCapabilityGetsOnlyItsOwnQuantities) {
       {"how many triangles have a = 15, b = 10 and A = 30\u00B0?",
        R"({"law_of_sines_ssa": {"a": 15, "b": 10, "A": 30}})"},
       {"In triangle ABC, a = 10, b = 14 and B = 30 degrees. Solve the triangle.", R"({})"},
+      // a length is no value of the angle A: the sides are not the included-angle form's
+      {"Find angle B in triangle ABC if a = 12 ft, b = 7 ft and c = 9 ft.",
+       R"({"law_of_cosines_sss": {"a": 12, "b": 7, "c": 9}})"},
+      {"Find angle B in triangle ABC if a = 15 millimeters, b = 12 millimetres and c = 16 millimeters.",
+       R"({"law_of_cosines_sss": {"a": 15, "b": 12, "c": 16}})"},
       // letters the question's own formula defines are no other capability's a, b, c, d
       {"Invert the matrix [[a, b], [c, d]] with a = 2, b = 1, c = 5, d = 3.",
        R"({"matrix_2x2_inverse": {"a": 2, "b": 1, "c": 5, "d": 3}, "determinant_2x2_formula": {"a": 2, "b": 1, "c": 5, "d": 3}})"},

@@ -101,6 +101,51 @@ TEST(AskUnitsPercent, UnitsOfOneQuantityMustAgree) {
   for (const Read& c : cases) expect_read(c);
 }
 
+// "in" after a number is inches, as "inches" is: never added to feet as a bare number. Short
+// forms that the unit table reads ("ft", "cm", "m") give a number with a unit, which a pure-number
+// input does not take.
+TEST(AskUnitsPercent, InchesAfterANumber) {
+  const Read cases[] = {
+      // answered 26 before
+      {"What is the perimeter of a rectangle with width 9 feet and height 4 in?", "NEEDS_INPUT",
+       "perimeter_of_rectangle", "{}", 0},
+      {"Find the perimeter of a rectangle with width 3 yards and height 8 in.", "NEEDS_INPUT", "perimeter_of_rectangle",
+       "{}", 0},
+      {"What is the perimeter of a rectangle with width 9 in and height 4 in?", "SOLVED", "perimeter_of_rectangle",
+       R"({"w":9.0,"h":4.0})", 26.0},
+      {"What is the perimeter of a rectangle with width 7 ft and height 3 ft?", "NEEDS_INPUT", "perimeter_of_rectangle",
+       "{}", 0},
+      {"What is 15 degrees in radians?", "SOLVED", "deg_to_rad", R"({"deg":15.0})", 0.26179938779914941},
+  };
+  for (const Read& c : cases) expect_read(c);
+}
+
+// A value the words give one input stays in the form though other numbers are left over: they
+// fit other inputs still open, or they stand after the question and qualify its result. The name's
+// own formula and "S_n" written for the output sn say nothing against the assigned letters.
+TEST(AskUnitsPercent, SureValuesStayBesideLeftOverOnes) {
+  const Read cases[] = {
+      {"What is the sum of the first 12 terms of the arithmetic sequence with first term 7 and common difference -2?",
+       "NEEDS_INPUT", "arithmetic_sequence", R"({"d":-2.0})", 0},
+      {"Find the 15th term of a geometric sequence whose first term is 5 and whose common ratio is 2.", "NEEDS_INPUT",
+       "geometric_sequence", R"({"g1":5.0,"q":2.0})", 0},
+      {"What is the perimeter of a rectangle with width 14 and height 2.5? Multiply the answer by 4.", "NEEDS_INPUT",
+       "perimeter_of_rectangle", R"({"w":14.0,"h":2.5})", 0},
+      {"Find the discriminant of the quadratic with a = 2, b = 5 and c = -3. Multiply the answer by 4.", "NEEDS_INPUT",
+       "quadratic_discriminant", R"({"a":2.0,"b":5.0,"c":-3.0})", 0},
+      {"Arithmetic sequence: a1 = 2, d = 5 and n = 10. Find a_n and S_n.", "NEEDS_INPUT", "arithmetic_sequence",
+       R"({"a1":2.0,"d":5.0,"n":10.0})", 0},
+      {"Find the solution set of |x - c| > d with c = 2 and d = 5.", "NEEDS_INPUT", "abs_value_inequality_lower_bound",
+       R"({"c":2.0,"d":5.0})", 0},
+      // one solution: sqrt(2x + 7) = x + 2 holds at x = 1; at x = -3 the right side is negative
+      {"Radical equation sqrt(ax + b) = cx + d: a = 2, b = 7, c = 1, d = 2.", "SOLVED", "radical_equation",
+       R"({"a":2.0,"b":7.0,"c":1.0,"d":2.0})", 1.0},
+      // the number left over fits only the input another number took: neither is sure
+      {"in how many ways can a committee of 3 be chosen from 9 people?", "NEEDS_INPUT", "counting_choices", "{}", 0},
+  };
+  for (const Read& c : cases) expect_read(c);
+}
+
 // "(-7)" is the number -7, in an assignment and as a free number alike.
 TEST(AskUnitsPercent, ParenthesisedNumbersAreRead) {
   const Read cases[] = {

@@ -146,6 +146,11 @@ class ProcedureReader {
       if (!reading_.needs.empty() && !foreign_operation_)
         for (const auto& [symbol, value] : reading_.inputs) mark_unsure(symbol);
     }
+    // A number said after the question qualifies this capability's result only where nothing
+    // else in the reading is in doubt.
+    if (!reading_.doubt.empty() && qualifying_rows_ > 0)
+      for (const InputSpec& in : proc_.inputs)
+        if (in.type != "choice" && in.type != "boolean" && placed_.count(in.symbol)) mark_unsure(in.symbol);
     choices_alone();
     return std::move(reading_);
   }
@@ -323,16 +328,22 @@ class ProcedureReader {
     return next.kind == TokenKind::Word && next.space_before && char_count(next.text) > 1 && !kJoins.count(next.lower);
   }
 
+  // "bx" is a term of a formula beside a sign ("ax + by = c"), "by" of "2 by 2" a word.
+  bool beside_operator(size_t k) const {
+    return (k > 0 && is_operator(tokens_[k - 1])) || (k + 1 < tokens_.size() && is_operator(tokens_[k + 1]));
+  }
+
   // Whether the letter assigned at i is written again in a formula of the question ("solve
   // ax + b = c", "log base b of x", "C(n, k)"): the question's formula says what it is, and
   // only a complete reading shows that formula to be this capability's.
   bool letter_in_formula(size_t i) const {
     const std::string& letter = tokens_[i].text;
     for (size_t k = 0; k < tokens_.size(); ++k) {
-      if (k == i || article(k)) continue;
+      if (k == i || article(k) || (k >= own_formula_.first && k < own_formula_.second)) continue;
       const Token& t = tokens_[k];
       if (t.kind == TokenKind::Word && (t.text == letter || (t.text.size() == 2 && t.text.compare(0, 1, letter) == 0 &&
-                                                              std::string_view("xyz").find(t.text[1]) != std::string_view::npos)))
+                                                              std::string_view("xyz").find(t.text[1]) != std::string_view::npos &&
+                                                              beside_operator(k))))
         return true;
       if (t.kind == TokenKind::Group)
         for (size_t at = t.text.find(letter); at != std::string::npos; at = t.text.find(letter, at + 1))
@@ -343,7 +354,24 @@ class ProcedureReader {
     return false;
   }
 
+  // Where the question writes the formula of this capability's name as the name writes it
+  // ("Radical equation sqrt(ax + b) = cx + d: b = 4, ..."), its letters are this capability's own.
+  void find_own_formula() {
+    const std::vector<Token> name = tokenize_question(proc_.name);
+    auto first = std::find_if(name.begin(), name.end(), [](const Token& t) { return t.kind == TokenKind::Symbol; });
+    if (first == name.end()) return;
+    if (first != name.begin() && !first->space_before) --first;
+    const auto formula = std::distance(first, name.end());
+    if (formula < 3) return;
+    auto same = [](const Token& a, const Token& b) { return a.text == b.text; };
+    auto at = std::search(tokens_.begin(), tokens_.end(), first, name.end(), same);
+    if (at == tokens_.end()) return;
+    own_formula_.first = static_cast<size_t>(at - tokens_.begin());
+    own_formula_.second = own_formula_.first + static_cast<size_t>(formula);
+  }
+
   void explicit_assignments() {
+    find_own_formula();
     for (size_t i = 0; i + 3 <= tokens_.size(); ++i) {
       if (tokens_[i].kind != TokenKind::Word) continue;
       if (tokens_[i + 1].text != "=" && tokens_[i + 1].text != ":") continue;
@@ -356,6 +384,12 @@ class ProcedureReader {
           used_[v] = true;
           ++reading_.unread;
         }
+        continue;
+      }
+      // "a = 19 ft" gives a length, which no angle "A" takes: a value for another quantity.
+      if (measured_angle(*in) && facts_.numbers[v] && facts_.numbers[v]->word_unit) {
+        used_[v] = true;
+        ++reading_.unread;
         continue;
       }
       auto value = assigned_value(*in, v);
@@ -532,6 +566,11 @@ class ProcedureReader {
 
   bool percent_input(const InputSpec& in) const { return words_of(in).percent; }
 
+  bool measured_angle(const InputSpec& in) const {
+    const WordSet& words = words_of(in).words;
+    return words.count("degree") || words.count("radian") || words.count("theta");
+  }
+
   // The angle unit written after the number at v: 'd' for degrees, 'r' for radians, 0 for none.
   char angle_unit(size_t v) const {
     static const WordSet kDegrees = {"degree", "degrees", "deg"}, kRadians = {"radian", "radians", "rad"};
@@ -554,8 +593,7 @@ class ProcedureReader {
     const char written = angle_unit(v), own = own_angle_unit(in);
     if (!written) return true;
     if (own) return named || written == own;
-    const WordSet& words = words_of(in).words;
-    return words.count("degree") || words.count("radian") || words.count("theta");
+    return measured_angle(in);
   }
 
   // An angle given by name in the other unit than the input's own ("A = 1.3 radians" for an
@@ -643,6 +681,38 @@ class ProcedureReader {
         open_rows = 0;
       }
     }
+    // A number left over may be the value some placed input was meant to take, unless it fits
+    // open inputs (it is one of theirs, which the words do not tell apart) or stands past all
+    // that was read, after a comma or a sentence end ("..., times three": it qualifies the result).
+    std::vector<bool> open_column(columns.size(), false);
+    for (size_t c : a.open_columns) open_column[c] = true;
+    size_t last = 0;
+    for (auto [r, c] : pairs) last = std::max(last, numbers[r].pos + 1);
+    const size_t trailing = segment_end_after(last);
+    std::vector<size_t> loose;
+    std::vector<bool> tied_to(columns.size(), false);
+    size_t tied = 0, trailing_rows = 0;
+    if (open_rows > 0)
+      for (size_t o : a.open_rows) {
+        bool fits_open = false;
+        for (size_t c = 0; c < columns.size(); ++c)
+          if (open_column[c] && rows[o][c] > 0.0f) fits_open = tied_to[c] = true;
+        if (fits_open) {
+          ++tied;
+        } else if (numbers[o].pos > trailing) {
+          ++trailing_rows;
+        } else {
+          loose.push_back(o);
+        }
+      }
+    // More numbers than the open inputs they fit are values of something else.
+    own_rows_ = std::min<size_t>(tied, static_cast<size_t>(std::count(tied_to.begin(), tied_to.end(), true))) + trailing_rows;
+    qualifying_rows_ = trailing_rows;
+    auto left_over_fits = [&](size_t c) {
+      return std::any_of(loose.begin(), loose.end(), [&](size_t o) {
+        return rows[o][c] > 0.0f || std::all_of(rows[o].begin(), rows[o].end(), [](float x) { return x == 0.0f; });
+      });
+    };
     for (auto [r, c] : pairs) {
       const FreeNumber& f = numbers[r];
       const InputSpec& in = *columns[c];
@@ -661,7 +731,7 @@ class ProcedureReader {
       }
       // A stated value left over may be the one this input was meant to take; a word such as
       // "number" fits every input alike.
-      if (f.formula || open_rows > 0 || reading_.unread > own_lists_ || !specific_context(f, in) ||
+      if (f.formula || left_over_fits(c) || reading_.unread > own_lists_ || !specific_context(f, in) ||
           !angle_fits(f.pos, in) || tokens_[f.pos].spelt)
         unsure_.insert(in.symbol);
       if (f.percent && !percent_input(in)) hundredths_.insert(in.symbol);
@@ -700,7 +770,7 @@ class ProcedureReader {
         // A stated value this capability has no input for ("A = 30" beside the legs a and b), or
         // one its words give to a result ("their sum is 20"), says the question is about something
         // else: its other values are no surer.
-        const bool stated_left = (reading_.unread > own_lists_ || result_stated_) && in.type != "choice" && in.type != "boolean";
+        const bool stated_left = (reading_.unread > own_lists_ + own_rows_ || result_stated_) && in.type != "choice" && in.type != "boolean";
         if (unsure_.count(in.symbol) || stated_left) reading_.unsure.push_back(in.symbol);
         continue;
       }
@@ -719,6 +789,17 @@ class ProcedureReader {
     }
   }
 
+  // The end of the segment in which the reading last used a token, at or after `from` and past
+  // the asking word. Words right after a value or in the asked phrase are read as theirs
+  // ("7.5 hours later").
+  size_t segment_end_after(size_t from) const {
+    for (size_t k = from; k < tokens_.size(); ++k)
+      if (used_[k] && !tokens_[k].altered) from = k + 1;
+    from = std::max(from, facts_.ending);
+    while (from < tokens_.size() && !ends_segment(tokens_[from])) ++from;
+    return from;
+  }
+
   // ---- the asked quantity
   const OutputSpec* target_output() const {
     if (!reading_.target) return nullptr;
@@ -732,6 +813,15 @@ class ProcedureReader {
       note(fill("the result is the '{}' one, which the question does not say", {*w}));
   }
 
+  // "S_n" and "a_n" are this capability's outputs sn and an, written with the index's bar.
+  bool own_symbol_written(const std::string& piece) const {
+    if (piece.find('_') == std::string::npos) return false;
+    const std::string bare = remove_char(piece, '_');
+    auto same = [&](const std::string& symbol) { return remove_char(lower_text(symbol), '_') == bare; };
+    return std::any_of(proc_.outputs.begin(), proc_.outputs.end(), [&](const OutputSpec& o) { return same(o.symbol); }) ||
+           std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) { return same(in.symbol); });
+  }
+
   void foreign_word(size_t entry) {
     const std::string pattern = "the question asks about '{}', which this capability does not mention";
     for (const std::string& w : facts_.capital_words)
@@ -741,12 +831,15 @@ class ProcedureReader {
         return;
       }
     for (const auto& [piece, kind] : facts_.clause_words) {
-      bool due = kind == QuestionFacts::Foreign::Sign;
+      // the signs of the name's own formula, where the question writes it, are this capability's
+      bool due = kind == QuestionFacts::Foreign::Sign &&
+                 (own_formula_.second == 0 || proc_.name.get().find(piece) == std::string::npos);
       if (kind == QuestionFacts::Foreign::Known) {
         due = !entry_has_word(index_.entries, entry, piece);
       } else if (kind == QuestionFacts::Foreign::Distinctive) {
         auto weight = index_.idf.find(piece);
-        due = weight != index_.idf.end() && weight->second >= distinctive_ && !entry_has_word(index_.entries, entry, piece);
+        due = weight != index_.idf.end() && weight->second >= distinctive_ && !entry_has_word(index_.entries, entry, piece) &&
+              !own_symbol_written(piece);
       }
       if (due) {
         note(fill(pattern, {piece}));
@@ -857,12 +950,7 @@ class ProcedureReader {
   // belongs to this capability may change the result, and nothing here reads it.
   void unread_ending() {
     if (facts_.loose.empty()) return;
-    size_t from = read_until_;
-    for (size_t k = from; k < tokens_.size(); ++k)
-      if (used_[k] && !tokens_[k].altered) from = k + 1;
-    from = std::max(from, facts_.ending);
-    // Words right after a value or in the asked phrase are read as theirs ("7.5 hours later").
-    while (from < tokens_.size() && !ends_segment(tokens_[from])) ++from;
+    const size_t from = segment_end_after(read_until_);
     for (const auto& [k, piece] : facts_.loose) {
       if (k <= from || used_[k] || own_word(piece)) continue;
       size_t first = k, last = k + 1;
@@ -942,7 +1030,10 @@ class ProcedureReader {
   bool foreign_ = false;
   bool foreign_operation_ = false;  // the foreign word names an arithmetic operation ("twice")
   bool clash_noted_ = false;
+  std::pair<size_t, size_t> own_formula_ = {0, 0};  // the tokens that write the name's formula
   uint64_t own_lists_ = 0;  // unread lists this capability's open number inputs could hold
+  uint64_t qualifying_rows_ = 0;  // numbers left over past all that was read
+  uint64_t own_rows_ = 0;   // numbers left over that its open inputs could hold, or that qualify the result
   float distinctive_ = 0.0f;
   QuestionReading reading_;
 };
@@ -974,7 +1065,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     QuestionFacts::Number& n = f.numbers[k].emplace();
     n.percent = percent_after(tokens, k);
     n.unit = read_unit_after(tokens, k);
-    n.word_unit = unit_word_at(tokens, k + 1);
+    n.word_unit = unit_word_at(tokens, k + 1, true);
     if (n.word_unit) n.unit.reset();  // "1 day" reads as "2 days" does
     n.formula = in_formula(tokens, k, n.unit || n.word_unit || n.percent);
     // The word "percent" stays a context word: it tells a percentage input as "%" cannot.

@@ -17,7 +17,9 @@ struct WordRow {
 };
 
 // Singular and plural, long and short, British and American forms. Angles are left out: degrees
-// and radians are read with the angle inputs. "second" is a unit only after a number or "per".
+// and radians are read with the angle inputs. "second" is a unit only after a number or "per";
+// "in", also a preposition, only as a number's (below). The short forms the unit table reads
+// ("ft", "kg", "m") are left to it: a number with such a unit is no pure number.
 const std::unordered_map<std::string, WordRow>& word_rows() {
   static const std::unordered_map<std::string, WordRow> rows = [] {
     std::unordered_map<std::string, WordRow> m;
@@ -30,7 +32,7 @@ const std::unordered_map<std::string, WordRow>& word_rows() {
     add({"millimetre", "millimetres", "millimeter", "millimeters"}, {"mm", 0, true});
     add({"foot", "feet"}, {"ft", 0, true});
     add({"inch", "inches"}, {"m", 0.0254, true});
-    add({"yard", "yards"}, {"yd", 0, true});
+    add({"yard", "yards", "yds"}, {"yd", 0, true});
     add({"mile", "miles"}, {"mi", 0, true});
     add({"acre", "acres"}, {"m^2", 4046.8564224, false});
     add({"hectare", "hectares"}, {"m^2", 10000, false});
@@ -48,7 +50,7 @@ const std::unordered_map<std::string, WordRow>& word_rows() {
     add({"decade", "decades"}, {"s", 315576000, false});
     add({"century", "centuries"}, {"s", 3155760000, false});
     add({"gram", "grams", "gramme", "grammes"}, {"g", 0, false});
-    add({"kilogram", "kilograms", "kilogramme", "kilogrammes", "kilo", "kilos"}, {"kg", 0, false});
+    add({"kilogram", "kilograms", "kilogramme", "kilogrammes", "kilo", "kilos", "kgs"}, {"kg", 0, false});
     add({"milligram", "milligrams"}, {"mg", 0, false});
     add({"tonne", "tonnes"}, {"t", 0, false});
     add({"pound", "pounds", "lb", "lbs"}, {"kg", 0.45359237, false});
@@ -78,9 +80,17 @@ std::optional<UnitWord> row_unit(const std::string& lower, const char* power) {
   return u;
 }
 
+// "4 in?", "13 in, 18 in and 16 in": inches, where nothing follows that "in" would govern.
+bool inch_unit(Tokens tokens, size_t at) {
+  if (at + 1 >= tokens.size()) return true;
+  const Token& next = tokens[at + 1];
+  if (next.kind == TokenKind::Symbol) return std::string_view(".,;?!").find(next.text) != std::string_view::npos;
+  return next.lower == "and" || next.lower == "by";
+}
+
 }  // namespace
 
-std::optional<UnitWord> unit_word_at(Tokens tokens, size_t at) {
+std::optional<UnitWord> unit_word_at(Tokens tokens, size_t at, bool after_number) {
   if (at >= tokens.size() || tokens[at].kind != TokenKind::Word) return std::nullopt;
   const std::string& w = tokens[at].lower;
   const char* power = "";
@@ -91,7 +101,9 @@ std::optional<UnitWord> unit_word_at(Tokens tokens, size_t at) {
     if (k < tokens.size() && tokens[k].text == "." && w == "sq") ++k;
     if (k >= tokens.size() || tokens[k].kind != TokenKind::Word) return std::nullopt;
   }
-  auto u = row_unit(tokens[k].lower, power);
+  const bool inches = tokens[k].lower == "in";
+  if (inches && !(after_number && k == at && inch_unit(tokens, k))) return std::nullopt;
+  auto u = row_unit(inches ? "inch" : tokens[k].lower, power);
   if (!u) return std::nullopt;
   u->written = tokens[k].text;
   if (*power) u->written = tokens[at].text + " " + u->written;

@@ -88,8 +88,8 @@ struct UnitWord {
   std::string written;     // as the question writes it, for notes
   size_t tokens = 1;       // how many tokens it spans
 };
-// The unit word that begins at token `at`, if any.
-std::optional<UnitWord> unit_word_at(Tokens tokens, size_t at);
+// The unit word that begins at token `at`, if any; "in" (inches) only right after a number.
+std::optional<UnitWord> unit_word_at(Tokens tokens, size_t at, bool after_number = false);
 // The unit named by "in ..." in an input's meaning ("time in years").
 std::optional<UnitWord> measured_in(std::string_view meaning);
 
