@@ -72,7 +72,7 @@ class Screen:
         self.stop_app()
         log = open(os.path.join(self.tmp, "velqor.log"), "ab")
         self.app = subprocess.Popen([self.program, *args], env=self.env(), stdout=log, stderr=log)
-        self.window = self.wait(self.find_window, "the window opens")
+        self.window = self.wait(self.find_window, "the window opens", every=0.1)
         # The window manager-less server gives the window no focus: give it ourselves.
         self.xdo("windowactivate", "--sync", self.window, check=False)
         self.xdo("windowfocus", "--sync", self.window, check=False)
@@ -245,14 +245,14 @@ class Screen:
                            capture_output=True, text=True, check=True)
         return tuple(int(round(float(v))) for v in r.stdout.split(","))
 
-    def wait(self, probe, what, timeout=TIMEOUT):
+    def wait(self, probe, what, timeout=TIMEOUT, every=0.5):
         deadline = time.monotonic() + timeout
         last = None
         while time.monotonic() < deadline:
             last = probe()
             if last:
                 return last
-            time.sleep(0.5)
+            time.sleep(every)
         path = self.shot("failed") if self.app and self.app.poll() is None else None
         raise Failure(f"timed out waiting until {what}" + (f" (last screen: {path})" if path else ""))
 
@@ -449,23 +449,37 @@ def form_boxes_in_line(s):
 
 
 def resized_window_filled(s):
-    """Resized as it opens, while its answer is computed, then left alone: a whole frame shows."""
+    """Resized right after it opens, while its answer is computed, then left alone: a whole frame shows.
+
+    With VELQOR_E2E_FILLED_WITHIN=6 the whole frame must show 6 s after the resize; unset, the
+    step waits as the others do, since a time limit on a shared machine measures the machine.
+    """
     s.launch("--theme", "light", "--open", "corvane/trig_equation_interval")
     s.resize(*SCREEN)
+    resized = time.monotonic()
     w, h = SCREEN
 
-    def whole():
-        # No input from here on: the screen is only looked at.
-        path = s.shot("resized")
+    # No input from here on: the screen is only looked at.
+    def filled(path):
         corners = [(s.pixel(path, 5, 5), LIGHT_PANEL), (s.pixel(path, w - 5, 5), LIGHT_PANEL),
                    (s.pixel(path, 5, h - 5), LIGHT_PANEL), (s.pixel(path, w - 12, h - 20), LIGHT_BACKGROUND)]
         if not all(near(colour, expected, 8) for colour, expected in corners):
             return None
         words = s.words(path)
-        about = any(t == "About" and x > w - 150 and y < 45 for (t, x, y) in words)
-        answer = any(t == "Answer" for (t, x, y) in words)
-        return about and answer
-    s.wait(whole, f"the window resized to {w} x {h} shows its answer in a frame that fills it")
+        return words if any(t == "About" and x > w - 150 and y < 45 for (t, x, y) in words) else None
+
+    within = os.environ.get("VELQOR_E2E_FILLED_WITHIN")
+    if within:
+        time.sleep(max(0.0, resized + float(within) - time.monotonic()))
+        path = s.shot("resized")
+        if not filled(path):
+            raise Failure(f"{within} s after the window was resized to {w} x {h}, with no input, no frame fills it "
+                          f"(screen: {path})")
+
+    def answered():
+        words = filled(s.shot("resized"))
+        return words and any(t == "Answer" for (t, x, y) in words)
+    s.wait(answered, f"the window resized to {w} x {h} shows its answer in a frame that fills it")
 
 
 def typed_characters(s):

@@ -8,6 +8,10 @@
 // is drawn into a buffer of the size the window has then. So after a resize, frames are drawn
 // until two have been shown, one after the other, at a size that did not change while they were
 // drawn.
+//
+// The window opens hidden and is shown only once a frame drawn at its size has been shown: a
+// window mapped before its first frame stays black for as long as start-up takes, seconds on a
+// busy machine.
 #pragma once
 
 namespace velqor {
@@ -32,11 +36,20 @@ class FramePacer {
   // Whether another frame is due now; false: wait for an event or an animation's time. A frame
   // drawn because of this counts against the frames promised after waking.
   bool draw_now();
+  // Whether to show (map) the hidden window now: true once, after a frame has been shown at a
+  // size that held while it was drawn, or after a few frames in any case, so that a window whose
+  // frames never reach the screen still opens. A hidden window gets no events, so until then
+  // frames are always due. Its pixels need not survive the mapping: the shown window owes a
+  // frame, as an uncovered one does.
+  bool show_window();
 
  private:
   int settle_ = 0;     // frames still to draw for hover to settle
   int owed_shown_ = 0;  // shown frames still owed to a resize or an uncovered window
   bool again_ = false;  // the last frame asked for another (not shown, or input held)
+  bool hidden_ = true;
+  bool ready_ = false;     // the hidden window has a frame of its size to show
+  int hidden_frames_ = 0;  // frames drawn while hidden that did not make it ready
 };
 
 }  // namespace velqor

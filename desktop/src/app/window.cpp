@@ -168,6 +168,7 @@ GLFWwindow* create_gl_window(const std::string& title, const char** glsl) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);  // shown once its first frame is drawn (FramePacer)
   *glsl = "#version 330 core";
   if (GLFWwindow* w = glfwCreateWindow(kWindowWidth, kWindowHeight, title.c_str(), nullptr, nullptr)) return w;
   // Drivers without a core profile still draw the toolkit with OpenGL 3.0.
@@ -274,6 +275,7 @@ int run_window(const StartOptions& options, Backend backend) {
     const FramePacer::Size began = framebuffer_size(window);
     const bool shown = draw_frame(window, *app, ctx, layout, unshown);
     pacer.drawn(shown, began, framebuffer_size(window), input.next_frame());
+    if (pacer.show_window()) glfwShowWindow(window);
     // The first frame has uploaded the font atlas; its pixels (tens of MB) are not needed again.
     if (io.Fonts->TexPixelsRGBA32 || io.Fonts->TexPixelsAlpha8) io.Fonts->ClearTexData();
   }
