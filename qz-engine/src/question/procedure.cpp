@@ -357,17 +357,13 @@ class ProcedureReader {
   // Where the question writes the formula of this capability's name as the name writes it
   // ("Radical equation sqrt(ax + b) = cx + d: b = 4, ..."), its letters are this capability's own.
   void find_own_formula() {
-    const std::vector<Token> name = tokenize_question(proc_.name);
-    auto first = std::find_if(name.begin(), name.end(), [](const Token& t) { return t.kind == TokenKind::Symbol; });
-    if (first == name.end()) return;
-    if (first != name.begin() && !first->space_before) --first;
-    const auto formula = std::distance(first, name.end());
-    if (formula < 3) return;
+    const std::vector<Token>& formula = prof_->name_formula;
+    if (formula.empty()) return;
     auto same = [](const Token& a, const Token& b) { return a.text == b.text; };
-    auto at = std::search(tokens_.begin(), tokens_.end(), first, name.end(), same);
+    auto at = std::search(tokens_.begin(), tokens_.end(), formula.begin(), formula.end(), same);
     if (at == tokens_.end()) return;
     own_formula_.first = static_cast<size_t>(at - tokens_.begin());
-    own_formula_.second = own_formula_.first + static_cast<size_t>(formula);
+    own_formula_.second = own_formula_.first + formula.size();
   }
 
   void explicit_assignments() {

@@ -18,12 +18,25 @@ std::vector<std::string> phrase_words(std::string_view text) {
   return read_output_phrase(t, 0, t.size()).words;
 }
 
+bool says_percent(const InputSpec& in) { return lower_text(in.meaning).find("percent") != std::string::npos; }
+
+// The formula a capability's name writes ("Radical equation sqrt(ax + b) = cx + d"): from its
+// first symbol, with the word written onto it; none shorter than three tokens.
+std::vector<Token> name_formula(std::string_view name) {
+  std::vector<Token> tokens = tokenize_question(name);
+  auto first = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind == TokenKind::Symbol; });
+  if (first == tokens.end()) return {};
+  if (first != tokens.begin() && !first->space_before) --first;
+  if (std::distance(first, tokens.end()) < 3) return {};
+  return std::vector<Token>(first, tokens.end());
+}
+
 InputProfile input_profile(const InputSpec& in) {
   InputProfile p;
   p.words = input_words(in);
   p.meaning_terms = text_terms(in.meaning);
   p.lower_symbol = lower_text(in.symbol);
-  p.percent = lower_text(in.meaning).find("percent") != std::string::npos;
+  p.percent = says_percent(in);
   p.measured_in = measured_in(in.meaning);
   for (const std::string& choice : in.choices) p.choices.push_back(name_words(choice));
   return p;
@@ -79,7 +92,7 @@ std::vector<SiblingWords> sibling_list(const Pack& pack, const SearchIndex& inde
     std::sort(s.telling.begin(), s.telling.end());
     s.name = other->name;
     s.percent = std::any_of(other->inputs.begin(), other->inputs.end(),
-                            [](const InputSpec& in) { return input_profile(in).percent; });
+                            [](const InputSpec& in) { return says_percent(in); });
     out.push_back(std::move(s));
   }
   return out;
@@ -96,6 +109,7 @@ ProcedureProfile procedure_words(const Procedure& proc) {
   for (const InputSpec& in : proc.inputs) p.inputs.push_back(input_profile(in));
   for (const OutputSpec& out : proc.outputs) p.outputs.push_back(output_profile(out, p.capability));
   p.name_phrase = phrase_words(proc.name);
+  p.name_formula = name_formula(proc.name);
   insert_terms(p.naming, proc.name);
   for (const OutputSpec& out : proc.outputs) {
     insert_terms(p.naming, out.meaning);

@@ -194,6 +194,7 @@ struct ProcedureProfile {
   std::vector<InputProfile> inputs;    // parallel to the procedure's inputs
   std::vector<OutputProfile> outputs;  // parallel to its outputs
   std::vector<std::string> name_phrase;
+  std::vector<Token> name_formula;  // the formula its name writes, if any
   WordSet capability;  // name, topic and keyword terms
   WordSet naming;      // name, meanings, output symbols and keywords
   std::optional<size_t> entry;  // its search entry
