@@ -54,6 +54,18 @@ TEST(AskCapability, FormsOfAnotherCapabilityHoldNoValues) {
        R"({"k":0.2})"},
       {"How many years for the savings to double at 6% interest a year, compounded yearly?", "doubling_time_percent",
        R"({"r":6.0})"},
+      // ... and then an operation asked of that result: it is the doubling time that is halved
+      {"How long until an amount doubles at a continuous growth constant of 0.08 per year? Give twice that.",
+       "doubling_time", R"({"k":0.08})"},
+      {"How long will a population take to double if its continuous growth constant is 0.3 per day? What is half "
+       "of that?",
+       "doubling_time", R"({"k":0.3})"},
+      {"How many years does it take to double with a continuous growth constant of 0.04? Find the triple of that.",
+       "doubling_time", R"({"k":0.04})"},
+      {"How long before a sample doubles, with continuous growth constant 0.25 per hour? Give the square of that.",
+       "doubling_time", R"({"k":0.25})"},
+      {"How many years until money doubles at 6% interest compounded yearly? Give half of that.",
+       "doubling_time_percent", R"({"r":6.0})"},
       // a percentage, where a capability of the same inputs takes one
       {"Find the doubling time at 5% growth per month.", "doubling_time_percent", R"({"r":5.0})"},
       // degrees given to an input in radians

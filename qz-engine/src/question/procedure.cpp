@@ -33,6 +33,10 @@ bool ends_segment(const Token& t) {
   return t.kind == TokenKind::Symbol && t.text.size() == 1 && std::string_view(",.?!;").find(t.text[0]) != std::string_view::npos;
 }
 
+bool ends_sentence(const Token& t) {
+  return t.kind == TokenKind::Symbol && t.text.size() == 1 && std::string_view(".?!;").find(t.text[0]) != std::string_view::npos;
+}
+
 bool written_in_capitals(const std::string& text) {
   if (char_count(text) < 2) return false;
   size_t i = 0;
@@ -826,7 +830,17 @@ class ProcedureReader {
         foreign_ = true;
         return;
       }
-    for (const auto& [piece, kind] : facts_.clause_words) {
+    if (const std::string* piece = first_foreign(entry, facts_.clause_words)) {
+      note(fill(pattern, {*piece}));
+      foreign_ = true;
+      // "Give half of that" after a question of a thing this capability does not know halves
+      // that thing, not this capability's result.
+      foreign_operation_ = kOperationWords.count(*piece) != 0 && !first_foreign(entry, facts_.earlier_clause_words);
+    }
+  }
+
+  const std::string* first_foreign(size_t entry, const std::vector<std::pair<std::string, QuestionFacts::Foreign>>& words) const {
+    for (const auto& [piece, kind] : words) {
       // the signs of the name's own formula, where the question writes it, are this capability's
       bool due = kind == QuestionFacts::Foreign::Sign &&
                  (own_formula_.second == 0 || proc_.name.get().find(piece) == std::string::npos);
@@ -837,13 +851,9 @@ class ProcedureReader {
         due = weight != index_.idf.end() && weight->second >= distinctive_ && !entry_has_word(index_.entries, entry, piece) &&
               !own_symbol_written(piece);
       }
-      if (due) {
-        note(fill(pattern, {piece}));
-        foreign_ = true;
-        foreign_operation_ = kOperationWords.count(piece) != 0;
-        return;
-      }
+      if (due) return &piece;
     }
+    return nullptr;
   }
 
   void sibling_words() {
@@ -1034,6 +1044,28 @@ class ProcedureReader {
   QuestionReading reading_;
 };
 
+// The signs and word pieces of the clause [start, end) that a capability must know to read it.
+std::vector<std::pair<std::string, QuestionFacts::Foreign>> clause_words(Tokens tokens, size_t start, size_t end) {
+  std::vector<std::pair<std::string, QuestionFacts::Foreign>> words;
+  for (size_t k = start; k < end; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Symbol) {
+      if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|") words.emplace_back(t.text, QuestionFacts::Foreign::Sign);
+      continue;
+    }
+    if (t.kind != TokenKind::Word) continue;
+    if (t.lower == "cent" && k > start && tokens[k - 1].lower == "per") continue;  // "per cent" is the percent sign
+    const bool capitals = written_in_capitals(t.text);
+    for (const std::string& raw : split_on(t.lower, '-')) {
+      std::string piece = normalize_word(remove_char(raw, '\''));
+      if (is_stop_word(piece) || char_count(piece) < 2) continue;
+      const bool known = capitals || kOperationWords.count(piece);
+      words.emplace_back(std::move(piece), known ? QuestionFacts::Foreign::Known : QuestionFacts::Foreign::Distinctive);
+    }
+  }
+  return words;
+}
+
 }  // namespace
 
 QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
@@ -1073,22 +1105,17 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
   for (const Token& t : tokens)
     if (t.kind == TokenKind::Word && written_in_capitals(t.text) && has_letter(t.text))
       f.capital_words.push_back(normalize_word(t.lower));
-  for (size_t k = start; k < end; ++k) {
-    const Token& t = tokens[k];
-    if (t.kind == TokenKind::Symbol) {
-      if (t.text == "/" || t.text == "+" || t.text == "*" || t.text == "|")
-        f.clause_words.emplace_back(t.text, QuestionFacts::Foreign::Sign);
-      continue;
-    }
-    if (t.kind != TokenKind::Word) continue;
-    if (t.lower == "cent" && k > start && tokens[k - 1].lower == "per") continue;  // "per cent" is the percent sign
-    const bool capitals = written_in_capitals(t.text);
-    for (const std::string& raw : split_on(t.lower, '-')) {
-      std::string piece = normalize_word(remove_char(raw, '\''));
-      if (is_stop_word(piece) || char_count(piece) < 2) continue;
-      const bool known = capitals || kOperationWords.count(piece);
-      f.clause_words.emplace_back(std::move(piece), known ? QuestionFacts::Foreign::Known : QuestionFacts::Foreign::Distinctive);
-    }
+  f.clause_words = clause_words(tokens, start, end);
+  size_t sentence = start;
+  while (sentence > 0 && !ends_sentence(tokens[sentence - 1])) --sentence;
+  for (size_t k = sentence; k-- > 0;) {
+    if (tokens[k].kind != TokenKind::Word || !is_asking_word(tokens[k].lower)) continue;
+    size_t last = k + 1;
+    while (last < sentence && !ends_sentence(tokens[last])) ++last;
+    // its signs write the values it gives ("-1/2", "y = mx + b"); its words say what it asks
+    for (auto& word : clause_words(tokens, k, last))
+      if (word.second != QuestionFacts::Foreign::Sign) f.earlier_clause_words.push_back(std::move(word));
+    break;
   }
   // The words a reading may leave after all it read: past the first comma or sentence end after
   // the asking word. A word questions say in general (many capabilities' texts hold it) is read

@@ -347,6 +347,9 @@ struct QuestionFacts {
   enum class Foreign : uint8_t { Sign, Known, Distinctive };
   std::vector<std::string> capital_words;
   std::vector<std::pair<std::string, Foreign>> clause_words;
+  // The same of the question asked in an earlier sentence, where the asked clause follows one
+  // ("How long ...? Give half of that."): its operation is asked of that question's result.
+  std::vector<std::pair<std::string, Foreign>> earlier_clause_words;
   // The nouns that a number written in words counts ("fourteen candidates"), other than "one".
   std::vector<size_t> counted;
   // Where the words after the asked phrase may begin, and the word pieces past its first comma or
