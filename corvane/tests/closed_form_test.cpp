@@ -289,8 +289,9 @@ TEST(ClosedForm, CompoundInterestIsJudgedByThePowerForm) {
     // for the formula alone, beside a large log(amount/principal).
     faulty.closed_form_judge = nullptr;
     EXPECT_EQ(compound(faulty, kCompounding[std::size(kCompounding) - 1]).outcome, "SOLVED");
-    if (also_equation)
+    if (also_equation) {
       for (const Compounding& c : kCompounding) EXPECT_EQ(compound(faulty, c).outcome, "SOLVED") << compounding_text(c);
+    }
   }
 }
 
