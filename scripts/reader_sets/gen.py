@@ -7,7 +7,9 @@ inputs, and the expected answers worked by the oracles in caps.py (never by VELQ
 Families: plain, np (noun-phrase rewordings), words (numbers as words), paren (negatives in
 parentheses), reorder (assignments shuffled), filler, pct-word (percent written as a word),
 qualifier (a result-changing qualifier appended or put in front), units-same, units-mixed,
-units-out, angle-units, special (hand-written cases)."""
+units-out, angle-units, special (hand-written cases), and from wordings.py: inner-qualifier, scale-words,
+powers-roots, fractions-mixed, position, result-relation, sign-words, angle-for-slope, choose-no-total,
+compounding, plain-fresh."""
 import argparse
 import json
 import random
@@ -373,6 +375,8 @@ def main():
     import specials
     for row in specials.rows(g, REG):
         pass
+    import wordings
+    wordings.rows(g, REG)
     with open(a.out, "w") as f:
         for row in g.rows:
             f.write(json.dumps(row) + "\n")
