@@ -303,7 +303,7 @@ INNER = [
     ("deg_to_rad", lambda r: dict(deg=F(r.choice([20, 30, 40, 45, 50, 60, 75, 100]))),
      ["What is {deg} degrees in radians?", "Convert an angle of {deg}° to radians.", "How many radians is {deg} degrees?"],
      "radians", {"deg": ["the angle"]}, False),
-    ("rad_to_deg", lambda r: dict(rad=F(r.choice([F(1, 2), F(3, 10), F(6, 5), F(1), F(2), F(3, 4)]))),
+    ("rad_to_deg", lambda r: dict(rad=F(r.choice([F(1, 2), F(3, 10), F(6, 5), F(3, 2), F(2), F(3, 4)]))),
      ["How many degrees is {rad} radians?", "Convert {rad} rad to degrees.", "What is an angle of {rad} radians in degrees?"],
      "degrees", {"rad": ["the angle"]}, False),
     ("complex_modulus_argument", lambda r: dict(a=F(r.randint(1, 9)), b=F(r.randint(1, 9))),
@@ -879,7 +879,7 @@ def result_relation(w, n):
                         f"In radians, what is the {kind} of an angle of {fnum(deg)} degrees?"])
             return w.add("deg_to_rad", "result-relation", q, w.result("deg_to_rad", {"deg": deg}, "radians", tf), True, kind)
         if c == 3:
-            rad_ = r.choice([F(1, 2), F(3, 10), F(1), F(6, 5), F(2), F(5, 2)])
+            rad_ = r.choice([F(1, 2), F(3, 10), F(3, 2), F(6, 5), F(2), F(5, 2)])
             kind = "complement" if rad_ < F(3, 2) and r.random() < 0.5 else "supplement"
             tf = (lambda x: 90 - mpq(x)) if kind == "complement" else (lambda x: 180 - mpq(x))
             q = w.pick([f"What is the {kind} of an angle of {fnum(rad_)} radians, in degrees?", f"Find the {kind}, in degrees, of a {fnum(rad_)} rad angle.",
