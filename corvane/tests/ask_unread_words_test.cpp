@@ -147,5 +147,82 @@ TEST(AskUnreadWords, NumbersInWordsAndADecayReadAsMeant) {
   });
 }
 
+TEST(AskUnreadWords, AConditionInsideTheSentenceIsReadOrLeavesItIncomplete) {
+  // The form may hold a value only where the question's words leave it as stated.
+  expect_read_or_incomplete({
+      {"What is the perimeter of a rectangle with width 9 and height 4 if the width is doubled?",
+       R"({"perimeter_of_rectangle": {"w": 18, "h": 4}})", 44},
+      {"What is the perimeter of a rectangle with width 9 and height 4 if the height is tripled?",
+       R"({"perimeter_of_rectangle": {"w": 9, "h": 12}})", 42},
+      {"What is the doubling time at a growth rate of 12% per year if the rate is halved?",
+       R"({"doubling_time_percent": {"r": 6}})", 11.895661045941875},
+      {"Find the dot product of u = <3, -1, 2> and v = <1, 4, -2> if u is doubled.",
+       R"({"vector_dot_angle": {"u": [6, -2, 4], "v": [1, 4, -2]}})", -10},
+      // yearly compounding is what the capability assumes; a decaying amount never doubles
+      {"What is the doubling time at a growth rate of 3% per year compounded monthly?", R"({})", kNone},
+      {"What is the doubling time at a decay rate of 3% per year?", R"({})", kNone},
+  });
+}
+
+TEST(AskUnreadWords, WordsOrSignsBesideANumberChangeIt) {
+  expect_read_or_incomplete({
+      {"A rectangle has width 4 and a height 3 times its width. What is its perimeter?",
+       R"({"perimeter_of_rectangle": {"w": 4, "h": 12}})", 32},
+      {"A rectangle has width 4 and a height 3 more than its width. What is its perimeter?",
+       R"({"perimeter_of_rectangle": {"w": 4, "h": 7}})", 22},
+      {"What is 15% of 3 million?", R"({"percent_of_number": {"p": 15, "x": 3000000}})", 450000},
+      {"What is 25% of 2 dozen?", R"({"percent_of_number": {"p": 25, "x": 24}})", 6},
+      {"What is the perimeter of a rectangle with width 5 squared and height 2?",
+       R"({"perimeter_of_rectangle": {"w": 25, "h": 2}})", 54},
+      {"What is 10% of 2^10?", R"({"percent_of_number": {"p": 10, "x": 1024}})", 102.4},
+      {"What is 20% of sqrt(49)?", R"({"percent_of_number": {"p": 20, "x": 7}})", 1.4},
+      {"What is 20% of the square root of 49?", R"({"percent_of_number": {"p": 20, "x": 7}})", 1.4},
+      {"What is 50% of 2 1/2?", R"({"percent_of_number": {"p": 50, "x": 2.5}})", 1.25},
+      {"What is the perimeter of a rectangle with width 3 and a half and height 2?",
+       R"({"perimeter_of_rectangle": {"w": 3.5, "h": 2}})", 11},
+      {"An arithmetic sequence has second term 5 and common difference 3. What is the 10th term?",
+       R"({"arithmetic_sequence": {"a1": 2, "d": 3, "n": 10}})", 29},
+      // an angle is no slope
+      {"A line makes an angle of 30 degrees with the x-axis. What is the slope of a line perpendicular to it?",
+       R"({})", -1.7320508075688772},
+      {"A line has slope 30 degrees. What is the slope of a line perpendicular to it?", R"({})", kNone},
+      // "minus" between two quantities subtracts: neither is the value meant
+      {"What is 20% of 50 minus 10?", R"({"percent_of_number": {"p": 20, "x": 40}})", 8},
+  });
+  // Spelt with "point", a number is read whole.
+  expect_answered({
+      {"What is 10% of 2 point 5?", R"({"percent_of_number": {"p": 10, "x": 2.5}})", 0.25},
+      {"What is the perimeter of a rectangle with width seven point two and height 2?",
+       R"({"perimeter_of_rectangle": {"w": 7.2, "h": 2}})", 18.4},
+  });
+}
+
+TEST(AskUnreadWords, ASignWrittenAsAWordIsTheNumbersSign) {
+  expect_answered({
+      {"A line has slope negative 5. What is the slope of a line perpendicular to it?",
+       R"({"perpendicular_lines_slope_product": {"m": -5}})", 0.2},
+      {"A line has slope negative five. What is the slope of a line perpendicular to it?",
+       R"({"perpendicular_lines_slope_product": {"m": -5}})", 0.2},
+      {"A line has slope minus three. What is the slope of a line perpendicular to it?",
+       R"({"perpendicular_lines_slope_product": {"m": -3}})", 1.0 / 3.0},
+      {"A line has slope negative 0.25. What is the slope of a line perpendicular to it?",
+       R"({"perpendicular_lines_slope_product": {"m": -0.25}})", 4},
+      {"A line has a slope of negative 7. What is the slope of a line perpendicular to it?",
+       R"({"perpendicular_lines_slope_product": {"m": -7}})", 1.0 / 7.0},
+      {"Convert negative 150 degrees to radians.", R"({"deg_to_rad": {"deg": -150}})", -2.6179938779914944},
+      {"How many degrees is an angle of minus 1.5 radians?", R"({"rad_to_deg": {"rad": -1.5}})", -85.94366926962348},
+  });
+}
+
+TEST(AskUnreadWords, TheNumberChosenIsNotTheTotal) {
+  expect_read_or_incomplete({
+      {"How many ways are there to choose 5 books?", R"({"counting_choices": {"k": 5}})", kNone},
+      {"How many ways are there to choose 4 books from 9 if the number of books is doubled?",
+       R"({"counting_choices": {"k": 4, "n": 18}})", 3060},
+      {"How many ways can we pick 3 from 10?", R"({"counting_choices": {"k": 3, "n": 10}})", 120},
+      {"How many ways can you select 2 out of 8?", R"({"counting_choices": {"k": 2, "n": 8}})", 28},
+  });
+}
+
 }  // namespace
 }  // namespace corvane

@@ -338,9 +338,11 @@ AskResult ask_question(const Pack& pack, std::string_view question) {
   if (utf8_count(question) > kMaxQuestionChars)
     return outcome_object("INVALID_INPUT", "The question is longer than " + std::to_string(kMaxQuestionChars) + " characters.");
   if (!utf8_valid(question)) return outcome_object("INVALID_INPUT", "The question is not valid UTF-8 text.");
-  const std::vector<Token> tokens = tokenize_question(question);
+  std::vector<Token> tokens = tokenize_question(question);
   if (tokens.size() > kMaxTokens) return outcome_object("INVALID_INPUT", "The question is too long to read.");
   if (tokens.empty()) return outcome_object("UNRECOGNIZED_FORMAT", "Type a question, e.g. one of the documented examples.");
+  // "negative 150" is -150 to a documented question as to the readers.
+  if (auto signed_numbers = read_number_signs(tokens)) tokens = std::move(*signed_numbers);
 
   std::shared_ptr<const SearchIndex> index = index_for_package(pack);
   auto [start, end] = strip_fillers(tokens);

@@ -34,6 +34,11 @@ size_t list_depth(const Json& j);
 // number token, where it stands as a value and not before a noun it counts; nothing when the
 // question writes none.
 std::optional<std::vector<Token>> read_number_words(Tokens tokens);
+// The same of numbers written in digits only: "negative 5", "minus 0.5", "2 point 5".
+std::optional<std::vector<Token>> read_number_signs(Tokens tokens);
+
+// A word of a number written out: "seven", "twenty-five", "hundred", "million".
+bool is_number_word(std::string_view lower);
 
 // The first two units of one dimension and different sizes that the question writes; the
 // numbers whose own units so clash are marked.

@@ -1,10 +1,12 @@
 // Numbers written out in words ("five percent", "from ten", "two hundred"), read for the
 // readers as the numbers they are.
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "internal.hpp"
+#include "qz/runtime/float_text.hpp"
 
 namespace qz {
 
@@ -84,6 +86,29 @@ std::optional<Spelt> spelt_number(Tokens tokens, size_t i) {
   return Spelt{j, total + current, words == 1 && tokens[i].lower == "one"};
 }
 
+// "seven point two", "2 point 5": a whole number, "point", and the digits after it one by one.
+std::optional<Spelt> decimal_point(Tokens tokens, const Spelt& whole) {
+  size_t j = whole.end;
+  if (j + 1 >= tokens.size() || tokens[j].lower != "point") return std::nullopt;
+  std::string digits;
+  for (++j; j < tokens.size(); ++j) {
+    const Token& t = tokens[j];
+    if (t.kind == TokenKind::Number && digits.empty() && !t.text.empty() &&
+        t.text.find_first_not_of("0123456789") == std::string::npos) {
+      digits = t.text;
+      ++j;
+      break;
+    }
+    const int d = t.kind == TokenKind::Word ? small_number(t.lower) : -1;
+    if (d < 0 || d > 9) break;
+    digits += static_cast<char>('0' + d);
+  }
+  if (digits.empty() || whole.value != std::trunc(whole.value)) return std::nullopt;
+  const auto value = read_decimal(std::to_string(static_cast<long long>(whole.value)) + "." + digits);
+  if (!value) return std::nullopt;
+  return Spelt{j, *value, false};
+}
+
 bool percent_word(const Token& t) { return t.kind == TokenKind::Word && (t.lower == "percent" || t.lower == "percentage"); }
 
 // "two numbers", "one leg", "four books": a number word before the noun it counts is no stated
@@ -91,7 +116,9 @@ bool percent_word(const Token& t) { return t.kind == TokenKind::Word && (t.lower
 // alone is a pronoun as often ("this one.", "one of"): a value only before a unit or "percent",
 // or after "=". Whatever follows, a number given to a symbol ("A = forty degrees") is its value.
 bool counts_next(Tokens tokens, size_t first, const Spelt& spelt, const Token& number) {
-  const bool assigned = first > 0 && (tokens[first - 1].text == "=" || tokens[first - 1].text == ":");
+  // so is one given a sign ("negative one")
+  const bool assigned = first > 0 && (tokens[first - 1].text == "=" || tokens[first - 1].text == ":" ||
+                                      tokens[first - 1].lower == "negative" || tokens[first - 1].lower == "minus");
   if (assigned) return false;
   const bool next_word = spelt.end < tokens.size() && tokens[spelt.end].kind == TokenKind::Word;
   if (next_word && percent_word(tokens[spelt.end])) return false;
@@ -106,26 +133,71 @@ bool counts_next(Tokens tokens, size_t first, const Spelt& spelt, const Token& n
 Token number_token(const Spelt& spelt, const Token& first) {
   Token number;
   number.value = spelt.value;
-  number.text = number.lower = std::to_string(static_cast<long long>(spelt.value));
+  number.text = number.lower =
+      spelt.value == std::trunc(spelt.value) ? std::to_string(static_cast<long long>(spelt.value)) : float_repr(spelt.value);
   number.kind = TokenKind::Number;
   number.space_before = first.space_before;
-  number.spelt = true;
+  number.spelt = first.kind == TokenKind::Word;
   return number;
 }
 
-}  // namespace
+// Whether the token before a "minus" ends a quantity ("10 minus 3", "x minus 2", "5 cm minus 2"):
+// the word is then a subtraction, not a sign.
+bool ends_quantity(Tokens tokens, size_t k) {
+  const Token& t = tokens[k];
+  if (t.kind == TokenKind::Number || t.kind == TokenKind::Group || t.text == ")") return true;
+  if (t.kind != TokenKind::Word) return false;
+  return char_count(t.text) == 1 || (k > 0 && tokens[k - 1].kind == TokenKind::Number);
+}
 
-std::optional<std::vector<Token>> read_number_words(Tokens tokens) {
+bool sign_word(Tokens tokens, size_t k) {
+  const std::string& w = tokens[k].lower;
+  if (w == "negative") return true;
+  return w == "minus" && (k == 0 || !ends_quantity(tokens, k - 1));
+}
+
+// "negative 5", "minus three", "a slope of negative 0.25": the word is the number's sign.
+std::optional<std::vector<Token>> read_sign_words(Tokens tokens) {
+  std::optional<std::vector<Token>> out;
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const bool sign = k + 1 < tokens.size() && tokens[k].kind == TokenKind::Word && sign_word(tokens, k) &&
+                      tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].altered &&
+                      tokens[k + 1].text[0] != '-' && tokens[k + 1].text[0] != '+';
+    if (!sign) {
+      if (out) out->push_back(tokens[k]);
+      continue;
+    }
+    if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(k));
+    Token number = tokens[k + 1];
+    number.value = -number.value;
+    number.text = number.lower = "-" + number.text;
+    number.space_before = tokens[k].space_before;
+    out->push_back(std::move(number));
+    ++k;
+  }
+  return out;
+}
+
+// Numbers written with words: spelt out (with `words`), "2 point 5", "negative 5".
+std::optional<std::vector<Token>> written_numbers(Tokens tokens, bool words) {
   std::optional<std::vector<Token>> out;
   size_t copied = 0;  // tokens before this are in `out`
   for (size_t i = 0; i < tokens.size();) {
-    auto spelt = tokens[i].kind == TokenKind::Word ? spelt_number(tokens, i) : std::nullopt;
+    std::optional<Spelt> spelt;
+    if (tokens[i].kind == TokenKind::Word && words) {
+      spelt = spelt_number(tokens, i);
+      if (spelt)
+        if (auto decimal = decimal_point(tokens, *spelt)) spelt = decimal;
+    } else if (tokens[i].kind == TokenKind::Number && !tokens[i].altered) {
+      spelt = decimal_point(tokens, Spelt{i + 1, tokens[i].value, false});
+    }
     if (!spelt) {
       ++i;
       continue;
     }
     Token number = number_token(*spelt, tokens[i]);
-    const bool counts = counts_next(tokens, i, *spelt, number);
+    const bool counts = tokens[i].kind == TokenKind::Word && number.value == std::trunc(number.value) &&
+                        counts_next(tokens, i, *spelt, number);
     if (counts && spelt->single_one) {
       i = spelt->end;
       continue;
@@ -142,7 +214,18 @@ std::optional<std::vector<Token>> read_number_words(Tokens tokens) {
     i = copied = spelt->end;
   }
   if (out) out->insert(out->end(), tokens.begin() + static_cast<std::ptrdiff_t>(copied), tokens.end());
+  if (auto signed_numbers = read_sign_words(out ? Tokens(*out) : tokens)) return signed_numbers;
   return out;
 }
+
+}  // namespace
+
+bool is_number_word(std::string_view lower) {
+  return small_number(lower) >= 0 || lower == "hundred" || scale_of(lower) > 0;
+}
+
+std::optional<std::vector<Token>> read_number_words(Tokens tokens) { return written_numbers(tokens, true); }
+
+std::optional<std::vector<Token>> read_number_signs(Tokens tokens) { return written_numbers(tokens, false); }
 
 }  // namespace qz

@@ -15,6 +15,7 @@ namespace qz {
 namespace {
 
 using detail::fill;
+using detail::join;
 
 constexpr size_t kMaxRunNumbers = 2000;
 constexpr float kListMargin = 1.25f;
@@ -26,6 +27,50 @@ const WordSet kOperationWords = {
     "product", "squared",  "square",     "root",     "twice",    "double",  "triple",     "half",
     "adding",  "add",      "subtract",   "subtracting", "difference", "quotient", "reciprocal", "inverse",
     "percent", "percentage", "fraction", "proportion", "total",  "combined"};
+
+const WordSet kOrdinalEndings = {"st", "nd", "rd", "th"};
+
+// Words that open a clause of its own: a condition ("if the width is doubled", "with the rate
+// halved") or a circumstance.
+const WordSet kConditionOpeners = {"if",    "when",     "where",   "while",  "whereas", "unless", "because",
+                                   "with",  "then",     "after",   "once",   "assuming", "suppose", "supposing"};
+
+// The openers of a condition proper, which may change any value it does not name.
+const WordSet kConditions = {"if", "when", "unless", "after", "once", "assuming", "suppose", "supposing"};
+
+// Said right after a number, these make it a difference from another quantity ("2 longer").
+const WordSet kComparatives = {"more",   "less",   "fewer",  "greater", "larger",  "smaller", "longer",   "shorter",
+                               "taller", "higher", "lower",  "bigger",  "wider",   "narrower", "older",   "younger",
+                               "heavier", "lighter", "faster", "slower", "deeper",  "thicker"};
+
+// Operations that scale the quantity they are said of.
+const WordSet kScalingWords = {"double", "twice", "triple", "thrice", "half", "halve", "quadruple", "square", "cube"};
+
+const std::vector<std::string> kOrdinals = {"first", "second", "third", "fourth", "fifth",
+                                            "sixth", "seventh", "eighth", "ninth", "tenth"};
+
+template <typename Words, typename Get>
+const std::string* ordinal_among(const Words& words, Get get) {
+  for (const auto& w : words)
+    for (const std::string& o : kOrdinals)
+      if (get(w) == o) return &o;
+  return nullptr;
+}
+
+// 'd' for a word of degrees, 'r' for one of radians, 0 for any other.
+char angle_unit_word(const std::string& lower) {
+  static const WordSet kDegrees = {"degree", "degrees", "deg"}, kRadians = {"radian", "radians", "rad"};
+  return kDegrees.count(lower) ? 'd' : kRadians.count(lower) ? 'r' : 0;
+}
+
+// English words that only join or point (pronouns, auxiliaries, prepositions, contractions)
+// beyond the stop words: they say nothing of a value.
+const WordSet kFunctionWords = {
+    "whose",  "being",  "am",     "did",     "done",   "doing", "onto",    "upon",   "within", "across",
+    "along",  "around", "toward", "towards", "via",    "us",    "him",     "itself", "both",   "either",
+    "here",   "now",    "thus",   "hence",   "therefore", "since", "whether", "though", "although", "im",
+    "ive",    "id",     "youre",  "were",    "thats",  "theres", "heres",  "lets",   "may",    "might",
+    "shall",  "yourself", "ourselves", "themselves", "which", "whichever", "whatever", "anyone", "someone", "something"};
 
 bool is_number_type(const std::string& t) { return t.empty() || t == "number" || t == "integer"; }
 
@@ -138,7 +183,8 @@ class ProcedureReader {
     assemble();
     counts_unread();
     asked_quantity();
-    unread_ending();
+    const bool doubted = !reading_.doubt.empty();
+    account_tokens();
     // "a = 2" names the a of whatever formula the question writes ("[[a, b], [c, d]]", "ax + b"):
     // where the question speaks of things this capability does not, and asks for no result it
     // gives, its own a may be another.
@@ -152,10 +198,11 @@ class ProcedureReader {
     }
     // A number said after the question qualifies this capability's result only where nothing
     // else in the reading is in doubt.
-    if (!reading_.doubt.empty() && qualifying_rows_ > 0)
+    if (doubted && qualifying_rows_ > 0)
       for (const InputSpec& in : proc_.inputs)
         if (in.type != "choice" && in.type != "boolean" && placed_.count(in.symbol)) mark_unsure(in.symbol);
     choices_alone();
+    choice_unsaid();
     return std::move(reading_);
   }
 
@@ -185,6 +232,17 @@ class ProcedureReader {
       if (!is_choice(symbol) && std::find(reading_.unsure.begin(), reading_.unsure.end(), symbol) == reading_.unsure.end())
         return;
     for (const auto& [symbol, value] : reading_.inputs) mark_unsure(symbol);
+  }
+
+  // A required choice says what kind of problem it is ("<" of an inequality): where the question
+  // names none of its choices, it may be another capability's problem, with these values.
+  void choice_unsaid() {
+    for (const InputSpec& in : proc_.inputs)
+      if (in.type == "choice" && in.required &&
+          std::find(reading_.needs.begin(), reading_.needs.end(), in.symbol) != reading_.needs.end()) {
+        for (const auto& [symbol, value] : reading_.inputs) mark_unsure(symbol);
+        return;
+      }
   }
 
   const InputProfile& words_of(const InputSpec& in) const {
@@ -386,8 +444,10 @@ class ProcedureReader {
         }
         continue;
       }
-      // "a = 19 ft" gives a length, which no angle "A" takes: a value for another quantity.
-      if (measured_angle(*in) && facts_.numbers[v] && facts_.numbers[v]->word_unit) {
+      // "a = 19 ft" gives a length, which no angle "A" takes, and "m = 30 degrees" an angle, which
+      // no slope takes: a value for another quantity.
+      const bool angle = measured_angle(*in) || own_angle_unit(*in);
+      if (facts_.numbers[v] && ((angle && facts_.numbers[v]->word_unit) || (!angle && angle_unit(v)))) {
         used_[v] = true;
         ++reading_.unread;
         continue;
@@ -406,7 +466,11 @@ class ProcedureReader {
         if (letter_in_formula(i)) unsure_.insert(in->symbol);
       }
       place(in->symbol, std::move(*value));
-      for (size_t k = i; k <= v; ++k) used_[k] = true;
+      named_.insert(in->symbol);
+      for (size_t k = i; k <= v; ++k) {
+        used_[k] = true;
+        placed_at_[k] = in->symbol;
+      }
     }
   }
 
@@ -492,7 +556,10 @@ class ProcedureReader {
       }
       ValueAssignment a = assign_values(rows, kListMargin);
       if (a.open_rows.empty()) {
-        for (auto [r, c] : a.pairs) place(open[c]->symbol, InputValue::json(lists[r].second));
+        for (auto [r, c] : a.pairs) {
+          place(open[c]->symbol, InputValue::json(lists[r].second));
+          placed_at_[lists[r].first] = open[c]->symbol;
+        }
         return;
       }
       if (any) {
@@ -510,6 +577,7 @@ class ProcedureReader {
         if (fits) {
           if (lists_unsure) unsure_.insert(in->symbol);
           place(in->symbol, InputValue::json(list));
+          placed_at_[pos] = in->symbol;
           ++cursor;
           placed = true;
           break;
@@ -545,6 +613,8 @@ class ProcedureReader {
       return false;
     }
     if (in.type == "integer" && (!is_whole(tokens_[f.pos].value) || f.percent)) return false;
+    // "an angle of 30 degrees" is no slope, length or count
+    if (angle_unit(f.pos) && !own_angle_unit(in) && !measured_angle(in)) return false;
     // "the cube roots of -64": a number outside an input's declared bounds belongs to another input.
     if (dims_dimensionless(dims) && !f.percent) {
       const double v = tokens_[f.pos].value;
@@ -564,6 +634,16 @@ class ProcedureReader {
     return true;
   }
 
+  // "choose 5 (books)": the number right after a word of choosing is the count chosen; the one
+  // after "from" or "out of" is what they are chosen from.
+  InputProfile::Choosing choosing_role(size_t pos) const {
+    if (pos == 0) return InputProfile::Choosing::None;
+    const std::string& before = tokens_[pos - 1].lower;
+    if (is_choosing_word(before)) return InputProfile::Choosing::Chosen;
+    const bool out_of = before == "of" && pos >= 2 && tokens_[pos - 2].lower == "out";
+    return before == "from" || out_of ? InputProfile::Choosing::Source : InputProfile::Choosing::None;
+  }
+
   bool percent_input(const InputSpec& in) const { return words_of(in).percent; }
 
   bool measured_angle(const InputSpec& in) const {
@@ -572,12 +652,7 @@ class ProcedureReader {
   }
 
   // The angle unit written after the number at v: 'd' for degrees, 'r' for radians, 0 for none.
-  char angle_unit(size_t v) const {
-    static const WordSet kDegrees = {"degree", "degrees", "deg"}, kRadians = {"radian", "radians", "rad"};
-    if (v + 1 >= tokens_.size()) return 0;
-    const std::string& w = tokens_[v + 1].lower;
-    return kDegrees.count(w) ? 'd' : kRadians.count(w) ? 'r' : 0;
-  }
+  char angle_unit(size_t v) const { return v + 1 < tokens_.size() ? angle_unit_word(tokens_[v + 1].lower) : 0; }
 
   // The one angle unit an input's meaning gives it ("angle A, degrees"), if any.
   char own_angle_unit(const InputSpec& in) const {
@@ -662,8 +737,13 @@ class ProcedureReader {
     std::vector<std::vector<float>> rows;
     for (const FreeNumber& f : numbers) {
       std::vector<float> row;
-      for (const InputSpec* in : columns)
-        row.push_back(compatible(f, *in) ? context_score(f.context, words_of(*in).words, index_.idf) : 0.0f);
+      const InputProfile::Choosing role = choosing_role(f.pos);
+      for (const InputSpec* in : columns) {
+        float cell = compatible(f, *in) ? context_score(f.context, words_of(*in).words, index_.idf) : 0.0f;
+        if (role != InputProfile::Choosing::None && words_of(*in).choosing != InputProfile::Choosing::None)
+          cell = words_of(*in).choosing == role ? std::max(cell, 1.0f) : 0.0f;
+        row.push_back(cell);
+      }
       rows.push_back(std::move(row));
     }
     ValueAssignment a = assign_values(rows, kNumberMargin);
@@ -725,13 +805,23 @@ class ProcedureReader {
           break;
         }
       }
+      // "second term 5" is no value of the first term
+      const std::string* said = ordinal_among(f.context, [](const ContextWord& w) -> const std::string& { return w.word; });
+      const std::string* own_place =
+          ordinal_among(words_of(in).meaning_terms, [](const std::string& w) -> const std::string& { return w; });
+      if (said && own_place && said != own_place) {
+        note(fill("{} is said of the '{}' one, but {} is the '{}' one", {tokens_[f.pos].text, *said, in.symbol, *own_place}));
+        unsure_.insert(in.symbol);
+      }
       if (!f.percent && percent_input(in) && !marks_percent()) {
         note(fill("{} goes into {}, a percentage, but the question does not say it is one", {tokens_[f.pos].text, in.symbol}));
         unsure_.insert(in.symbol);
       }
       // A stated value left over may be the one this input was meant to take; a word such as
       // "number" fits every input alike.
-      if (f.formula || left_over_fits(c) || reading_.unread > own_lists_ || !specific_context(f, in) ||
+      const bool chosen_role = choosing_role(f.pos) != InputProfile::Choosing::None &&
+                               choosing_role(f.pos) == words_of(in).choosing;
+      if (f.formula || left_over_fits(c) || reading_.unread > own_lists_ || !(specific_context(f, in) || chosen_role) ||
           !angle_fits(f.pos, in) || tokens_[f.pos].spelt)
         unsure_.insert(in.symbol);
       if (f.percent && !percent_input(in)) hundredths_.insert(in.symbol);
@@ -739,6 +829,7 @@ class ProcedureReader {
       read_until_ = std::max(read_until_, f.pos + span + 1);
       check_units(in, f.pos);
       place(in.symbol, signed_as_said(in, number_value(f, in)));
+      for (size_t k = f.pos; k <= f.pos + span; ++k) placed_at_[k] = in.symbol;
     }
     reading_.unread += open_rows;
   }
@@ -951,22 +1042,172 @@ class ProcedureReader {
     }
   }
 
-  // The words said after all that the reading used, past a comma or a sentence end ("..., doubled",
-  // "..., in thousands", ". Then halve it."): a word there that neither asks, nor fills, nor
-  // belongs to this capability may change the result, and nothing here reads it.
-  void unread_ending() {
-    if (facts_.loose.empty()) return;
-    const size_t from = segment_end_after(read_until_);
-    for (const auto& [k, piece] : facts_.loose) {
-      if (k <= from || used_[k] || own_word(piece)) continue;
-      size_t first = k, last = k + 1;
-      while (first > from + 1 && !ends_segment(tokens_[first - 1])) --first;
-      while (last < tokens_.size() && !ends_segment(tokens_[last])) ++last;
-      std::string said;
-      for (size_t i = first; i < last; ++i) said += (i > first && tokens_[i].space_before ? " " : "") + tokens_[i].text;
-      reading_.late_doubt.push_back(fill("the words '{}' at the end are not read by this reader", {said}));
-      return;
+  // Every token of the question is this reading's to account for: a value, unit or sign it read,
+  // a word of its own, or a word any question says. Whatever is left may change a stated value or
+  // the result ("if the width is doubled", "3 times", "compounded monthly"): the reading is not
+  // complete, and the values said beside it, or of the inputs its clause names, are not sure. A
+  // word of no capability at all says nothing of the mathematics where its clause holds no value
+  // and names no input, before the question is asked ("I'm stuck on this one. What is ...").
+  void account_tokens() {
+    std::vector<std::string> left;
+    for (size_t k = facts_.window_start; k < tokens_.size(); ++k) {
+      if (used_[k] || (k >= own_formula_.first && k < own_formula_.second)) continue;
+      bool accounted = true;
+      auto leave = [&](const std::string& written) {
+        accounted = false;
+        if (std::find(left.begin(), left.end(), written) == left.end()) left.push_back(written);
+      };
+      if (facts_.sign[k]) leave(tokens_[k].text);
+      for (const QuestionFacts::Piece& piece : facts_.own_pieces[k]) {
+        const bool own = prof_->own.count(piece.word) || own_symbol_written(piece.word);
+        if (own && !changes_beside(k, piece.word)) continue;
+        if (!own && !piece.known && k < facts_.clause.first && !speaks_of_values(k) && !beside_value(k)) continue;
+        leave(piece.written);
+      }
+      if (!accounted) unsure_beside(k);
     }
+    if (!left.empty()) note(fill("the question says '{}', which this reader does not read", {join(left, "', '")}));
+  }
+
+  // Even a word of this capability's own changes the value it stands beside where it makes the
+  // number a difference ("a second leg 2 longer", "4 more") or applies an operation to an input
+  // ("double the growth rate", "twice the width").
+  bool changes_beside(size_t k, const std::string& word) const {
+    if (k > 0 && tokens_[k - 1].kind == TokenKind::Number && kComparatives.count(word)) return true;
+    if (!kScalingWords.count(word)) return false;
+    static const WordSet kDeterminers = {"the", "a", "an", "its", "their", "of", "that", "this"};
+    size_t next = k + 1;
+    while (next < tokens_.size() && kDeterminers.count(tokens_[next].lower)) ++next;
+    if (next >= tokens_.size() || tokens_[next].kind != TokenKind::Word) return false;
+    return names_input(normalize_word(remove_char(tokens_[next].lower, '\'')));
+  }
+
+  // A clause ends at a comma, colon or sentence end, and where another begins ("if", "when",
+  // "and"); all but "and" and "but" open a condition.
+  bool clause_boundary(size_t k) const {
+    return ends_segment(tokens_[k]) || tokens_[k].text == ":" ||
+           (tokens_[k].kind == TokenKind::Word && (kConditionOpeners.count(tokens_[k].lower) ||
+                                                   tokens_[k].lower == "and" || tokens_[k].lower == "but"));
+  }
+
+  std::pair<size_t, size_t> clause_of(size_t k) const {
+    size_t first = k, last = k + 1;
+    while (first > 0 && !clause_boundary(first - 1)) --first;
+    while (last < tokens_.size() && !clause_boundary(last)) ++last;
+    return {first, last};
+  }
+
+  // Whether the piece names one of this capability's inputs.
+  bool names_input(const std::string& piece) const {
+    if (piece.empty() || is_stop_word(piece) || is_generic_data_noun(piece)) return false;
+    return std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
+      return words_of(in).words.count(piece) || words_of(in).lower_symbol == piece;
+    });
+  }
+
+  // Whether the clause of token k states a value (in digits or words) or names an input.
+  bool speaks_of_values(size_t k) const {
+    const auto [first, last] = clause_of(k);
+    for (size_t i = first; i < last; ++i) {
+      const Token& t = tokens_[i];
+      if (t.kind == TokenKind::Number || t.kind == TokenKind::Group || number_word(i)) return true;
+      if (t.kind == TokenKind::Word)
+        for (const std::string& raw : split_on(t.lower, '-'))
+          if (names_input(normalize_word(remove_char(raw, '\'')))) return true;
+    }
+    return false;
+  }
+
+  // The values a word or sign left unread at k may change: the nearest value on either side with
+  // only stop words between ("3 and a half", "4 more", "the root of 49"); for a sign or a word of
+  // mathematics, every value its clause states unnamed ("3 times the width of 4"); and, where its
+  // clause is a condition or a sentence that asks nothing, and states no value and writes no
+  // formula, the inputs and values it speaks of ("if the width is doubled", "if the number of
+  // books is doubled"). A value named by its symbol is its input's, whatever else the clause says;
+  // a clause of the asked sentence that is no condition says something of the result ("rounded
+  // to one place", "twice side a").
+  // Whether a value stands beside token k, with only stop words and number words between ("1 and a
+  // quarter").
+  bool beside_value(size_t k) const {
+    for (size_t i = k; i-- > 0 && !ends_segment(tokens_[i]);) {
+      if (tokens_[i].kind == TokenKind::Number || number_word(i)) return true;
+      if (!passable(i)) break;
+    }
+    for (size_t i = k + 1; i < tokens_.size() && !ends_segment(tokens_[i]); ++i) {
+      if (tokens_[i].kind == TokenKind::Number || number_word(i)) return true;
+      if (!passable(i)) break;
+    }
+    return false;
+  }
+
+  bool passable(size_t i) const {
+    const Token& t = tokens_[i];
+    if (t.text == "(" || t.text == ")" || number_word(i)) return true;
+    return t.kind == TokenKind::Word && is_stop_word(t.lower) && (t.lower == "and" || !clause_boundary(i));
+  }
+
+  // A number in words; "one" alone is a pronoun as often ("this one").
+  bool number_word(size_t i) const {
+    return tokens_[i].kind == TokenKind::Word && tokens_[i].lower != "one" && is_number_word(tokens_[i].lower);
+  }
+
+  void unsure_beside(size_t k) {
+    auto value_at = [&](size_t i) -> const std::string* {
+      auto it = placed_at_.find(i);
+      return it == placed_at_.end() ? nullptr : &it->second;
+    };
+    for (size_t i = k; i-- > 0 && !ends_segment(tokens_[i]);) {
+      if (const std::string* symbol = value_at(i)) mark_unsure(*symbol);
+      if (!passable(i)) break;
+    }
+    for (size_t i = k + 1; i < tokens_.size() && !ends_segment(tokens_[i]); ++i) {
+      if (const std::string* symbol = value_at(i)) mark_unsure(*symbol);
+      if (!passable(i)) break;
+    }
+    auto [first, last] = clause_of(k);
+    for (size_t i = first; i < last; ++i)
+      if (const std::string* symbol = value_at(i); symbol && !named_.count(*symbol)) mark_unsure(*symbol);
+    // A condition runs from its opening word ("if", "assuming") over the clauses joined to it.
+    bool condition = false;
+    for (size_t i = k; i-- > 0 && !ends_segment(tokens_[i]);)
+      if (tokens_[i].kind == TokenKind::Word && kConditionOpeners.count(tokens_[i].lower)) {
+        first = i + 1;
+        condition = true;
+        break;
+      }
+    bool states = false;
+    WordSet spoken;
+    for (size_t i = first; i < last; ++i) {
+      const Token& t = tokens_[i];
+      if (t.kind == TokenKind::Number || t.kind == TokenKind::Group || facts_.sign[i] || number_word(i)) states = true;
+      if (t.kind != TokenKind::Word) continue;
+      for (const std::string& raw : split_on(t.lower, '-')) {
+        std::string piece = normalize_word(remove_char(raw, '\''));
+        if (!piece.empty() && !is_stop_word(piece) && !is_generic_data_noun(piece)) spoken.insert(std::move(piece));
+      }
+    }
+    size_t sentence = first, sentence_end = last;
+    while (sentence > 0 && !ends_sentence(tokens_[sentence - 1])) --sentence;
+    while (sentence_end < tokens_.size() && !ends_sentence(tokens_[sentence_end])) ++sentence_end;
+    const bool asking = facts_.clause.first >= sentence && facts_.clause.first < sentence_end;
+    if (states || (asking && !condition)) return;
+    bool named = false;
+    for (const InputSpec& in : proc_.inputs)
+      if (placed_.count(in.symbol) && (spoken.count(words_of(in).lower_symbol) ||
+                                       std::any_of(spoken.begin(), spoken.end(), [&](const std::string& w) {
+                                         return words_of(in).words.count(w) != 0;
+                                       }))) {
+        mark_unsure(in.symbol);
+        named = true;
+      }
+    for (const auto& [pos, symbol] : placed_at_)
+      if (facts_.numbers[pos] && std::any_of(facts_.numbers[pos]->context.begin(), facts_.numbers[pos]->context.end(),
+                                             [&](const ContextWord& c) { return spoken.count(c.word) != 0; }))
+        mark_unsure(symbol);
+    // "after each side has been halved", "if the number of books is doubled": of which input, the
+    // words do not tell
+    if (!named && first > 0 && kConditions.count(tokens_[first - 1].lower))
+      for (const auto& [symbol, value] : placed_) mark_unsure(symbol);
   }
 
   void asked_quantity() {
@@ -1028,6 +1269,8 @@ class ProcedureReader {
   const ProcedureProfile* prof_ = nullptr;
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
+  std::unordered_map<size_t, std::string> placed_at_;  // the tokens of each placed value
+  WordSet named_;  // inputs given a value by their symbol ("x = 3")
   WordSet unsure_;
   WordSet hundredths_;  // inputs given a percentage as its hundredth ("6%" as 0.06)
   std::vector<std::string> letters_;  // inputs set by an assignment to a one-letter symbol
@@ -1117,25 +1360,65 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       if (word.second != QuestionFacts::Foreign::Sign) f.earlier_clause_words.push_back(std::move(word));
     break;
   }
-  // The words a reading may leave after all it read: past the first comma or sentence end after
-  // the asking word. A word questions say in general (many capabilities' texts hold it) is read
-  // by every reading; one naming an operation only by a capability whose own word it is.
   f.ending = start < tokens.size() && tokens[start].kind == TokenKind::Word && is_asking_word(tokens[start].lower) ? start + 1 : 0;
-  size_t boundary = f.ending;
-  while (boundary < tokens.size() && !ends_segment(tokens[boundary])) ++boundary;
+  f.window_start = strip_fillers(tokens).first;
+  // A word many capabilities' texts hold is one questions say in general, unless it names an
+  // operation; a word of a number counts or states, and either is read as such.
   const float distinctive = std::log(static_cast<float>(index.entries.size()) / 15.0f + 1.0f);
-  for (size_t k = boundary + 1; k < tokens.size(); ++k) {
-    if (tokens[k].kind != TokenKind::Word) continue;
-    for (const std::string& raw : split_on(tokens[k].lower, '-')) {
-      if (raw.empty() || is_asking_word(raw)) continue;
-      std::string piece = normalize_word(remove_char(raw, '\''));
-      if (char_count(piece) < 2 || is_stop_word(piece) || is_generic_data_noun(piece)) continue;
-      if (!kOperationWords.count(piece)) {
-        auto weight = index.idf.find(piece);
-        if (weight != index.idf.end() && weight->second < distinctive) continue;
-      }
-      f.loose.emplace_back(k, std::move(piece));
+  f.own_pieces.resize(tokens.size());
+  f.sign.resize(tokens.size(), 0);
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Symbol) {
+      f.sign[k] = std::string_view(",.?!;:'\"()[]{}%$\u00A3\u20AC").find(t.text) == std::string_view::npos;
+      continue;
     }
+    if (t.kind != TokenKind::Word) continue;
+    // "15th": the ordinal's ending is the number's
+    if (k > 0 && tokens[k - 1].kind == TokenKind::Number && !t.space_before && kOrdinalEndings.count(t.lower)) continue;
+    for (const std::string& raw : split_on(t.lower, '-')) {
+      if (raw.empty() || is_asking_word(raw) || is_number_word(raw)) continue;
+      std::string bare = remove_char(raw, '\'');
+      std::string piece = normalize_word(bare);
+      if (char_count(piece) < 2 || is_stop_word(bare) || is_stop_word(piece) || is_generic_data_noun(piece) ||
+          kFunctionWords.count(bare))
+        continue;
+      const bool operation = kOperationWords.count(piece) != 0;
+      auto weight = index.idf.find(piece);
+      if (!operation && weight != index.idf.end() && weight->second < distinctive) continue;
+      f.own_pieces[k].push_back({std::move(piece), std::move(bare), operation || weight != index.idf.end()});
+    }
+  }
+  // "<3, -1, 2>" writes a vector: its angle brackets are no comparison.
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k].text != "<") continue;
+    size_t close = k + 1;
+    while (close < tokens.size() && (tokens[close].kind == TokenKind::Number || tokens[close].text == ",")) ++close;
+    if (close > k + 1 && close < tokens.size() && tokens[close].text == ">") f.sign[k] = f.sign[close] = 0;
+  }
+  // A unit ("6 feet", "per month", "5 per cent") is read as one by every reading: one it cannot
+  // take leaves its value unplaced, or in doubt where units clash.
+  auto unit_tokens = [&](size_t from, size_t count) {
+    for (size_t i = from; i < std::min(tokens.size(), from + count); ++i) {
+      f.own_pieces[i].clear();
+      f.sign[i] = 0;
+    }
+  };
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    if (!f.numbers[k]) continue;
+    const QuestionFacts::Number& n = *f.numbers[k];
+    // the unit of a number, and the step of its rate ("5% per hour", "60 miles per hour")
+    size_t at = k + 1;
+    if (n.percent) at += tokens[k + 1].lower == "per" ? 2 : 1;
+    if (n.unit) at += n.unit->tokens;
+    if (auto word = unit_word_at(tokens, at, true)) {
+      at += word->tokens;
+    } else if (at < tokens.size() && angle_unit_word(tokens[at].lower)) {
+      ++at;
+    }
+    unit_tokens(k + 1, at - k - 1);
+    if (at + 1 < tokens.size() && (tokens[at].lower == "per" || tokens[at].lower == "a"))
+      if (auto step = unit_word_at(tokens, at + 1)) unit_tokens(at + 1, step->tokens);
   }
   return f;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "internal.hpp"
+#include "solve/text.hpp"
 
 namespace qz {
 
@@ -31,6 +32,26 @@ std::vector<Token> name_formula(std::string_view name) {
   return std::vector<Token>(first, tokens.end());
 }
 
+InputProfile::Choosing choosing_of(std::string_view meaning) {
+  const std::vector<Token> tokens = tokenize_question(meaning);
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Word || !is_choosing_word(tokens[k].lower)) continue;
+    const bool from = k + 1 < tokens.size() && tokens[k + 1].lower == "from";
+    return from ? InputProfile::Choosing::Source : InputProfile::Choosing::Chosen;
+  }
+  return InputProfile::Choosing::None;
+}
+
+}  // namespace
+
+bool is_choosing_word(std::string_view lower) {
+  static const WordSet kWords = {"choose", "chose",    "chosen", "choosing", "pick",      "picks",    "picked",
+                                 "picking", "select", "selects", "selected", "selecting", "chooses"};
+  return kWords.count(std::string(lower)) != 0;
+}
+
+namespace {
+
 InputProfile input_profile(const InputSpec& in) {
   InputProfile p;
   p.words = input_words(in);
@@ -38,6 +59,7 @@ InputProfile input_profile(const InputSpec& in) {
   p.lower_symbol = lower_text(in.symbol);
   p.percent = says_percent(in);
   p.measured_in = measured_in(in.meaning);
+  p.choosing = choosing_of(in.meaning);
   for (const std::string& choice : in.choices) p.choices.push_back(name_words(choice));
   return p;
 }
@@ -117,6 +139,16 @@ ProcedureProfile procedure_words(const Procedure& proc) {
   }
   for (const InputSpec& in : proc.inputs) insert_terms(p.naming, in.meaning);
   for (const std::string& k : proc.keywords) insert_terms(p.naming, k);
+  // Its own words: what it is called and asked, and what its inputs and outputs mean; the
+  // topic it shares with others is not among them.
+  p.own = p.naming;
+  insert_terms(p.own, detail::spaced(proc.key));
+  for (const std::string& q : proc.templates) insert_terms(p.own, q);
+  for (const std::string& q : proc.questions) insert_terms(p.own, q);
+  for (const InputSpec& in : proc.inputs) {
+    p.own.insert(normalize_word(lower_text(in.symbol)));
+    for (const std::string& choice : in.choices) insert_terms(p.own, choice);
+  }
   return p;
 }
 

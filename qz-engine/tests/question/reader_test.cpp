@@ -130,7 +130,9 @@ TEST(ProcedureReader, InputsNeedsAndOptionalNotes) {
   EXPECT_EQ(inputs_of(r), R"({"t":2.0})");
   EXPECT_EQ(r.needs, (std::vector<std::string>{"k"}));
   EXPECT_EQ(r.target, std::optional<std::string>("d"));
-  EXPECT_EQ(r.doubt, (std::vector<std::string>{"the question mentions 'amplitude' of the optional input A, which is not read"}));
+  // "big", a word of no capability, is in the asked sentence: it may change what is asked
+  EXPECT_EQ(r.doubt, (std::vector<std::string>{"the question mentions 'amplitude' of the optional input A, which is not read",
+                                               "the question says 'big', which this reader does not read"}));
   // Values are listed in declaration order, whatever their order in the question.
   r = lab.read("wave", "Find the displacement: time t = 2, wave number k = 5, sine form.");
   EXPECT_EQ(inputs_of(r), R"({"k":5.0,"t":2.0,"form":"sine"})");

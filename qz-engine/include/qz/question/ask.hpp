@@ -170,7 +170,13 @@ struct InputProfile {
   bool percent = false;                           // the meaning says "percent"
   std::optional<UnitWord> measured_in;            // the unit its meaning says it is in
   std::vector<std::vector<std::string>> choices;  // name_words of each choice
+  // What its meaning says it is of a choosing: the items chosen from ("to choose from") or those
+  // chosen ("items chosen").
+  enum class Choosing : uint8_t { None, Source, Chosen } choosing = Choosing::None;
 };
+
+// "choose", "picked", "selecting": a word of choosing items.
+bool is_choosing_word(std::string_view lower);
 
 struct OutputProfile {
   WordSet words;                             // output_words
@@ -197,6 +203,7 @@ struct ProcedureProfile {
   std::vector<Token> name_formula;  // the formula its name writes, if any
   WordSet capability;  // name, topic and keyword terms
   WordSet naming;      // name, meanings, output symbols and keywords
+  WordSet own;         // naming, its key, questions, input symbols and choices: not its topic
   std::optional<size_t> entry;  // its search entry
   std::vector<SiblingWords> siblings;  // capabilities with its input signature, as walked
 };
@@ -352,10 +359,19 @@ struct QuestionFacts {
   std::vector<std::pair<std::string, Foreign>> earlier_clause_words;
   // The nouns that a number written in words counts ("fourteen candidates"), other than "one".
   std::vector<size_t> counted;
-  // Where the words after the asked phrase may begin, and the word pieces past its first comma or
-  // sentence end that no question in general accounts for, with their tokens.
+  // Where the words after the asked phrase may begin.
   size_t ending = 0;
-  std::vector<std::pair<size_t, std::string>> loose;
+  // Where the leading fillers ("please", "work out") end.
+  size_t window_start = 0;
+  // Per token: the word pieces that only a capability's own words account for (every question
+  // says the others), and whether it is a sign that a reading must read (not punctuation).
+  struct Piece {
+    std::string word;     // normalised
+    std::string written;  // as the question writes it, for notes
+    bool known = false;   // a word of some capability, or of an operation
+  };
+  std::vector<std::vector<Piece>> own_pieces;
+  std::vector<uint8_t> sign;
 };
 
 QuestionFacts question_facts(Tokens tokens, const SearchIndex& index);
