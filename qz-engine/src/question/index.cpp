@@ -253,6 +253,8 @@ std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack) {
     index->signatures[all].push_back(p.key);
   }
   for (const Procedure& p : pack.procedures) index->profiles.push_back(procedure_profile(pack, *index, p));
+  for (uint32_t i = 0; i < index->profiles.size(); ++i)
+    for (const std::string& w : index->profiles[i].own) index->owners[w].push_back(i);
   return index;
 }
 

@@ -15,7 +15,6 @@ namespace qz {
 namespace {
 
 using detail::fill;
-using detail::join;
 
 constexpr size_t kMaxRunNumbers = 2000;
 constexpr float kListMargin = 1.25f;
@@ -45,17 +44,6 @@ const WordSet kComparatives = {"more",   "less",   "fewer",  "greater", "larger"
 
 // Operations that scale the quantity they are said of.
 const WordSet kScalingWords = {"double", "twice", "triple", "thrice", "half", "halve", "quadruple", "square", "cube"};
-
-const std::vector<std::string> kOrdinals = {"first", "second", "third", "fourth", "fifth",
-                                            "sixth", "seventh", "eighth", "ninth", "tenth"};
-
-template <typename Words, typename Get>
-const std::string* ordinal_among(const Words& words, Get get) {
-  for (const auto& w : words)
-    for (const std::string& o : kOrdinals)
-      if (get(w) == o) return &o;
-  return nullptr;
-}
 
 // 'd' for a word of degrees, 'r' for one of radians, 0 for any other.
 char angle_unit_word(const std::string& lower) {
@@ -134,8 +122,7 @@ bool formula_after(Tokens tokens, size_t k, bool unit) {
   if (k + 1 >= tokens.size()) return false;
   const Token& next = tokens[k + 1];
   if (is_operator(next)) return true;
-  static const WordSet kOrdinals = {"st", "nd", "rd", "th"};
-  return next.kind == TokenKind::Word && !next.space_before && !unit && !kOrdinals.count(next.lower);
+  return next.kind == TokenKind::Word && !next.space_before && !unit && !kOrdinalEndings.count(next.lower);
 }
 
 // "b = (-7)", "a slope of (-2)": a number in parentheses of its own, not a function's argument
@@ -164,9 +151,10 @@ class ProcedureReader {
  public:
   ProcedureReader(const Pack& pack, const SearchIndex& index, const Procedure& proc, const QuestionFacts& facts)
       : pack_(pack), index_(index), proc_(proc), facts_(facts), tokens_(facts.tokens), question_set_(facts.word_set),
-        used_(tokens_.size(), false) {
+        used_(tokens_.size(), false), placed_at_(tokens_.size(), nullptr) {
     const Tokens tokens = tokens_;
     prof_ = indexed_profile(pack, index, proc);
+    if (prof_) profile_at_ = static_cast<uint32_t>(prof_ - index.profiles.data());
     if (!prof_) prof_ = &own_.emplace(procedure_profile(pack, index, proc));
     reading_.capability = proc.key;
     const float n = static_cast<float>(index.entries.size());
@@ -466,10 +454,10 @@ class ProcedureReader {
         if (letter_in_formula(i)) unsure_.insert(in->symbol);
       }
       place(in->symbol, std::move(*value));
-      named_.insert(in->symbol);
+      named_.push_back(&in->symbol);
       for (size_t k = i; k <= v; ++k) {
         used_[k] = true;
-        placed_at_[k] = in->symbol;
+        placed_at_[k] = &in->symbol;
       }
     }
   }
@@ -558,7 +546,7 @@ class ProcedureReader {
       if (a.open_rows.empty()) {
         for (auto [r, c] : a.pairs) {
           place(open[c]->symbol, InputValue::json(lists[r].second));
-          placed_at_[lists[r].first] = open[c]->symbol;
+          placed_at_[lists[r].first] = &open[c]->symbol;
         }
         return;
       }
@@ -577,7 +565,7 @@ class ProcedureReader {
         if (fits) {
           if (lists_unsure) unsure_.insert(in->symbol);
           place(in->symbol, InputValue::json(list));
-          placed_at_[pos] = in->symbol;
+          placed_at_[pos] = &in->symbol;
           ++cursor;
           placed = true;
           break;
@@ -634,32 +622,15 @@ class ProcedureReader {
     return true;
   }
 
-  // "choose 5 (books)": the number right after a word of choosing is the count chosen; the one
-  // after "from" or "out of" is what they are chosen from.
-  InputProfile::Choosing choosing_role(size_t pos) const {
-    if (pos == 0) return InputProfile::Choosing::None;
-    const std::string& before = tokens_[pos - 1].lower;
-    if (is_choosing_word(before)) return InputProfile::Choosing::Chosen;
-    const bool out_of = before == "of" && pos >= 2 && tokens_[pos - 2].lower == "out";
-    return before == "from" || out_of ? InputProfile::Choosing::Source : InputProfile::Choosing::None;
-  }
-
   bool percent_input(const InputSpec& in) const { return words_of(in).percent; }
 
-  bool measured_angle(const InputSpec& in) const {
-    const WordSet& words = words_of(in).words;
-    return words.count("degree") || words.count("radian") || words.count("theta");
-  }
+  bool measured_angle(const InputSpec& in) const { return words_of(in).angle; }
 
   // The angle unit written after the number at v: 'd' for degrees, 'r' for radians, 0 for none.
-  char angle_unit(size_t v) const { return v + 1 < tokens_.size() ? angle_unit_word(tokens_[v + 1].lower) : 0; }
+  char angle_unit(size_t v) const { return facts_.numbers[v] ? facts_.numbers[v]->angle : 0; }
 
   // The one angle unit an input's meaning gives it ("angle A, degrees"), if any.
-  char own_angle_unit(const InputSpec& in) const {
-    const WordSet& words = words_of(in).words;
-    const bool degrees = words.count("degree") != 0, radians = words.count("radian") != 0;
-    return degrees == radians ? 0 : degrees ? 'd' : 'r';
-  }
+  char own_angle_unit(const InputSpec& in) const { return words_of(in).angle_unit; }
 
   // An angle written in degrees or radians is no value of a side, a quadrant or a count, nor,
   // unless named by its symbol (and converted), of an angle in the other unit: "how many radians
@@ -737,7 +708,7 @@ class ProcedureReader {
     std::vector<std::vector<float>> rows;
     for (const FreeNumber& f : numbers) {
       std::vector<float> row;
-      const InputProfile::Choosing role = choosing_role(f.pos);
+      const InputProfile::Choosing role = f.facts.role;
       for (const InputSpec* in : columns) {
         float cell = compatible(f, *in) ? context_score(f.context, words_of(*in).words, index_.idf) : 0.0f;
         if (role != InputProfile::Choosing::None && words_of(*in).choosing != InputProfile::Choosing::None)
@@ -806,11 +777,10 @@ class ProcedureReader {
         }
       }
       // "second term 5" is no value of the first term
-      const std::string* said = ordinal_among(f.context, [](const ContextWord& w) -> const std::string& { return w.word; });
-      const std::string* own_place =
-          ordinal_among(words_of(in).meaning_terms, [](const std::string& w) -> const std::string& { return w; });
-      if (said && own_place && said != own_place) {
-        note(fill("{} is said of the '{}' one, but {} is the '{}' one", {tokens_[f.pos].text, *said, in.symbol, *own_place}));
+      const int8_t said = f.facts.ordinal, own_place = words_of(in).ordinal;
+      if (said >= 0 && own_place >= 0 && said != own_place) {
+        note(fill("{} is said of the '{}' one, but {} is the '{}' one",
+                  {tokens_[f.pos].text, ordinal_word(said), in.symbol, ordinal_word(own_place)}));
         unsure_.insert(in.symbol);
       }
       if (!f.percent && percent_input(in) && !marks_percent()) {
@@ -819,8 +789,7 @@ class ProcedureReader {
       }
       // A stated value left over may be the one this input was meant to take; a word such as
       // "number" fits every input alike.
-      const bool chosen_role = choosing_role(f.pos) != InputProfile::Choosing::None &&
-                               choosing_role(f.pos) == words_of(in).choosing;
+      const bool chosen_role = f.facts.role != InputProfile::Choosing::None && f.facts.role == words_of(in).choosing;
       if (f.formula || left_over_fits(c) || reading_.unread > own_lists_ || !(specific_context(f, in) || chosen_role) ||
           !angle_fits(f.pos, in) || tokens_[f.pos].spelt)
         unsure_.insert(in.symbol);
@@ -829,7 +798,7 @@ class ProcedureReader {
       read_until_ = std::max(read_until_, f.pos + span + 1);
       check_units(in, f.pos);
       place(in.symbol, signed_as_said(in, number_value(f, in)));
-      for (size_t k = f.pos; k <= f.pos + span; ++k) placed_at_[k] = in.symbol;
+      for (size_t k = f.pos; k <= std::min(f.pos + span, tokens_.size() - 1); ++k) placed_at_[k] = &in.symbol;
     }
     reading_.unread += open_rows;
   }
@@ -1049,164 +1018,133 @@ class ProcedureReader {
   // word of no capability at all says nothing of the mathematics where its clause holds no value
   // and names no input, before the question is asked ("I'm stuck on this one. What is ...").
   void account_tokens() {
-    std::vector<std::string> left;
+    std::vector<const std::string*> left;
     for (size_t k = facts_.window_start; k < tokens_.size(); ++k) {
       if (used_[k] || (k >= own_formula_.first && k < own_formula_.second)) continue;
       bool accounted = true;
       auto leave = [&](const std::string& written) {
         accounted = false;
-        if (std::find(left.begin(), left.end(), written) == left.end()) left.push_back(written);
+        if (std::none_of(left.begin(), left.end(), [&](const std::string* w) { return *w == written; }))
+          left.push_back(&written);
       };
       if (facts_.sign[k]) leave(tokens_[k].text);
       for (const QuestionFacts::Piece& piece : facts_.own_pieces[k]) {
-        const bool own = prof_->own.count(piece.word) || own_symbol_written(piece.word);
-        if (own && !changes_beside(k, piece.word)) continue;
+        const bool own = owns(piece) || own_symbol_written(piece.word);
+        if (own && !changes_beside(piece)) continue;
         if (!own && !piece.known && k < facts_.clause.first && !speaks_of_values(k) && !beside_value(k)) continue;
         leave(piece.written);
       }
       if (!accounted) unsure_beside(k);
     }
-    if (!left.empty()) note(fill("the question says '{}', which this reader does not read", {join(left, "', '")}));
+    if (left.empty()) return;
+    std::string said = "the question says '" + *left[0];
+    for (size_t i = 1; i < left.size(); ++i) said += "', '" + *left[i];
+    note(said + "', which this reader does not read");
   }
 
   // Even a word of this capability's own changes the value it stands beside where it makes the
   // number a difference ("a second leg 2 longer", "4 more") or applies an operation to an input
   // ("double the growth rate", "twice the width").
-  bool changes_beside(size_t k, const std::string& word) const {
-    if (k > 0 && tokens_[k - 1].kind == TokenKind::Number && kComparatives.count(word)) return true;
-    if (!kScalingWords.count(word)) return false;
-    static const WordSet kDeterminers = {"the", "a", "an", "its", "their", "of", "that", "this"};
-    size_t next = k + 1;
-    while (next < tokens_.size() && kDeterminers.count(tokens_[next].lower)) ++next;
-    if (next >= tokens_.size() || tokens_[next].kind != TokenKind::Word) return false;
-    return names_input(normalize_word(remove_char(tokens_[next].lower, '\'')));
+  bool changes_beside(const QuestionFacts::Piece& piece) const {
+    if (piece.difference) return true;
+    if (piece.scales >= tokens_.size()) return false;
+    const std::vector<std::string>& noun = facts_.content[piece.scales];
+    return std::any_of(noun.begin(), noun.end(), [&](const std::string& w) { return names_input(w); });
   }
 
-  // A clause ends at a comma, colon or sentence end, and where another begins ("if", "when",
-  // "and"); all but "and" and "but" open a condition.
-  bool clause_boundary(size_t k) const {
-    return ends_segment(tokens_[k]) || tokens_[k].text == ":" ||
-           (tokens_[k].kind == TokenKind::Word && (kConditionOpeners.count(tokens_[k].lower) ||
-                                                   tokens_[k].lower == "and" || tokens_[k].lower == "but"));
-  }
-
-  std::pair<size_t, size_t> clause_of(size_t k) const {
-    size_t first = k, last = k + 1;
-    while (first > 0 && !clause_boundary(first - 1)) --first;
-    while (last < tokens_.size() && !clause_boundary(last)) ++last;
-    return {first, last};
+  bool owns(const QuestionFacts::Piece& piece) const {
+    if (profile_at_ == kNotIndexed) return prof_->own.count(piece.word) != 0;
+    return piece.owners && std::binary_search(piece.owners->begin(), piece.owners->end(), profile_at_);
   }
 
   // Whether the piece names one of this capability's inputs.
   bool names_input(const std::string& piece) const {
-    if (piece.empty() || is_stop_word(piece) || is_generic_data_noun(piece)) return false;
     return std::any_of(proc_.inputs.begin(), proc_.inputs.end(), [&](const InputSpec& in) {
       return words_of(in).words.count(piece) || words_of(in).lower_symbol == piece;
     });
   }
 
+  bool value_token(size_t i) const {
+    const TokenKind kind = tokens_[i].kind;
+    return kind == TokenKind::Number || kind == TokenKind::Group || facts_.places[i].number_word;
+  }
+
   // Whether the clause of token k states a value (in digits or words) or names an input.
   bool speaks_of_values(size_t k) const {
-    const auto [first, last] = clause_of(k);
-    for (size_t i = first; i < last; ++i) {
-      const Token& t = tokens_[i];
-      if (t.kind == TokenKind::Number || t.kind == TokenKind::Group || number_word(i)) return true;
-      if (t.kind == TokenKind::Word)
-        for (const std::string& raw : split_on(t.lower, '-'))
-          if (names_input(normalize_word(remove_char(raw, '\'')))) return true;
+    const QuestionFacts::Place& at = facts_.places[k];
+    for (size_t i = at.first; i < at.last; ++i) {
+      if (value_token(i)) return true;
+      for (const std::string& piece : facts_.content[i])
+        if (names_input(piece)) return true;
     }
     return false;
   }
 
-  // The values a word or sign left unread at k may change: the nearest value on either side with
-  // only stop words between ("3 and a half", "4 more", "the root of 49"); for a sign or a word of
-  // mathematics, every value its clause states unnamed ("3 times the width of 4"); and, where its
-  // clause is a condition or a sentence that asks nothing, and states no value and writes no
-  // formula, the inputs and values it speaks of ("if the width is doubled", "if the number of
-  // books is doubled"). A value named by its symbol is its input's, whatever else the clause says;
-  // a clause of the asked sentence that is no condition says something of the result ("rounded
-  // to one place", "twice side a").
-  // Whether a value stands beside token k, with only stop words and number words between ("1 and a
-  // quarter").
+  // The nearest tokens on either side of k past the stop words and number words that join them
+  // to it ("1 and a quarter", "the root of 49"), within its comma or sentence.
+  template <typename Visit>
+  void beside(size_t k, Visit visit) const {
+    for (size_t i = k; i-- > 0 && !ends_segment(tokens_[i]);)
+      if (visit(i) || !facts_.places[i].passable) break;
+    for (size_t i = k + 1; i < tokens_.size() && !ends_segment(tokens_[i]); ++i)
+      if (visit(i) || !facts_.places[i].passable) break;
+  }
+
   bool beside_value(size_t k) const {
-    for (size_t i = k; i-- > 0 && !ends_segment(tokens_[i]);) {
-      if (tokens_[i].kind == TokenKind::Number || number_word(i)) return true;
-      if (!passable(i)) break;
-    }
-    for (size_t i = k + 1; i < tokens_.size() && !ends_segment(tokens_[i]); ++i) {
-      if (tokens_[i].kind == TokenKind::Number || number_word(i)) return true;
-      if (!passable(i)) break;
-    }
-    return false;
+    bool found = false;
+    beside(k, [&](size_t i) { return found = found || tokens_[i].kind == TokenKind::Number || facts_.places[i].number_word; });
+    return found;
   }
 
-  bool passable(size_t i) const {
-    const Token& t = tokens_[i];
-    if (t.text == "(" || t.text == ")" || number_word(i)) return true;
-    return t.kind == TokenKind::Word && is_stop_word(t.lower) && (t.lower == "and" || !clause_boundary(i));
-  }
-
-  // A number in words; "one" alone is a pronoun as often ("this one").
-  bool number_word(size_t i) const {
-    return tokens_[i].kind == TokenKind::Word && tokens_[i].lower != "one" && is_number_word(tokens_[i].lower);
-  }
-
+  // The values a word or sign left unread at k may change: the nearest value on either side
+  // ("3 and a half", "4 more", "the root of 49"); every value its clause states unnamed ("3 times
+  // the width of 4", "a car travels 150 miles"); and, where it stands in a condition or in a
+  // sentence that asks nothing, and that states no value and writes no formula, the inputs and
+  // values it speaks of ("if the width is doubled", "if the number of books is doubled"). A value
+  // named by its symbol is its input's, whatever else the clause says; a clause of the asked
+  // sentence that is no condition says something of the result ("rounded to one place").
   void unsure_beside(size_t k) {
     auto value_at = [&](size_t i) -> const std::string* {
-      auto it = placed_at_.find(i);
-      return it == placed_at_.end() ? nullptr : &it->second;
+      return placed_at_[i];
     };
-    for (size_t i = k; i-- > 0 && !ends_segment(tokens_[i]);) {
+    beside(k, [&](size_t i) {
       if (const std::string* symbol = value_at(i)) mark_unsure(*symbol);
-      if (!passable(i)) break;
+      return false;
+    });
+    const QuestionFacts::Place& at = facts_.places[k];
+    for (size_t i = at.first; i < at.last; ++i)
+      if (const std::string* symbol = value_at(i); symbol && std::find(named_.begin(), named_.end(), symbol) == named_.end())
+        mark_unsure(*symbol);
+    const bool condition = at.condition != QuestionFacts::Place::kNone;
+    if (at.asked_sentence && !condition) return;
+    // a condition runs from its opening word over the clauses joined to it
+    const size_t first = condition ? at.condition + 1 : at.first;
+    std::vector<const std::string*> spoken;
+    for (size_t i = first; i < at.last; ++i) {
+      if (value_token(i) || facts_.sign[i]) return;
+      for (const std::string& piece : facts_.content[i]) spoken.push_back(&piece);
     }
-    for (size_t i = k + 1; i < tokens_.size() && !ends_segment(tokens_[i]); ++i) {
-      if (const std::string* symbol = value_at(i)) mark_unsure(*symbol);
-      if (!passable(i)) break;
-    }
-    auto [first, last] = clause_of(k);
-    for (size_t i = first; i < last; ++i)
-      if (const std::string* symbol = value_at(i); symbol && !named_.count(*symbol)) mark_unsure(*symbol);
-    // A condition runs from its opening word ("if", "assuming") over the clauses joined to it.
-    bool condition = false;
-    for (size_t i = k; i-- > 0 && !ends_segment(tokens_[i]);)
-      if (tokens_[i].kind == TokenKind::Word && kConditionOpeners.count(tokens_[i].lower)) {
-        first = i + 1;
-        condition = true;
-        break;
-      }
-    bool states = false;
-    WordSet spoken;
-    for (size_t i = first; i < last; ++i) {
-      const Token& t = tokens_[i];
-      if (t.kind == TokenKind::Number || t.kind == TokenKind::Group || facts_.sign[i] || number_word(i)) states = true;
-      if (t.kind != TokenKind::Word) continue;
-      for (const std::string& raw : split_on(t.lower, '-')) {
-        std::string piece = normalize_word(remove_char(raw, '\''));
-        if (!piece.empty() && !is_stop_word(piece) && !is_generic_data_noun(piece)) spoken.insert(std::move(piece));
-      }
-    }
-    size_t sentence = first, sentence_end = last;
-    while (sentence > 0 && !ends_sentence(tokens_[sentence - 1])) --sentence;
-    while (sentence_end < tokens_.size() && !ends_sentence(tokens_[sentence_end])) ++sentence_end;
-    const bool asking = facts_.clause.first >= sentence && facts_.clause.first < sentence_end;
-    if (states || (asking && !condition)) return;
+    auto said = [&](const std::string& w) {
+      return std::any_of(spoken.begin(), spoken.end(), [&](const std::string* p) { return *p == w; });
+    };
     bool named = false;
-    for (const InputSpec& in : proc_.inputs)
-      if (placed_.count(in.symbol) && (spoken.count(words_of(in).lower_symbol) ||
-                                       std::any_of(spoken.begin(), spoken.end(), [&](const std::string& w) {
-                                         return words_of(in).words.count(w) != 0;
-                                       }))) {
+    for (const InputSpec& in : proc_.inputs) {
+      if (!placed_.count(in.symbol)) continue;
+      const InputProfile& words = words_of(in);
+      if (said(words.lower_symbol) ||
+          std::any_of(spoken.begin(), spoken.end(), [&](const std::string* p) { return words.words.count(*p) != 0; })) {
         mark_unsure(in.symbol);
         named = true;
       }
-    for (const auto& [pos, symbol] : placed_at_)
-      if (facts_.numbers[pos] && std::any_of(facts_.numbers[pos]->context.begin(), facts_.numbers[pos]->context.end(),
-                                             [&](const ContextWord& c) { return spoken.count(c.word) != 0; }))
-        mark_unsure(symbol);
+    }
+    for (size_t pos = 0; pos < placed_at_.size(); ++pos)
+      if (placed_at_[pos] && facts_.numbers[pos] &&
+          std::any_of(facts_.numbers[pos]->context.begin(), facts_.numbers[pos]->context.end(),
+                      [&](const ContextWord& c) { return said(c.word); }))
+        mark_unsure(*placed_at_[pos]);
     // "after each side has been halved", "if the number of books is doubled": of which input, the
     // words do not tell
-    if (!named && first > 0 && kConditions.count(tokens_[first - 1].lower))
+    if (!named && condition && kConditions.count(tokens_[at.condition].lower))
       for (const auto& [symbol, value] : placed_) mark_unsure(symbol);
   }
 
@@ -1267,10 +1205,12 @@ class ProcedureReader {
   std::vector<bool> used_;
   std::optional<ProcedureProfile> own_;
   const ProcedureProfile* prof_ = nullptr;
+  static constexpr uint32_t kNotIndexed = UINT32_MAX;
+  uint32_t profile_at_ = kNotIndexed;  // its place among the index's profiles
   std::unordered_map<std::string, InputValue> placed_;
   WordSet placed_set_;
-  std::unordered_map<size_t, std::string> placed_at_;  // the tokens of each placed value
-  WordSet named_;  // inputs given a value by their symbol ("x = 3")
+  std::vector<const std::string*> placed_at_;  // per token, the input symbol of the value it writes
+  std::vector<const std::string*> named_;      // the symbols of inputs given a value by name ("x = 3")
   WordSet unsure_;
   WordSet hundredths_;  // inputs given a percentage as its hundredth ("6%" as 0.06)
   std::vector<std::string> letters_;  // inputs set by an assignment to a one-letter symbol
@@ -1339,6 +1279,18 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     n.word_unit = unit_word_at(tokens, k + 1, true);
     if (n.word_unit) n.unit.reset();  // "1 day" reads as "2 days" does
     n.formula = in_formula(tokens, k, n.unit || n.word_unit || n.percent);
+    n.angle = k + 1 < tokens.size() ? angle_unit_word(tokens[k + 1].lower) : 0;
+    // "choose 5 (books)": the number right after a word of choosing is the count chosen; the one
+    // after "from" or "out of" is what they are chosen from
+    if (k > 0) {
+      const std::string& before = tokens[k - 1].lower;
+      const bool out_of = before == "of" && k >= 2 && tokens[k - 2].lower == "out";
+      n.role = is_choosing_word(before) ? InputProfile::Choosing::Chosen
+               : before == "from" || out_of ? InputProfile::Choosing::Source
+                                            : InputProfile::Choosing::None;
+    }
+    for (const ContextWord& w : n.context)
+      if ((n.ordinal = ordinal_index(w.word)) >= 0) break;
     // The word "percent" stays a context word: it tells a percentage input as "%" cannot.
     const bool sign = n.percent && tokens[k + 1].text == "%";
     const size_t span = sign ? 1 : n.unit ? n.unit->tokens : 0;
@@ -1366,6 +1318,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
   // operation; a word of a number counts or states, and either is read as such.
   const float distinctive = std::log(static_cast<float>(index.entries.size()) / 15.0f + 1.0f);
   f.own_pieces.resize(tokens.size());
+  f.content.resize(tokens.size());
   f.sign.resize(tokens.size(), 0);
   for (size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
@@ -1375,19 +1328,72 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     }
     if (t.kind != TokenKind::Word) continue;
     // "15th": the ordinal's ending is the number's
-    if (k > 0 && tokens[k - 1].kind == TokenKind::Number && !t.space_before && kOrdinalEndings.count(t.lower)) continue;
-    for (const std::string& raw : split_on(t.lower, '-')) {
-      if (raw.empty() || is_asking_word(raw) || is_number_word(raw)) continue;
-      std::string bare = remove_char(raw, '\'');
+    const bool ordinal = k > 0 && tokens[k - 1].kind == TokenKind::Number && !t.space_before && kOrdinalEndings.count(t.lower);
+    auto add = [&](std::string_view raw) {
+      std::string bare = raw.find('\'') == std::string_view::npos ? std::string(raw) : remove_char(raw, '\'');
+      if (bare.empty() || is_stop_word(bare)) return;
       std::string piece = normalize_word(bare);
-      if (char_count(piece) < 2 || is_stop_word(bare) || is_stop_word(piece) || is_generic_data_noun(piece) ||
-          kFunctionWords.count(bare))
-        continue;
+      if (is_stop_word(piece) || is_generic_data_noun(piece)) return;
+      f.content[k].push_back(piece);
+      if (ordinal || char_count(piece) < 2 || kFunctionWords.count(bare) || is_asking_word(raw) || is_number_word(raw))
+        return;
       const bool operation = kOperationWords.count(piece) != 0;
       auto weight = index.idf.find(piece);
-      if (!operation && weight != index.idf.end() && weight->second < distinctive) continue;
-      f.own_pieces[k].push_back({std::move(piece), std::move(bare), operation || weight != index.idf.end()});
+      if (!operation && weight != index.idf.end() && weight->second < distinctive) return;
+      QuestionFacts::Piece& own = f.own_pieces[k].emplace_back();
+      own.difference = k > 0 && tokens[k - 1].kind == TokenKind::Number && kComparatives.count(piece);
+      if (kScalingWords.count(piece)) {
+        static const WordSet kDeterminers = {"the", "a", "an", "its", "their", "of", "that", "this"};
+        size_t next = k + 1;
+        while (next < tokens.size() && kDeterminers.count(tokens[next].lower)) ++next;
+        if (next < tokens.size()) own.scales = static_cast<uint32_t>(next);
+      }
+      own.word = std::move(piece);
+      own.written = std::move(bare);
+      own.known = operation || weight != index.idf.end();
+      if (auto owners = index.owners.find(own.word); owners != index.owners.end()) own.owners = &owners->second;
+    };
+    // most words have no hyphen to cut
+    if (t.lower.find('-') == std::string::npos) {
+      add(t.lower);
+    } else {
+      for (const std::string& raw : split_on(t.lower, '-')) add(raw);
     }
+  }
+  // Each token's clause, the condition it stands in, and whether its sentence asks.
+  auto boundary = [&](size_t i) {
+    const Token& t = tokens[i];
+    return ends_segment(t) || t.text == ":" ||
+           (t.kind == TokenKind::Word && (kConditionOpeners.count(t.lower) || t.lower == "and" || t.lower == "but"));
+  };
+  f.places.resize(tokens.size());
+  uint32_t clause_first = 0, opener = QuestionFacts::Place::kNone;
+  size_t sentence_first = 0;
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    QuestionFacts::Place& at = f.places[k];
+    at.first = clause_first;
+    at.condition = opener;
+    at.number_word = t.kind == TokenKind::Word && t.lower != "one" && is_number_word(t.lower);
+    const bool ends = boundary(k);
+    at.passable = t.text == "(" || t.text == ")" || at.number_word ||
+                  (t.kind == TokenKind::Word && is_stop_word(t.lower) && (t.lower == "and" || !ends));
+    if (ends) clause_first = static_cast<uint32_t>(k + 1);
+    if (ends_segment(t)) opener = QuestionFacts::Place::kNone;
+    if (t.kind == TokenKind::Word && kConditionOpeners.count(t.lower)) opener = static_cast<uint32_t>(k);
+    if (ends_sentence(t) || k + 1 == tokens.size()) {
+      const bool asked = f.clause.first >= sentence_first && f.clause.first <= k;
+      for (size_t i = sentence_first; i <= k; ++i) f.places[i].asked_sentence = asked;
+      sentence_first = k + 1;
+    }
+  }
+  for (size_t k = tokens.size(), last = tokens.size(); k-- > 0;) {
+    if (boundary(k)) {
+      f.places[k].last = static_cast<uint32_t>(k + 1);
+      last = k;
+      continue;
+    }
+    f.places[k].last = static_cast<uint32_t>(last);
   }
   // "<3, -1, 2>" writes a vector: its angle brackets are no comparison.
   for (size_t k = 0; k < tokens.size(); ++k) {

@@ -52,6 +52,21 @@ bool is_choosing_word(std::string_view lower) {
 
 namespace {
 
+constexpr std::string_view kOrdinals[] = {"first", "second", "third",   "fourth", "fifth",
+                                          "sixth", "seventh", "eighth", "ninth",  "tenth"};
+
+}  // namespace
+
+int8_t ordinal_index(std::string_view word) {
+  for (size_t i = 0; i < std::size(kOrdinals); ++i)
+    if (word == kOrdinals[i]) return static_cast<int8_t>(i);
+  return -1;
+}
+
+std::string_view ordinal_word(int8_t index) { return kOrdinals[static_cast<size_t>(index)]; }
+
+namespace {
+
 InputProfile input_profile(const InputSpec& in) {
   InputProfile p;
   p.words = input_words(in);
@@ -60,6 +75,11 @@ InputProfile input_profile(const InputSpec& in) {
   p.percent = says_percent(in);
   p.measured_in = measured_in(in.meaning);
   p.choosing = choosing_of(in.meaning);
+  const bool degrees = p.words.count("degree") != 0, radians = p.words.count("radian") != 0;
+  p.angle = degrees || radians || p.words.count("theta");
+  p.angle_unit = degrees == radians ? 0 : degrees ? 'd' : 'r';
+  for (const std::string& w : p.meaning_terms)
+    if ((p.ordinal = ordinal_index(w)) >= 0) break;
   for (const std::string& choice : in.choices) p.choices.push_back(name_words(choice));
   return p;
 }

@@ -169,6 +169,9 @@ struct InputProfile {
   std::string lower_symbol;
   bool percent = false;                           // the meaning says "percent"
   std::optional<UnitWord> measured_in;            // the unit its meaning says it is in
+  bool angle = false;                             // an angle: its words say degrees, radians or theta
+  char angle_unit = 0;                            // 'd' or 'r' where its words say the one unit
+  int8_t ordinal = -1;                            // the place its meaning names ("first term")
   std::vector<std::vector<std::string>> choices;  // name_words of each choice
   // What its meaning says it is of a choosing: the items chosen from ("to choose from") or those
   // chosen ("items chosen").
@@ -177,6 +180,9 @@ struct InputProfile {
 
 // "choose", "picked", "selecting": a word of choosing items.
 bool is_choosing_word(std::string_view lower);
+// The place an ordinal word names, 0 for "first" to 9 for "tenth"; -1 for any other word.
+int8_t ordinal_index(std::string_view word);
+std::string_view ordinal_word(int8_t index);
 
 struct OutputProfile {
   WordSet words;                             // output_words
@@ -225,6 +231,8 @@ struct SearchIndex {
   WordSet input_symbols;
   std::map<InputSignature, std::vector<std::string>> signatures;
   std::vector<ProcedureProfile> profiles;  // parallel to the package's procedures
+  // Each word of a procedure's own, with the procedures whose own word it is, ascending.
+  std::unordered_map<std::string, std::vector<uint32_t>> owners;
   // Each term's entries, ascending, with the highest weight of the entry's fields that hold it.
   std::unordered_map<std::string, std::vector<std::pair<uint32_t, float>>> postings;
 };
@@ -335,6 +343,9 @@ struct QuestionFacts {
     std::optional<UnitReading> unit;
     std::optional<UnitWord> word_unit;  // a unit written as a word after it ("6 feet")
     bool unit_clash = false;            // its unit and another value's measure one quantity in different sizes
+    char angle = 0;                     // 'd' or 'r' where degrees or radians follow it
+    InputProfile::Choosing role = InputProfile::Choosing::None;  // what "choose 5", "from 9" make it
+    int8_t ordinal = -1;                // the place its words give it ("second term"), see ordinal_index
     std::vector<ContextWord> context;
   };
   Tokens tokens;
@@ -369,8 +380,30 @@ struct QuestionFacts {
     std::string word;     // normalised
     std::string written;  // as the question writes it, for notes
     bool known = false;   // a word of some capability, or of an operation
+    // What it does to a value beside it, whoever's word it is: a comparative after a number makes
+    // it a difference ("2 longer"); a scaling word is said of the noun at `scales` ("double the
+    // rate"), if any.
+    bool difference = false;
+    uint32_t scales = UINT32_MAX;
+    const std::vector<uint32_t>* owners = nullptr;  // the index's procedures whose own word it is
   };
   std::vector<std::vector<Piece>> own_pieces;
+  // Per token: the clause it stands in, [first, last), between commas, colons, sentence ends and
+  // the words that open another ("if", "with", "and"); the opener of the condition it stands in
+  // within its comma or sentence, if any; whether its sentence holds the asked clause; whether it
+  // is a number in words (not "one", a pronoun as often); whether it joins a value to what stands
+  // beside it (a stop word, a parenthesis or a number word).
+  struct Place {
+    static constexpr uint32_t kNone = UINT32_MAX;
+    uint32_t first = 0, last = 0;
+    uint32_t condition = kNone;
+    bool asked_sentence = false;
+    bool number_word = false;
+    bool passable = false;
+  };
+  std::vector<Place> places;
+  // Per token: its normalised word pieces that are neither stop words nor generic data nouns.
+  std::vector<std::vector<std::string>> content;
   std::vector<uint8_t> sign;
 };
 
