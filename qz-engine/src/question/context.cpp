@@ -46,7 +46,8 @@ void insert_symbol_pieces(WordSet& set, std::string_view symbol) {
 const std::vector<std::string>& generic_data_nouns() { return kGenericDataNouns; }
 
 bool is_generic_data_noun(std::string_view word) {
-  return std::find(kGenericDataNouns.begin(), kGenericDataNouns.end(), word) != kGenericDataNouns.end();
+  static const std::unordered_set<std::string_view> kSet(kGenericDataNouns.begin(), kGenericDataNouns.end());
+  return kSet.count(word) != 0;
 }
 
 std::vector<const InputSpec*> open_number_inputs(const std::vector<InputSpec>& inputs, const WordSet& placed) {

@@ -244,7 +244,10 @@ std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack) {
   for (const Relation& r : pack.relations)
     for (const RelationSymbol& s : r.symbols) index->input_symbols.insert(lower_text(s.name));
   for (const Procedure& p : pack.procedures)
-    for (const InputSpec& in : p.inputs) index->input_symbols.insert(lower_text(in.symbol));
+    for (const InputSpec& in : p.inputs) {
+      index->input_symbols.insert(lower_text(in.symbol));
+      index->written_symbols.insert(in.symbol);
+    }
 
   for (const Procedure& p : pack.procedures) {
     index->signatures[input_signature(p.inputs, true)].push_back(p.key);

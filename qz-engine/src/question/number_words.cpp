@@ -12,6 +12,8 @@ namespace qz {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::array<std::string_view, 20> kOnes = {
     "zero",    "one",     "two",       "three",    "four",     "five",    "six",
     "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
@@ -89,7 +91,7 @@ std::optional<Spelt> spelt_number(Tokens tokens, size_t i) {
 // "seven point two", "2 point 5": a whole number, "point", and the digits after it one by one.
 std::optional<Spelt> decimal_point(Tokens tokens, const Spelt& whole) {
   size_t j = whole.end;
-  if (j + 1 >= tokens.size() || tokens[j].lower != "point") return std::nullopt;
+  if (j + 1 >= tokens.size() || tokens[j].lower != "point"sv) return std::nullopt;
   std::string digits;
   for (++j; j < tokens.size(); ++j) {
     const Token& t = tokens[j];
@@ -117,8 +119,8 @@ bool percent_word(const Token& t) { return t.kind == TokenKind::Word && (t.lower
 // or after "=". Whatever follows, a number given to a symbol ("A = forty degrees") is its value.
 bool counts_next(Tokens tokens, size_t first, const Spelt& spelt, const Token& number) {
   // so is one given a sign ("negative one")
-  const bool assigned = first > 0 && (tokens[first - 1].text == "=" || tokens[first - 1].text == ":" ||
-                                      tokens[first - 1].lower == "negative" || tokens[first - 1].lower == "minus");
+  const bool assigned = first > 0 && (tokens[first - 1].text == "="sv || tokens[first - 1].text == ":"sv ||
+                                      tokens[first - 1].lower == "negative"sv || tokens[first - 1].lower == "minus"sv);
   if (assigned) return false;
   const bool next_word = spelt.end < tokens.size() && tokens[spelt.end].kind == TokenKind::Word;
   if (next_word && percent_word(tokens[spelt.end])) return false;
@@ -145,24 +147,24 @@ Token number_token(const Spelt& spelt, const Token& first) {
 // the word is then a subtraction, not a sign.
 bool ends_quantity(Tokens tokens, size_t k) {
   const Token& t = tokens[k];
-  if (t.kind == TokenKind::Number || t.kind == TokenKind::Group || t.text == ")") return true;
+  if (t.kind == TokenKind::Number || t.kind == TokenKind::Group || t.text == ")"sv) return true;
   if (t.kind != TokenKind::Word) return false;
   return char_count(t.text) == 1 || (k > 0 && tokens[k - 1].kind == TokenKind::Number);
 }
 
 bool sign_word(Tokens tokens, size_t k) {
   const std::string& w = tokens[k].lower;
-  if (w == "negative") return true;
-  return w == "minus" && (k == 0 || !ends_quantity(tokens, k - 1));
+  if (w == "negative"sv) return true;
+  return w == "minus"sv && (k == 0 || !ends_quantity(tokens, k - 1));
 }
 
 // "negative 5", "minus three", "a slope of negative 0.25": the word is the number's sign.
 std::optional<std::vector<Token>> read_sign_words(Tokens tokens) {
   std::optional<std::vector<Token>> out;
   for (size_t k = 0; k < tokens.size(); ++k) {
-    const bool sign = k + 1 < tokens.size() && tokens[k].kind == TokenKind::Word && sign_word(tokens, k) &&
+    const bool sign = k + 1 < tokens.size() && tokens[k].kind == TokenKind::Word &&
                       tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].altered &&
-                      tokens[k + 1].text[0] != '-' && tokens[k + 1].text[0] != '+';
+                      tokens[k + 1].text[0] != '-' && tokens[k + 1].text[0] != '+' && sign_word(tokens, k);
     if (!sign) {
       if (out) out->push_back(tokens[k]);
       continue;

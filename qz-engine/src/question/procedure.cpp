@@ -15,6 +15,7 @@ namespace qz {
 namespace {
 
 using detail::fill;
+using namespace std::string_view_literals;
 
 constexpr size_t kMaxRunNumbers = 2000;
 constexpr float kListMargin = 1.25f;
@@ -59,6 +60,22 @@ const WordSet kFunctionWords = {
     "here",   "now",    "thus",   "hence",   "therefore", "since", "whether", "though", "although", "im",
     "ive",    "id",     "youre",  "were",    "thats",  "theres", "heres",  "lets",   "may",    "might",
     "shall",  "yourself", "ourselves", "themselves", "which", "whichever", "whatever", "anyone", "someone", "something"};
+
+// What a word does to what it is said of, looked up once per word of a question.
+enum WordRole : uint8_t { kFunction = 1, kOperation = 2, kComparative = 4, kScaling = 8 };
+
+uint8_t word_role(const std::string& word) {
+  static const std::unordered_map<std::string, uint8_t> kRoles = [] {
+    std::unordered_map<std::string, uint8_t> roles;
+    for (const std::string& w : kFunctionWords) roles[w] |= kFunction;
+    for (const std::string& w : kOperationWords) roles[w] |= kOperation;
+    for (const std::string& w : kComparatives) roles[w] |= kComparative;
+    for (const std::string& w : kScalingWords) roles[w] |= kScaling;
+    return roles;
+  }();
+  auto it = kRoles.find(word);
+  return it == kRoles.end() ? 0 : it->second;
+}
 
 bool is_number_type(const std::string& t) { return t.empty() || t == "number" || t == "integer"; }
 
@@ -272,10 +289,7 @@ class ProcedureReader {
   // opposite A), the letter names that quantity, not this one's of the other case.
   bool written_for_another(const Token& t, const InputSpec& in) const {
     if (t.text == in.symbol || char_count(in.symbol) != 1) return false;
-    for (const Procedure& p : pack_.procedures)
-      for (const InputSpec& other : p.inputs)
-        if (other.symbol == t.text) return true;
-    return false;
+    return index_.written_symbols.count(t.text) != 0;
   }
 
   // ---- explicit assignments: "x = 3", "mode: left"
@@ -1019,6 +1033,7 @@ class ProcedureReader {
   // and names no input, before the question is asked ("I'm stuck on this one. What is ...").
   void account_tokens() {
     std::vector<const std::string*> left;
+    std::vector<uint32_t> clauses_done;
     for (size_t k = facts_.window_start; k < tokens_.size(); ++k) {
       if (used_[k] || (k >= own_formula_.first && k < own_formula_.second)) continue;
       bool accounted = true;
@@ -1034,7 +1049,7 @@ class ProcedureReader {
         if (!own && !piece.known && k < facts_.clause.first && !speaks_of_values(k) && !beside_value(k)) continue;
         leave(piece.written);
       }
-      if (!accounted) unsure_beside(k);
+      if (!accounted) unsure_beside(k, clauses_done);
     }
     if (left.empty()) return;
     std::string said = "the question says '" + *left[0];
@@ -1103,17 +1118,17 @@ class ProcedureReader {
   // values it speaks of ("if the width is doubled", "if the number of books is doubled"). A value
   // named by its symbol is its input's, whatever else the clause says; a clause of the asked
   // sentence that is no condition says something of the result ("rounded to one place").
-  void unsure_beside(size_t k) {
-    auto value_at = [&](size_t i) -> const std::string* {
-      return placed_at_[i];
-    };
+  void unsure_beside(size_t k, std::vector<uint32_t>& clauses_done) {
     beside(k, [&](size_t i) {
-      if (const std::string* symbol = value_at(i)) mark_unsure(*symbol);
+      if (const std::string* symbol = placed_at_[i]) mark_unsure(*symbol);
       return false;
     });
+    // what a clause may change does not depend on which of its words is left
     const QuestionFacts::Place& at = facts_.places[k];
+    if (std::find(clauses_done.begin(), clauses_done.end(), at.first) != clauses_done.end()) return;
+    clauses_done.push_back(at.first);
     for (size_t i = at.first; i < at.last; ++i)
-      if (const std::string* symbol = value_at(i); symbol && std::find(named_.begin(), named_.end(), symbol) == named_.end())
+      if (const std::string* symbol = placed_at_[i]; symbol && std::find(named_.begin(), named_.end(), symbol) == named_.end())
         mark_unsure(*symbol);
     const bool condition = at.condition != QuestionFacts::Place::kNone;
     if (at.asked_sentence && !condition) return;
@@ -1284,9 +1299,9 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     // after "from" or "out of" is what they are chosen from
     if (k > 0) {
       const std::string& before = tokens[k - 1].lower;
-      const bool out_of = before == "of" && k >= 2 && tokens[k - 2].lower == "out";
+      const bool out_of = before == "of"sv && k >= 2 && tokens[k - 2].lower == "out"sv;
       n.role = is_choosing_word(before) ? InputProfile::Choosing::Chosen
-               : before == "from" || out_of ? InputProfile::Choosing::Source
+               : before == "from"sv || out_of ? InputProfile::Choosing::Source
                                             : InputProfile::Choosing::None;
     }
     for (const ContextWord& w : n.context)
@@ -1335,14 +1350,15 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       std::string piece = normalize_word(bare);
       if (is_stop_word(piece) || is_generic_data_noun(piece)) return;
       f.content[k].push_back(piece);
-      if (ordinal || char_count(piece) < 2 || kFunctionWords.count(bare) || is_asking_word(raw) || is_number_word(raw))
-        return;
-      const bool operation = kOperationWords.count(piece) != 0;
+      if (ordinal || char_count(piece) < 2) return;
+      const uint8_t role = word_role(piece) | (bare == piece ? 0 : word_role(bare));
+      if ((role & kFunction) || is_asking_word(raw) || is_number_word(raw)) return;
+      const bool operation = role & kOperation;
       auto weight = index.idf.find(piece);
       if (!operation && weight != index.idf.end() && weight->second < distinctive) return;
       QuestionFacts::Piece& own = f.own_pieces[k].emplace_back();
-      own.difference = k > 0 && tokens[k - 1].kind == TokenKind::Number && kComparatives.count(piece);
-      if (kScalingWords.count(piece)) {
+      own.difference = (role & kComparative) && k > 0 && tokens[k - 1].kind == TokenKind::Number;
+      if (role & kScaling) {
         static const WordSet kDeterminers = {"the", "a", "an", "its", "their", "of", "that", "this"};
         size_t next = k + 1;
         while (next < tokens.size() && kDeterminers.count(tokens[next].lower)) ++next;
@@ -1363,8 +1379,8 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
   // Each token's clause, the condition it stands in, and whether its sentence asks.
   auto boundary = [&](size_t i) {
     const Token& t = tokens[i];
-    return ends_segment(t) || t.text == ":" ||
-           (t.kind == TokenKind::Word && (kConditionOpeners.count(t.lower) || t.lower == "and" || t.lower == "but"));
+    if (ends_segment(t) || t.text == ":"sv) return true;
+    return t.kind == TokenKind::Word && (t.lower == "and"sv || t.lower == "but"sv || kConditionOpeners.count(t.lower));
   };
   f.places.resize(tokens.size());
   uint32_t clause_first = 0, opener = QuestionFacts::Place::kNone;
@@ -1374,10 +1390,10 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     QuestionFacts::Place& at = f.places[k];
     at.first = clause_first;
     at.condition = opener;
-    at.number_word = t.kind == TokenKind::Word && t.lower != "one" && is_number_word(t.lower);
+    at.number_word = t.kind == TokenKind::Word && t.lower != "one"sv && is_number_word(t.lower);
     const bool ends = boundary(k);
-    at.passable = t.text == "(" || t.text == ")" || at.number_word ||
-                  (t.kind == TokenKind::Word && is_stop_word(t.lower) && (t.lower == "and" || !ends));
+    at.passable = t.text == "("sv || t.text == ")"sv || at.number_word ||
+                  (t.kind == TokenKind::Word && (t.lower == "and"sv || (!ends && is_stop_word(t.lower))));
     if (ends) clause_first = static_cast<uint32_t>(k + 1);
     if (ends_segment(t)) opener = QuestionFacts::Place::kNone;
     if (t.kind == TokenKind::Word && kConditionOpeners.count(t.lower)) opener = static_cast<uint32_t>(k);
@@ -1397,10 +1413,10 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
   }
   // "<3, -1, 2>" writes a vector: its angle brackets are no comparison.
   for (size_t k = 0; k < tokens.size(); ++k) {
-    if (tokens[k].text != "<") continue;
+    if (tokens[k].text != "<"sv) continue;
     size_t close = k + 1;
-    while (close < tokens.size() && (tokens[close].kind == TokenKind::Number || tokens[close].text == ",")) ++close;
-    if (close > k + 1 && close < tokens.size() && tokens[close].text == ">") f.sign[k] = f.sign[close] = 0;
+    while (close < tokens.size() && (tokens[close].kind == TokenKind::Number || tokens[close].text == ","sv)) ++close;
+    if (close > k + 1 && close < tokens.size() && tokens[close].text == ">"sv) f.sign[k] = f.sign[close] = 0;
   }
   // A unit ("6 feet", "per month", "5 per cent") is read as one by every reading: one it cannot
   // take leaves its value unplaced, or in doubt where units clash.
@@ -1415,7 +1431,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     const QuestionFacts::Number& n = *f.numbers[k];
     // the unit of a number, and the step of its rate ("5% per hour", "60 miles per hour")
     size_t at = k + 1;
-    if (n.percent) at += tokens[k + 1].lower == "per" ? 2 : 1;
+    if (n.percent) at += tokens[k + 1].lower == "per"sv ? 2 : 1;
     if (n.unit) at += n.unit->tokens;
     if (auto word = unit_word_at(tokens, at, true)) {
       at += word->tokens;
@@ -1423,7 +1439,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       ++at;
     }
     unit_tokens(k + 1, at - k - 1);
-    if (at + 1 < tokens.size() && (tokens[at].lower == "per" || tokens[at].lower == "a"))
+    if (at + 1 < tokens.size() && (tokens[at].lower == "per"sv || tokens[at].lower == "a"sv))
       if (auto step = unit_word_at(tokens, at + 1)) unit_tokens(at + 1, step->tokens);
   }
   return f;

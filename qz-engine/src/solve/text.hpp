@@ -12,16 +12,19 @@ namespace qz::detail {
 
 // Fills each "{}" of the template with the next argument.
 inline std::string fill(std::string_view tmpl, std::initializer_list<std::string_view> args) {
+  // built in one allocation: the readers make many notes per question
+  size_t size = tmpl.size();
+  for (std::string_view a : args) size += a.size();
   std::string out;
+  out.reserve(size);
   auto it = args.begin();
-  for (size_t i = 0; i < tmpl.size(); ++i) {
-    if (tmpl[i] == '{' && i + 1 < tmpl.size() && tmpl[i + 1] == '}' && it != args.end()) {
-      out += *it++;
-      ++i;
-    } else {
-      out += tmpl[i];
-    }
+  size_t from = 0;
+  for (size_t at = tmpl.find("{}"); at != std::string_view::npos && it != args.end(); at = tmpl.find("{}", from)) {
+    out.append(tmpl, from, at - from);
+    out += *it++;
+    from = at + 2;
   }
+  out.append(tmpl, from);
   return out;
 }
 

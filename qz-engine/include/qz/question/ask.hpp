@@ -229,6 +229,7 @@ struct SearchIndex {
   std::vector<EntryTitle> titles;
   WordWeights idf;
   WordSet input_symbols;
+  WordSet written_symbols;  // the procedures' input symbols as written
   std::map<InputSignature, std::vector<std::string>> signatures;
   std::vector<ProcedureProfile> profiles;  // parallel to the package's procedures
   // Each word of a procedure's own, with the procedures whose own word it is, ascending.
