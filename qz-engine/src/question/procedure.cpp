@@ -1304,12 +1304,12 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
                : before == "from"sv || out_of ? InputProfile::Choosing::Source
                                             : InputProfile::Choosing::None;
     }
-    for (const ContextWord& w : n.context)
-      if ((n.ordinal = ordinal_index(w.word)) >= 0) break;
     // The word "percent" stays a context word: it tells a percentage input as "%" cannot.
     const bool sign = n.percent && tokens[k + 1].text == "%";
     const size_t span = sign ? 1 : n.unit ? n.unit->tokens : 0;
     n.context = context_words(tokens, k, span);
+    for (const ContextWord& w : n.context)
+      if ((n.ordinal = ordinal_index(w.word)) >= 0) break;
   }
   f.unit_clash = clashing_units(tokens, f.numbers);
   for (const Token& t : tokens)
