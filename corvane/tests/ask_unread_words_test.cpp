@@ -188,6 +188,11 @@ TEST(AskUnreadWords, WordsOrSignsBesideANumberChangeIt) {
       {"A line has slope 30 degrees. What is the slope of a line perpendicular to it?", R"({})", kNone},
       // "minus" between two quantities subtracts: neither is the value meant
       {"What is 20% of 50 minus 10?", R"({"percent_of_number": {"p": 20, "x": 40}})", 8},
+      // a word of the capability's own that scales an input it names
+      {"What is the doubling time at double the growth rate of 4% a year?", R"({"doubling_time_percent": {"r": 8}})",
+       9.006468342000595},
+      {"A rectangle has width two and three quarters and height two point four. Find its perimeter.",
+       R"({"perimeter_of_rectangle": {"w": 2.75, "h": 2.4}})", 10.3},
   });
   // Spelt with "point", a number is read whole.
   expect_answered({
@@ -211,6 +216,17 @@ TEST(AskUnreadWords, ASignWrittenAsAWordIsTheNumbersSign) {
        R"({"perpendicular_lines_slope_product": {"m": -7}})", 1.0 / 7.0},
       {"Convert negative 150 degrees to radians.", R"({"deg_to_rad": {"deg": -150}})", -2.6179938779914944},
       {"How many degrees is an angle of minus 1.5 radians?", R"({"rad_to_deg": {"rad": -1.5}})", -85.94366926962348},
+  });
+  // In a form, the value keeps its sign; "minus" between two quantities is no sign.
+  expect_read_or_incomplete({
+      {"An arithmetic sequence has first term 7 and common difference negative 4. What is the 5th term?",
+       R"({"arithmetic_sequence": {"a1": 7, "d": -4, "n": 5}})", -9},
+      {"Find the sum of the infinite geometric series with first term 6 and ratio minus 0.5.",
+       R"({"infinite_geometric_series": {"a": 6, "r": -0.5}})", 4},
+      {"A line with slope negative 4 passes through (3, 10). Where does it cross the y-axis?",
+       R"({"convert_to_slope_intercept": {"m": -4, "x1": 3, "y1": 10}})", 22},
+      {"What are the solutions of the quadratic whose coefficients are a = negative 1, b = minus 6 and c = negative 2?",
+       R"({"quadratic_roots": {"a": -1, "b": -6, "c": -2}})", kNone},
   });
 }
 

@@ -1352,7 +1352,9 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       f.content[k].push_back(piece);
       if (ordinal || char_count(piece) < 2) return;
       const uint8_t role = word_role(piece) | (bare == piece ? 0 : word_role(bare));
-      if ((role & kFunction) || is_asking_word(raw) || is_number_word(raw)) return;
+      // a number in words counts or states; a scale word after digits changes them ("3 million")
+      const bool scales_digits = k > 0 && tokens[k - 1].kind == TokenKind::Number;
+      if ((role & kFunction) || is_asking_word(raw) || (is_number_word(raw) && !scales_digits)) return;
       const bool operation = role & kOperation;
       auto weight = index.idf.find(piece);
       if (!operation && weight != index.idf.end() && weight->second < distinctive) return;

@@ -411,5 +411,87 @@ TEST(ProcedureReader, PercentagesUnitWordsAndParentheses) {
   }
 }
 
+// The values an incomplete reading offers as sure: every placed value it is not unsure of.
+std::string sure_inputs(const QuestionReading& r) {
+  Json obj = Json::object();
+  for (const auto& [name, v] : r.inputs)
+    if (std::find(r.unsure.begin(), r.unsure.end(), name) == r.unsure.end()) obj.set(name, input_to_json(v));
+  return obj.dump();
+}
+
+const char* const kAccounting = R"PKG(
+  {"key": "frame", "name": "Perimeter of a frame", "primary": "p",
+   "inputs": [{"symbol": "w", "kind": "number", "meaning": "width", "type": "number"},
+              {"symbol": "h", "kind": "number", "meaning": "height, the longer one", "type": "number"}],
+   "outputs": [{"symbol": "p", "kind": "number", "meaning": "perimeter"}]},
+  {"key": "progression", "name": "Sum of a progression", "primary": "s",
+   "inputs": [{"symbol": "a1", "kind": "number", "meaning": "first term", "type": "number"},
+              {"symbol": "d", "kind": "number", "meaning": "common difference", "type": "number"}],
+   "outputs": [{"symbol": "s", "kind": "number", "meaning": "sum of the progression"}]},
+  {"key": "picks", "name": "Picks of a set", "primary": "count", "questions": ["Pick 3 from 10. Find the count."],
+   "inputs": [{"symbol": "n", "kind": "number", "meaning": "number of items to choose from", "type": "number"},
+              {"symbol": "k", "kind": "number", "meaning": "number of items chosen", "type": "number"}],
+   "outputs": [{"symbol": "count", "kind": "number", "meaning": "the count"}]},
+  {"key": "tilt", "name": "Tilt of a ramp", "primary": "t",
+   "inputs": [{"symbol": "m", "kind": "number", "meaning": "slope of the ramp", "type": "number"}],
+   "outputs": [{"symbol": "t", "kind": "number", "meaning": "tilt of the ramp"}]})PKG";
+
+// A reading is complete only when every word and sign of the question is its own, a value, a unit
+// or a word any question says; what is left leaves it incomplete, names the word, and makes unsure
+// the values it may change while the others stay.
+TEST(ProcedureReader, EveryTokenIsAccountedFor) {
+  Lab lab(kAccounting);
+  struct Case {
+    const char* key;
+    const char* question;
+    bool complete;
+    const char* sure;  // the values offered as sure
+    const char* left;  // what the notes name, or ""
+  } cases[] = {
+      {"frame", "What is the perimeter of a frame with width 6, height 2?", true, R"({"w":6.0,"h":2.0})", ""},
+      // a remark before the question, naming nothing it computes with, changes nothing
+      {"frame", "Hello there. What is the perimeter of a frame with width 6, height 2?", true, R"({"w":6.0,"h":2.0})", ""},
+      // a condition names the input it changes
+      {"frame", "What is the perimeter of a frame with width 6, height 2, if the width is doubled?", false,
+       R"({"h":2.0})", "'doubled'"},
+      {"frame", "If the height is tripled, what is the perimeter of a frame with width 6, height 2?", false,
+       R"({"w":6.0})", "'tripled'"},
+      // a condition that names no input may change any
+      {"frame", "Find the perimeter of a frame with width 6, height 2, after each side has been halved.", false, R"({})",
+       "'halved'"},
+      // words or signs beside a value change it, even a word of this capability's own
+      {"frame", "What is the perimeter of a frame with width 6, height 3 times the width?", false, R"({"w":6.0})",
+       "'times'"},
+      {"frame", "What is the perimeter of a frame with width 6, height 2 longer?", false, R"({"w":6.0})", "'longer'"},
+      {"frame", "What is the perimeter of a frame with width 6 million, height 2?", false, R"({"h":2.0})", "'million'"},
+      {"frame", "What is the perimeter of a frame with width 2^3, height 2?", false, R"({"h":2.0})", "'^'"},
+      // a word of no capability in a clause that states values: those not named are not sure
+      {"frame", "My garden frame has width 6, height 2. What is its perimeter?", false, R"({"h":2.0})", "'garden'"},
+      {"frame", "My garden frame has w = 6, h = 2. What is its perimeter?", false, R"({"w":6.0,"h":2.0})", "'garden'"},
+      // the result qualified: the values stay
+      {"frame", "What is the perimeter of a frame with width 6, height 2, tripled?", false, R"({"w":6.0,"h":2.0})",
+       "'tripled'"},
+      // a number said of another place than the input's
+      {"progression", "Find the sum of a progression with second term 5, common difference 3.", false, R"({"d":3.0})",
+       "5 is said of the 'second' one, but a1 is the 'first' one"},
+      // the number after a word of choosing is the count chosen
+      {"picks", "Pick 3 from 10. Find the count.", true, R"({"n":10.0,"k":3.0})", ""},
+      {"picks", "Pick 5. Find the count.", false, R"({"k":5.0})", ""},
+      {"picks", "Pick 2 out of 8. Find the count.", true, R"({"n":8.0,"k":2.0})", ""},
+      // a word of no capability among the values: they are not sure
+      {"picks", "Pick and select 2 out of 8. Find the count.", false, R"({})", "'select'"},
+      // an angle is no slope
+      {"tilt", "A ramp has slope 30 degrees. What is its tilt?", false, R"({})", ""},
+  };
+  for (const Case& c : cases) {
+    QuestionReading r = lab.read(c.key, c.question);
+    EXPECT_EQ(r.complete(), c.complete) << c.question << ": " << notes_of(r);
+    EXPECT_EQ(sure_inputs(r), c.sure) << c.question << ": " << notes_of(r);
+    if (*c.left) {
+      EXPECT_NE(notes_of(r).find(c.left), std::string::npos) << c.question << ": " << notes_of(r);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qz
