@@ -176,7 +176,7 @@ FormulaBox condition_box(const FormulaContext& ctx, const qz::Json& tree, float 
 FormulaBox eq_text_box(const ImFontAtlas& fonts, std::span<const EqRun> eq, ImU32 ink, float available);
 
 // The capability's formula in the current window across its whole width, in the ink; its plain
-// text when it has no readable tree.
+// text when it has no readable tree. Lines still too wide once broken and shrunk scroll sideways.
 void show_formula_block(const CapData& cap, ImU32 ink);
 // A bullet in the marker colour, then the condition's tree (checked by the caller; nullptr when it
 // has none or it failed) or its text.

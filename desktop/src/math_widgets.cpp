@@ -255,9 +255,25 @@ void show_formula_block(const CapData& cap, ImU32 ink) {
     return;
   }
   const FormulaContext ctx{*ImGui::GetIO().Fonts, ink, ink};
-  const float avail = std::max(available, kSmallestWidth);
-  for (const FormulaBox& line : formula_block_lines(ctx, *math, available))
-    allocate_and_paint(line, std::min(line.width, avail), 4.0f, 2.0f, ink);
+  const std::vector<FormulaBox> lines = formula_block_lines(ctx, *math, available);
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  float widest = 0, height = -spacing;
+  for (const FormulaBox& line : lines) {
+    widest = std::max(widest, line.width);
+    height += line.height + line.depth + 4.0f + spacing;
+  }
+  // Still too wide once broken and shrunk (a narrow window with a wide side panel): the block
+  // scrolls sideways, so that the whole formula can be read. A line shrunk to fit may come out a
+  // rounding wider than the room.
+  const bool scrolls = widest > available + 0.5f;
+  if (scrolls) {
+    const ImVec2 size(std::max(available, 1.0f), height + ImGui::GetStyle().ScrollbarSize);
+    ImGui::BeginChild("##formula-scroll", size, false,
+                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+  }
+  for (const FormulaBox& line : lines)
+    allocate_and_paint(line, scrolls ? line.width : std::min(line.width, available), 4.0f, 2.0f, ink);
+  if (scrolls) ImGui::EndChild();
 }
 
 void show_condition_line(ImU32 ink, ImU32 marker, const Json* tree, std::string_view condition) {
