@@ -154,12 +154,6 @@ FormulaBox math_glyph(const FormulaContext& ctx, std::string_view text, float si
 
 // ---- rows ----
 
-bool is_bin(std::string_view text) {
-  static const std::u32string bin = decode("+−·×÷±∓∩∪∖∧∨⊕⊗⊙∘∗∙⊔");
-  std::u32string t = decode(text);
-  return t.size() == 1 && contains(bin, t[0]);
-}
-
 bool is_ord(std::string_view kind) {
   static constexpr std::string_view ord[] = {"close", "^_", "^", "_", "a", "d",
                                              "f",     "g",  "i", "k", "n", "q"};
@@ -198,6 +192,12 @@ bool is_integral(std::string_view op) {
 }
 
 }  // namespace
+
+bool is_binary_operator(std::string_view text) {
+  static const std::u32string bin = decode("+−·×÷±∓∩∪∖∧∨⊕⊗⊙∘∗∙⊔");
+  std::u32string t = decode(text);
+  return t.size() == 1 && contains(bin, t[0]);
+}
 
 std::optional<std::string> read_formula_node(const Json& value) { return check_node(value); }
 
@@ -343,7 +343,7 @@ FormulaBox layout_row(const FormulaContext& ctx, std::span<const Json> items, Fo
     if (tag == "o") {
       std::string_view text = arg_text(item, 1);
       bool unary = prev.empty() || prev == "open" || prev == "o" || prev == "p" || prev == "s";
-      float factor = is_bin(text) ? (unary ? 0.0f : 0.22f) : 0.28f;
+      float factor = is_binary_operator(text) ? (unary ? 0.0f : 0.22f) : 0.28f;
       float gap = factor * s * (full ? 1.0f : 0.6f);
       x += gap;
       FormulaBox op = math_glyph(ctx, text, s);

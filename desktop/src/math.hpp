@@ -29,6 +29,10 @@ std::optional<std::string> read_formula_node(const qz::Json& value);
 // The "g" node over a list of nodes.
 FormulaNode group_node(std::vector<FormulaNode> nodes);
 
+// Whether an "o" node's text is a binary operator such as + or −; any other operator is a
+// relation such as = or ≤, spaced a little wider.
+bool is_binary_operator(std::string_view text);
+
 // ---- boxes ----
 
 // Lengths are points of the toolkit; y grows downwards; a box's origin is the left end of its
@@ -158,8 +162,9 @@ std::variant<FormulaExtent, std::string> measure_formula(const ImFontAtlas& font
                                                          const qz::Json& tree, float size);
 
 // The lines of a capability's formula block for an available width (at least 80 is used): the
-// whole tree when it fits, else its pieces between wide spaces filled greedily into lines, each
-// shrunk (to at most 0.7 of the size) when still too wide.
+// whole tree when it fits, else its pieces between wide spaces filled greedily into lines; a piece
+// too wide for a line is broken before its implications, then its other relations, then its
+// binary operators. A line still too wide is shrunk (to at most 0.7 of the size).
 std::vector<FormulaBox> formula_block_lines(const FormulaContext& ctx, const qz::Json& tree,
                                             float available);
 // The box of a condition's tree for an available width: shrunk to fit, down to 0.75 of the size.
@@ -171,7 +176,7 @@ FormulaBox condition_box(const FormulaContext& ctx, const qz::Json& tree, float 
 FormulaBox eq_text_box(const ImFontAtlas& fonts, std::span<const EqRun> eq, ImU32 ink, float available);
 
 // The capability's formula in the current window across its whole width, in the ink; its plain
-// text when it has no readable tree.
+// text when it has no readable tree. Lines still too wide once broken and shrunk scroll sideways.
 void show_formula_block(const CapData& cap, ImU32 ink);
 // A bullet in the marker colour, then the condition's tree (checked by the caller; nullptr when it
 // has none or it failed) or its text.

@@ -43,6 +43,63 @@ bool is_wide_space(const Json& item) {
 
 Json space_node(double ems) { return Json::array({Json::string("s"), Json::number(ems)}); }
 
+// How strongly an operator separates what stands around it: a line breaks first before an
+// implication, which joins two statements, then before another relation, then before a binary
+// operator.
+constexpr int kBreakLevels = 3;
+int break_level(std::string_view op) {
+  if (op == "⇒" || op == "⇔" || op == "⟹" || op == "⟺") return 0;
+  return is_binary_operator(op) ? 2 : 1;
+}
+
+// Whether a row may break before item i at a level: not before a sign (an operator that follows
+// another operator or starts the row).
+bool breaks_before(std::span<const Json> row, size_t i, int level) {
+  const Json& item = row[i];
+  if (!is_tagged(item, "o") || item.items().size() < 2 || !item.items()[1].is_string()) return false;
+  return break_level(item.items()[1].text()) == level && i > 0 && !is_tagged(row[i - 1], "o");
+}
+
+// The parts of a row too wide for a line, split at the level and, where still too wide, at the
+// levels below it.
+void split_row(const FormulaContext& ctx, const std::vector<Json>& row, int level, FormulaStyle style,
+               float avail, std::vector<std::vector<Json>>& parts) {
+  if (level == kBreakLevels || layout_row(ctx, row, style).width <= avail) {
+    parts.push_back(row);
+    return;
+  }
+  std::vector<Json> part;
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (!part.empty() && breaks_before(row, i, level)) {
+      split_row(ctx, part, level + 1, style, avail, parts);
+      part.clear();
+    }
+    part.push_back(row[i]);
+  }
+  split_row(ctx, part, level + 1, style, avail, parts);
+}
+
+// The lines of a piece too wide for one: its parts filled greedily into lines, each operator
+// it broke before opening the line it continues, as a long equation is written out by hand.
+std::vector<std::vector<Json>> break_before_operators(const FormulaContext& ctx, const std::vector<Json>& piece,
+                                                      FormulaStyle style, float avail) {
+  std::vector<std::vector<Json>> parts;
+  split_row(ctx, piece, 0, style, avail, parts);
+  std::vector<std::vector<Json>> lines;
+  for (std::vector<Json>& part : parts) {
+    if (!lines.empty()) {
+      std::vector<Json> joined = lines.back();
+      joined.insert(joined.end(), part.begin(), part.end());
+      if (layout_row(ctx, joined, style).width <= avail) {
+        lines.back() = std::move(joined);
+        continue;
+      }
+    }
+    lines.push_back(std::move(part));
+  }
+  return lines;
+}
+
 // Paints a box into an allocated rectangle: the baseline `above` points plus the box's height
 // below its top, clipped a little beyond it.
 void allocate_and_paint(const FormulaBox& box, float width, float extra, float above, ImU32 ink) {
@@ -101,16 +158,22 @@ std::vector<FormulaBox> formula_block_lines(const FormulaContext& ctx, const Jso
 
   std::vector<std::vector<Json>> lines;
   float used = 0;
+  bool joinable = false;  // whether the last line may take the next piece
   for (auto& items : pieces) {
-    Json piece = group_node(std::move(items));
+    Json piece = group_node(items);
     const float w = layout_formula(ctx, piece, style).width;
-    if (!lines.empty() && kBlockSize + used + w <= avail) {
+    if (w > avail) {
+      for (auto& line : break_before_operators(ctx, items, style, avail))
+        lines.push_back(std::move(line));
+      joinable = false;
+    } else if (joinable && kBlockSize + used + w <= avail) {
       lines.back().push_back(space_node(1.0));
       lines.back().push_back(std::move(piece));
       used += kBlockSize + w;
     } else {
       lines.push_back({std::move(piece)});
       used = w;
+      joinable = true;
     }
   }
   for (auto& items : lines) {
@@ -192,9 +255,25 @@ void show_formula_block(const CapData& cap, ImU32 ink) {
     return;
   }
   const FormulaContext ctx{*ImGui::GetIO().Fonts, ink, ink};
-  const float avail = std::max(available, kSmallestWidth);
-  for (const FormulaBox& line : formula_block_lines(ctx, *math, available))
-    allocate_and_paint(line, std::min(line.width, avail), 4.0f, 2.0f, ink);
+  const std::vector<FormulaBox> lines = formula_block_lines(ctx, *math, available);
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  float widest = 0, height = -spacing;
+  for (const FormulaBox& line : lines) {
+    widest = std::max(widest, line.width);
+    height += line.height + line.depth + 4.0f + spacing;
+  }
+  // Still too wide once broken and shrunk (a narrow window with a wide side panel): the block
+  // scrolls sideways, so that the whole formula can be read. A line shrunk to fit may come out a
+  // rounding wider than the room.
+  const bool scrolls = widest > available + 0.5f;
+  if (scrolls) {
+    const ImVec2 size(std::max(available, 1.0f), height + ImGui::GetStyle().ScrollbarSize);
+    ImGui::BeginChild("##formula-scroll", size, false,
+                      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+  }
+  for (const FormulaBox& line : lines)
+    allocate_and_paint(line, scrolls ? line.width : std::min(line.width, available), 4.0f, 2.0f, ink);
+  if (scrolls) ImGui::EndChild();
 }
 
 void show_condition_line(ImU32 ink, ImU32 marker, const Json* tree, std::string_view condition) {

@@ -6,7 +6,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "app/input_batches.hpp"
 #include "app/widgets.hpp"
 #include "compute.hpp"
+#include "data.hpp"
 #include "fonts.hpp"
+#include "math.hpp"
 
 namespace velqor {
 namespace {
@@ -455,6 +459,97 @@ TEST_F(TextInPlace, EveryPageKeepsItsTextInsideItsCardsAndTheSidePanelAtEveryWid
     app->current_reading = r;
     open_reading(*app, ctx, model, hits[1].key);  // one of the others: "(your choice)" follows its name
   });
+}
+
+// The glyphs a formula's runs draw: each character that has a visible glyph in its run's font.
+int glyph_count(const FormulaBox& box) {
+  int n = 0;
+  for (const FormulaItem& item : box.items) {
+    const TextRun* run = std::get_if<TextRun>(&item);
+    if (!run) continue;
+    const std::string& text = run->line->text;
+    for (const char* c = text.data(); c < text.data() + text.size();) {
+      unsigned int code = 0;
+      c += ImTextCharFromUtf8(&code, c, text.data() + text.size());
+      const ImFontGlyph* glyph = run->line->font->FindGlyph(static_cast<ImWchar>(code));
+      n += glyph && glyph->Visible;
+    }
+  }
+  return n;
+}
+
+// The formula block clips at its inset, so a formula too wide for it loses its end without a
+// glyph out of place: every glyph of the tree must be drawn inside the inset, or, where the block
+// scrolls sideways, be drawn at one of its scroll positions.
+TEST_F(TextInPlace, EveryFormulaCanBeReadWholeInTheNarrowestWindow) {
+  const std::string_view model = BUILTIN_MODELS[0].id;
+  const FormulaContext typeset{*ImGui::GetIO().Fonts, IM_COL32_WHITE, IM_COL32_WHITE};
+  auto list_of = [](std::string_view owner) -> const ImDrawList* {
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i)
+      if (std::string_view(data->CmdLists[i]->_OwnerName).find(owner) != std::string_view::npos)
+        return data->CmdLists[i];
+    return nullptr;
+  };
+  size_t checked = 0, scrolled = 0;
+  for (bool dark : {false, true}) {
+    for (float side : {250.0f, 330.0f, 560.0f}) {
+      for (const auto& [key, cap] : model_data(0).caps) {
+        ASSERT_TRUE(cap.math && !read_formula_node(*cap.math)) << key;
+        const std::string what = key + (dark ? ", dark" : ", light") + ", side " + std::to_string(int(side));
+        app->dark = dark;
+        apply_theme(dark);
+        ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+        app->panels.side_width = side;
+        ImGui::GetIO().DisplaySize = ImVec2(760, 3000);
+        open_capability(*app, ctx, model, key, false);
+        draw();
+        const ImDrawList* page = list_of("central-scroll");
+        ASSERT_NE(page, nullptr) << what;
+        // The formula's inset is the page's first: the header card's.
+        const std::vector<Box> insets = fills(*page, palette(dark).inset);
+        ASSERT_FALSE(insets.empty()) << what;
+        const Box inset = *std::min_element(insets.begin(), insets.end(),
+                                            [](const Box& a, const Box& b) { return a.y0 < b.y0; });
+        const int expected = glyph_count(layout_formula(typeset, *cap.math, {21, 21, true}));
+        ImGuiWindow* block = nullptr;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+          if (std::string_view(w->Name).find("##formula-scroll") != std::string_view::npos && w->Active) block = w;
+        if (!block) {
+          int inside = 0;
+          for (const Box& g : glyphs(*page)) {
+            if (!inset.holds(g.x0, g.y0)) continue;
+            ++inside;
+            // Half the inset's inner margin of 14: a glyph's ink may reach a little past its advance.
+            EXPECT_LE(g.x1, inset.x1 - 7) << what << ": a glyph at " << g.x0 << "," << g.y0 << " is cut off";
+          }
+          EXPECT_EQ(inside, expected) << what;
+          ++checked;
+          continue;
+        }
+        // Only beside the widest side panel; scrolled across in steps of half its width, each
+        // glyph at its place in the formula.
+        EXPECT_EQ(side, 560.0f) << what << " scrolls";
+        EXPECT_LE(block->Pos.x + block->Size.x, inset.x1 - 7) << what;
+        std::set<std::pair<int, int>> seen;
+        for (float x = 0;; x = std::min(x + block->Size.x / 2, block->ScrollMax.x)) {
+          block->Scroll.x = x;
+          draw();
+          const ImDrawList* list = list_of("##formula-scroll");
+          ASSERT_NE(list, nullptr) << what;
+          for (const Box& g : glyphs(*list))
+            seen.insert({static_cast<int>(std::lround(g.x0 + block->Scroll.x)),
+                         static_cast<int>(std::lround(g.y0))});
+          if (block->Scroll.x >= block->ScrollMax.x) break;
+        }
+        EXPECT_EQ(static_cast<int>(seen.size()), expected) << what << ", scrolled";
+        ++checked;
+        ++scrolled;
+      }
+    }
+  }
+  EXPECT_EQ(checked, 6 * model_data(0).caps.size());
+  EXPECT_GT(scrolled, 0u);
 }
 
 // ---- tooltips ----

@@ -1014,7 +1014,7 @@ TEST_F(Typeset, EveryFormulaOfTheModelTypesets) {
 
 // ---- widgets ----
 
-TEST_F(Typeset, BlockLinesBreakOnlyAtWideSpaces) {
+TEST_F(Typeset, BlockLinesBreakAtWideSpaces) {
   const FormulaContext ctx = context();
   auto piece = [](int n) {  // a piece of n digits
     return std::string(R"j(["n",")j") + std::string(static_cast<size_t>(n), '8') + R"j("])j";
@@ -1044,6 +1044,50 @@ TEST_F(Typeset, BlockLinesBreakOnlyAtWideSpaces) {
   ASSERT_EQ(lead_lines.size(), 2u);
   EXPECT_NEAR(lead_lines[0].width, 42 + 4 * digit, kTol);
   EXPECT_NEAR(lead_lines[1].width, 4 * digit, kTol);
+}
+
+// Its runs' texts, one space apart.
+std::string line_text(const FormulaBox& line) {
+  std::string out;
+  for (const TextRun* r : runs(line)) out += (out.empty() ? "" : " ") + r->line->text;
+  return out;
+}
+
+TEST_F(Typeset, APieceTooWideBreaksBeforeImplicationsThenRelationsThenBinaryOperators) {
+  const FormulaContext ctx = context();
+  const float digit = text_width("8", 21);
+  const std::string sum = R"j(["g",[["n","8888"],["o","="],["n","8888"],["o","+"],["n","8888"]]])j";
+  struct Case {
+    std::string tree;
+    float available;
+    std::vector<std::string> lines;
+    int shrunk = -1;  // the one line set smaller, if any
+  };
+  const Case cases[] = {
+      {sum, layout_formula(ctx, parse(sum), {21, 21, true}).width, {"8888 = 8888 + 8888"}},
+      // A relation before a binary operator, although "8888 = 8888" would fit.
+      {sum, 13 * digit, {"8888", "= 8888 + 8888"}},
+      {sum, 7 * digit, {"8888", "= 8888", "+ 8888"}},
+      // Before an implication, although "88 = 88 ⇒ 88" would fit.
+      {R"j(["g",[["n","88"],["o","="],["n","88"],["o","⇒"],["n","88"],["o","="],["n","88"]]])j", 11 * digit,
+       {"88 = 88", "⇒ 88 = 88"}},
+      // A sign stays with what it signs, and the line is shrunk instead.
+      {R"j(["g",[["n","8888"],["o","="],["o","−"],["n","8888"]]])j", 7 * digit, {"8888", "= − 8888"}, 1},
+      // Lines of its own: the pieces beside it do not join its first or last line.
+      {R"j(["g",[["n","88"],["s",2.0],["n","8888"],["o","="],["n","8888"],["s",2.0],["n","88"]]])j", 9 * digit,
+       {"88", "8888", "= 8888", "88"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<FormulaBox> lines = formula_block_lines(ctx, parse(c.tree), c.available);
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      texts.push_back(line_text(lines[i]));
+      EXPECT_LE(lines[i].width, c.available + kTol) << c.tree << " at " << c.available << ": " << texts.back();
+      const bool shrunk = runs(lines[i])[0]->line->draw_size < draw_size(21) - kTol;
+      EXPECT_EQ(shrunk, static_cast<int>(i) == c.shrunk) << c.tree << ": " << texts.back();
+    }
+    EXPECT_EQ(texts, c.lines) << c.tree << " at " << c.available;
+  }
 }
 
 TEST_F(Typeset, BlockLinesShrinkWithinLimits) {

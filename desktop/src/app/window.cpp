@@ -124,6 +124,16 @@ int fail(const char* what) {
   return 1;
 }
 
+// GLFW starts only where it reaches an X display: the usual cause is a terminal outside the
+// desktop (ssh, a container), so the message says what to do instead.
+int fail_without_display(const char* what) {
+  fail(what);
+  std::fputs("Run VELQOR from a desktop session, or with DISPLAY set to an X display (such as DISPLAY=:0).\n"
+             "velqor --selftest needs no display: it checks every capability without a window.\n",
+             stderr);
+  return 1;
+}
+
 // Frames keep coming while something moves: the busy indicator, a blinking text cursor.
 double wait_timeout(const App& app) {
   const CapabilityPage* page = capability_page(app);
@@ -225,7 +235,7 @@ int run_window(const StartOptions& options, Backend backend) {
   ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   ::setenv("MESA_GLSL_CACHE_DISABLE", "true", 1);
   glfwSetErrorCallback(on_glfw_error);
-  if (!glfwInit()) return fail(g_glfw_error);
+  if (!glfwInit()) return fail_without_display(g_glfw_error);
   const char* glsl = nullptr;
   GLFWwindow* window = create_gl_window(window_title(), &glsl);
   if (!window) {

@@ -15,7 +15,8 @@ inline constexpr int kWindowMinHeight = 520;
 inline constexpr int kIconSize = 256;
 
 // Opens the window, runs it until it is closed and gives the exit code: 0, or 1 after writing
-// "VELQOR could not open its window: ..." to standard error.
+// "VELQOR could not open its window: ..." to standard error (and, when no display could be
+// reached, what to do instead).
 int run_window(const StartOptions& options, Backend backend);
 
 // The window icon, kIconSize square, straight-alpha RGBA.

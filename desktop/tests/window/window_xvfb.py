@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The real program under a virtual X server: its window, a close request and a clean exit, an
-empty home left empty, and the message when there is no display.
+"""The real program under a virtual X server: its window, a close request and a clean exit, and
+an empty home left empty. With --without-display: the message and exit status when there is no
+display, which end the run command's output and so must say what to do next.
 
 usage: window_xvfb.py <velqor> [--screenshot out.png] [--open corvane/<capability>]
+       window_xvfb.py <velqor> --without-display
 """
 import ctypes
 import os
@@ -159,8 +161,13 @@ def run_without_display(program):
         err = proc.stderr.decode(errors="replace")
         if proc.returncode != 1:
             fail("exit code %d without a display" % proc.returncode)
-        if not re.fullmatch(r"VELQOR could not open its window: \S.*\n", err):
+        if not re.fullmatch(r"VELQOR could not open its window: \S.*\n(.+\n)+", err):
             fail("unexpected message without a display: %r" % err)
+        # The lines after the reason name the way out.
+        next_step = " ".join(err.splitlines()[1:])
+        for words in ("desktop session", "DISPLAY=", "--selftest needs no display"):
+            if words not in next_step:
+                fail("the message without a display does not say %r: %r" % (words, err))
         if proc.stdout:
             fail("printed on standard output without a display: %r" % proc.stdout)
 
@@ -169,6 +176,10 @@ def main():
     args = sys.argv[1:]
     if not args:
         fail(__doc__)
+    if args[1:] == ["--without-display"]:
+        run_without_display(os.path.abspath(args[0]))
+        print("PASS")
+        return
     missing = [t for t in ("Xvfb", "xdotool", "xprop", "xwininfo") if not shutil.which(t)]
     if missing:
         fail("missing " + ", ".join(missing))
@@ -183,7 +194,6 @@ def main():
         else:
             extra.append(args[i])
             i += 1
-    run_without_display(program)
     xvfb, display = start_xvfb()
     try:
         run_window(program, display, extra, screenshot)
