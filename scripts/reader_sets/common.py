@@ -249,3 +249,18 @@ def add_filler(q, rng):
             return q.rstrip(".?!") + s + ("?" if q.endswith("?") else ".")
         return q + s
     return rng.choice(PREFIXES) + q + rng.choice([s for s in SUFFIXES if not s.startswith(",")])
+
+
+def write_rows(rows, path, id_prefix=None):
+    """Writes the questions one JSON line each and prints how many there are per family."""
+    import json
+    import sys
+    from collections import Counter
+    with open(path, "w") as f:
+        for i, row in enumerate(rows):
+            if id_prefix is not None:
+                row["id"] = f"{id_prefix}{row['cap']}-{i}"
+            f.write(json.dumps(row) + "\n")
+    fam = Counter(r["family"] for r in rows)
+    print(f"{len(rows)} questions over {len(set(r['cap'] for r in rows))} capabilities:",
+          ", ".join(f"{k} {n}" for k, n in sorted(fam.items())), file=sys.stderr)

@@ -21,7 +21,7 @@ import mpmath as mp
 
 import caps
 from caps import REG, Bad, mpq
-from common import Q, Style, add_filler, fnum, LENGTH, convert, unit_word
+from common import Q, Style, add_filler, fnum, LENGTH, convert, unit_word, write_rows
 
 mp.mp.dps = 50
 PACKAGE = None
@@ -377,13 +377,7 @@ def main():
         pass
     import wordings
     wordings.rows(g, REG)
-    with open(a.out, "w") as f:
-        for row in g.rows:
-            f.write(json.dumps(row) + "\n")
-    from collections import Counter
-    fam = Counter(r["family"] for r in g.rows)
-    print(f"{len(g.rows)} questions over {len(set(r['cap'] for r in g.rows))} capabilities:",
-          ", ".join(f"{k} {n}" for k, n in sorted(fam.items())), file=sys.stderr)
+    write_rows(g.rows, a.out)
 
 
 if __name__ == "__main__":

@@ -29,7 +29,7 @@ import mpmath as mp
 
 import caps
 from caps import REG, Bad, mpq
-from common import fnum, ffrac, words, ordinal, pt, lin, poly, cx, terminating
+from common import fnum, ffrac, words, ordinal, pt, lin, poly, cx, terminating, write_rows
 
 SKIP = (Bad, ZeroDivisionError, ValueError, TypeError, KeyError, RuntimeError, OverflowError)
 
@@ -1364,14 +1364,7 @@ def main():
     heldout = True if a.heldout or a.seed is None else False
     g = gen.Gen(35, 4)
     rows(g, REG, heldout=heldout, seed=a.seed if a.seed is not None else 9191)
-    with open(a.out, "w") as f:
-        for i, row in enumerate(g.rows):
-            row["id"] = f"ho-{row['cap']}-{i}"
-            f.write(json.dumps(row) + "\n")
-    from collections import Counter
-    fam = Counter(r["family"] for r in g.rows)
-    print(f"{len(g.rows)} questions over {len(set(r['cap'] for r in g.rows))} capabilities:",
-          ", ".join(f"{k} {n}" for k, n in sorted(fam.items())), file=sys.stderr)
+    write_rows(g.rows, a.out, id_prefix="ho-")
 
 
 if __name__ == "__main__":
