@@ -1035,7 +1035,7 @@ class ProcedureReader {
     std::vector<const std::string*> left;
     std::vector<uint32_t> clauses_done;
     for (size_t k = facts_.window_start; k < tokens_.size(); ++k) {
-      if (used_[k] || (k >= own_formula_.first && k < own_formula_.second)) continue;
+      if (used_[k] || facts_.places[k].unit || (k >= own_formula_.first && k < own_formula_.second)) continue;
       bool accounted = true;
       auto leave = [&](const std::string& written) {
         accounted = false;
@@ -1043,7 +1043,7 @@ class ProcedureReader {
           left.push_back(&written);
       };
       if (facts_.sign[k]) leave(tokens_[k].text);
-      for (const QuestionFacts::Piece& piece : facts_.own_pieces[k]) {
+      for (const QuestionFacts::Piece& piece : facts_.own_pieces(k)) {
         const bool own = owns(piece) || own_symbol_written(piece.word);
         if (own && !changes_beside(piece)) continue;
         if (!own && !piece.known && k < facts_.clause.first && !speaks_of_values(k) && !beside_value(k)) continue;
@@ -1063,7 +1063,7 @@ class ProcedureReader {
   bool changes_beside(const QuestionFacts::Piece& piece) const {
     if (piece.difference) return true;
     if (piece.scales >= tokens_.size()) return false;
-    const std::vector<std::string>& noun = facts_.content[piece.scales];
+    const std::span<const std::string> noun = facts_.content(piece.scales);
     return std::any_of(noun.begin(), noun.end(), [&](const std::string& w) { return names_input(w); });
   }
 
@@ -1089,7 +1089,7 @@ class ProcedureReader {
     const QuestionFacts::Place& at = facts_.places[k];
     for (size_t i = at.first; i < at.last; ++i) {
       if (value_token(i)) return true;
-      for (const std::string& piece : facts_.content[i])
+      for (const std::string& piece : facts_.content(i))
         if (names_input(piece)) return true;
     }
     return false;
@@ -1137,7 +1137,7 @@ class ProcedureReader {
     std::vector<const std::string*> spoken;
     for (size_t i = first; i < at.last; ++i) {
       if (value_token(i) || facts_.sign[i]) return;
-      for (const std::string& piece : facts_.content[i]) spoken.push_back(&piece);
+      for (const std::string& piece : facts_.content(i)) spoken.push_back(&piece);
     }
     auto said = [&](const std::string& w) {
       return std::any_of(spoken.begin(), spoken.end(), [&](const std::string* p) { return *p == w; });
@@ -1332,11 +1332,15 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
   // A word many capabilities' texts hold is one questions say in general, unless it names an
   // operation; a word of a number counts or states, and either is read as such.
   const float distinctive = std::log(static_cast<float>(index.entries.size()) / 15.0f + 1.0f);
-  f.own_pieces.resize(tokens.size());
-  f.content.resize(tokens.size());
+  f.pieces_at.resize(tokens.size() + 1);
+  f.words_said_at.resize(tokens.size() + 1);
+  f.pieces.reserve(tokens.size());
+  f.words_said.reserve(tokens.size());
   f.sign.resize(tokens.size(), 0);
   for (size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
+    f.pieces_at[k] = static_cast<uint32_t>(f.pieces.size());
+    f.words_said_at[k] = static_cast<uint32_t>(f.words_said.size());
     if (t.kind == TokenKind::Symbol) {
       f.sign[k] = std::string_view(",.?!;:'\"()[]{}%$\u00A3\u20AC").find(t.text) == std::string_view::npos;
       continue;
@@ -1349,7 +1353,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       if (bare.empty() || is_stop_word(bare)) return;
       std::string piece = normalize_word(bare);
       if (is_stop_word(piece) || is_generic_data_noun(piece)) return;
-      f.content[k].push_back(piece);
+      f.words_said.push_back(piece);
       if (ordinal || char_count(piece) < 2) return;
       const uint8_t role = word_role(piece) | (bare == piece ? 0 : word_role(bare));
       // a number in words counts or states; a scale word after digits changes them ("3 million")
@@ -1358,7 +1362,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       const bool operation = role & kOperation;
       auto weight = index.idf.find(piece);
       if (!operation && weight != index.idf.end() && weight->second < distinctive) return;
-      QuestionFacts::Piece& own = f.own_pieces[k].emplace_back();
+      QuestionFacts::Piece& own = f.pieces.emplace_back();
       own.difference = (role & kComparative) && k > 0 && tokens[k - 1].kind == TokenKind::Number;
       if (role & kScaling) {
         static const WordSet kDeterminers = {"the", "a", "an", "its", "their", "of", "that", "this"};
@@ -1378,6 +1382,8 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       for (const std::string& raw : split_on(t.lower, '-')) add(raw);
     }
   }
+  f.pieces_at[tokens.size()] = static_cast<uint32_t>(f.pieces.size());
+  f.words_said_at[tokens.size()] = static_cast<uint32_t>(f.words_said.size());
   // Each token's clause, the condition it stands in, and whether its sentence asks.
   auto boundary = [&](size_t i) {
     const Token& t = tokens[i];
@@ -1424,7 +1430,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
   // take leaves its value unplaced, or in doubt where units clash.
   auto unit_tokens = [&](size_t from, size_t count) {
     for (size_t i = from; i < std::min(tokens.size(), from + count); ++i) {
-      f.own_pieces[i].clear();
+      f.places[i].unit = true;
       f.sign[i] = 0;
     }
   };

@@ -388,12 +388,16 @@ struct QuestionFacts {
     uint32_t scales = UINT32_MAX;
     const std::vector<uint32_t>* owners = nullptr;  // the index's procedures whose own word it is
   };
-  std::vector<std::vector<Piece>> own_pieces;
+  std::vector<Piece> pieces;          // of all tokens, in order
+  std::vector<uint32_t> pieces_at;    // token k's are [pieces_at[k], pieces_at[k + 1])
+  std::span<const Piece> own_pieces(size_t k) const {
+    return std::span<const Piece>(pieces).subspan(pieces_at[k], pieces_at[k + 1] - pieces_at[k]);
+  }
   // Per token: the clause it stands in, [first, last), between commas, colons, sentence ends and
   // the words that open another ("if", "with", "and"); the opener of the condition it stands in
   // within its comma or sentence, if any; whether its sentence holds the asked clause; whether it
   // is a number in words (not "one", a pronoun as often); whether it joins a value to what stands
-  // beside it (a stop word, a parenthesis or a number word).
+  // beside it (a stop word, a parenthesis or a number word); whether it writes a number's unit.
   struct Place {
     static constexpr uint32_t kNone = UINT32_MAX;
     uint32_t first = 0, last = 0;
@@ -401,10 +405,15 @@ struct QuestionFacts {
     bool asked_sentence = false;
     bool number_word = false;
     bool passable = false;
+    bool unit = false;
   };
   std::vector<Place> places;
   // Per token: its normalised word pieces that are neither stop words nor generic data nouns.
-  std::vector<std::vector<std::string>> content;
+  std::vector<std::string> words_said;
+  std::vector<uint32_t> words_said_at;  // as pieces_at
+  std::span<const std::string> content(size_t k) const {
+    return std::span<const std::string>(words_said).subspan(words_said_at[k], words_said_at[k + 1] - words_said_at[k]);
+  }
   std::vector<uint8_t> sign;
 };
 
