@@ -1030,7 +1030,8 @@ class ProcedureReader {
   // the result ("if the width is doubled", "3 times", "compounded monthly"): the reading is not
   // complete, and the values said beside it, or of the inputs its clause names, are not sure. A
   // word of no capability at all says nothing of the mathematics where its clause holds no value
-  // and names no input, before the question is asked ("I'm stuck on this one. What is ...").
+  // and names no input, before the question is asked and in no condition ("I'm stuck on this one.
+  // What is ...", but not "If both are tripled, find ...").
   void account_tokens() {
     std::vector<const std::string*> left;
     std::vector<uint32_t> clauses_done;
@@ -1046,7 +1047,9 @@ class ProcedureReader {
       for (const QuestionFacts::Piece& piece : facts_.own_pieces(k)) {
         const bool own = owns(piece) || own_symbol_written(piece.word);
         if (own && !changes_beside(piece)) continue;
-        if (!own && !piece.known && k < facts_.clause.first && !speaks_of_values(k) && !beside_value(k)) continue;
+        if (!own && !piece.known && k < facts_.clause.first && facts_.places[k].condition == QuestionFacts::Place::kNone &&
+            !speaks_of_values(k) && !beside_value(k))
+          continue;
         leave(piece.written);
       }
       if (!accounted) unsure_beside(k, clauses_done);

@@ -456,6 +456,8 @@ TEST(ProcedureReader, EveryTokenIsAccountedFor) {
        R"({"h":2.0})", "'doubled'"},
       {"frame", "If the height is tripled, what is the perimeter of a frame with width 6, height 2?", false,
        R"({"w":6.0})", "'tripled'"},
+      {"frame", "A frame has width 6, height 2. If both are tripled, what is its perimeter?", false, R"({})",
+       "'tripled'"},
       // a condition that names no input may change any
       {"frame", "Find the perimeter of a frame with width 6, height 2, after each side has been halved.", false, R"({})",
        "'halved'"},
