@@ -257,7 +257,8 @@ std::shared_ptr<const SearchIndex> build_search_index(const Pack& pack) {
   }
   for (const Procedure& p : pack.procedures) index->profiles.push_back(procedure_profile(pack, *index, p));
   for (uint32_t i = 0; i < index->profiles.size(); ++i)
-    for (const std::string& w : index->profiles[i].own) index->owners[w].push_back(i);
+    for (const std::string& w : index->profiles[i].own) index->words[w].owners.push_back(i);
+  for (const auto& [w, weight] : index->idf) index->words[w].weight = weight;
   return index;
 }
 

@@ -1355,7 +1355,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       std::string bare = raw.find('\'') == std::string_view::npos ? std::string(raw) : remove_char(raw, '\'');
       if (bare.empty() || is_stop_word(bare)) return;
       std::string piece = normalize_word(bare);
-      if (is_stop_word(piece) || is_generic_data_noun(piece)) return;
+      if ((piece != bare && is_stop_word(piece)) || is_generic_data_noun(piece)) return;
       f.words_said.push_back(piece);
       if (ordinal || char_count(piece) < 2) return;
       const uint8_t role = word_role(piece) | (bare == piece ? 0 : word_role(bare));
@@ -1363,8 +1363,9 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       const bool scales_digits = k > 0 && tokens[k - 1].kind == TokenKind::Number;
       if ((role & kFunction) || is_asking_word(raw) || (is_number_word(raw) && !scales_digits)) return;
       const bool operation = role & kOperation;
-      auto weight = index.idf.find(piece);
-      if (!operation && weight != index.idf.end() && weight->second < distinctive) return;
+      auto facts = index.words.find(piece);
+      const float weight = facts == index.words.end() ? -1.0f : facts->second.weight;
+      if (!operation && weight >= 0.0f && weight < distinctive) return;
       QuestionFacts::Piece& own = f.pieces.emplace_back();
       own.difference = (role & kComparative) && k > 0 && tokens[k - 1].kind == TokenKind::Number;
       if (role & kScaling) {
@@ -1375,8 +1376,8 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       }
       own.word = std::move(piece);
       own.written = std::move(bare);
-      own.known = operation || weight != index.idf.end();
-      if (auto owners = index.owners.find(own.word); owners != index.owners.end()) own.owners = &owners->second;
+      own.known = operation || weight >= 0.0f;
+      if (facts != index.words.end() && !facts->second.owners.empty()) own.owners = &facts->second.owners;
     };
     // most words have no hyphen to cut
     if (t.lower.find('-') == std::string::npos) {

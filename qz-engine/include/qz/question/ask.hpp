@@ -232,8 +232,13 @@ struct SearchIndex {
   WordSet written_symbols;  // the procedures' input symbols as written
   std::map<InputSignature, std::vector<std::string>> signatures;
   std::vector<ProcedureProfile> profiles;  // parallel to the package's procedures
-  // Each word of a procedure's own, with the procedures whose own word it is, ascending.
-  std::unordered_map<std::string, std::vector<uint32_t>> owners;
+  // Each word of the index and of a procedure's own: its weight (negative where the index lacks
+  // it) and the procedures whose own word it is, ascending. One lookup per word of a question.
+  struct WordFacts {
+    float weight = -1.0f;
+    std::vector<uint32_t> owners;
+  };
+  std::unordered_map<std::string, WordFacts> words;
   // Each term's entries, ascending, with the highest weight of the entry's fields that hold it.
   std::unordered_map<std::string, std::vector<std::pair<uint32_t, float>>> postings;
 };
