@@ -147,6 +147,12 @@ TEST(AskUnreadWords, NumbersInWordsAndADecayReadAsMeant) {
   });
 }
 
+TEST(AskUnreadWords, AConditionKeepsTheValuesItDoesNotChange) {
+  const Json got = qz::ask_question(native_table(),
+                                    "What is the perimeter of a rectangle with width 9 and height 4 if the width is doubled?");
+  EXPECT_EQ(got.find("inputs")->dump(), R"({"h":4.0})");
+}
+
 TEST(AskUnreadWords, AConditionInsideTheSentenceIsReadOrLeavesItIncomplete) {
   // The form may hold a value only where the question's words leave it as stated.
   expect_read_or_incomplete({

@@ -1155,11 +1155,18 @@ class ProcedureReader {
         named = true;
       }
     }
-    for (size_t pos = 0; pos < placed_at_.size(); ++pos)
-      if (placed_at_[pos] && facts_.numbers[pos] &&
-          std::any_of(facts_.numbers[pos]->context.begin(), facts_.numbers[pos]->context.end(),
-                      [&](const ContextWord& c) { return said(c.word); }))
-        mark_unsure(*placed_at_[pos]);
+    // a value whose own clause says a word of the condition ("4 books", "if the number of books")
+    for (size_t pos = 0; pos < placed_at_.size(); ++pos) {
+      if (!placed_at_[pos] || !facts_.numbers[pos]) continue;
+      const QuestionFacts::Place& own = facts_.places[pos];
+      for (size_t i = own.first; i < own.last; ++i) {
+        const std::span<const std::string> words = facts_.content(i);
+        if (std::any_of(words.begin(), words.end(), said)) {
+          mark_unsure(*placed_at_[pos]);
+          break;
+        }
+      }
+    }
     // "after each side has been halved", "if the number of books is doubled": of which input, the
     // words do not tell
     if (!named && condition && kConditions.count(tokens_[at.condition].lower))
