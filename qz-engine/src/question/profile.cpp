@@ -32,6 +32,9 @@ std::vector<Token> name_formula(std::string_view name) {
   return std::vector<Token>(first, tokens.end());
 }
 
+constexpr std::string_view kOrdinals[] = {"first", "second", "third",   "fourth", "fifth",
+                                          "sixth", "seventh", "eighth", "ninth",  "tenth"};
+
 InputProfile::Choosing choosing_of(std::string_view meaning) {
   const std::vector<Token> tokens = tokenize_question(meaning);
   for (size_t k = 0; k < tokens.size(); ++k) {
@@ -41,31 +44,6 @@ InputProfile::Choosing choosing_of(std::string_view meaning) {
   }
   return InputProfile::Choosing::None;
 }
-
-}  // namespace
-
-bool is_choosing_word(std::string_view lower) {
-  static const WordSet kWords = {"choose", "chose",    "chosen", "choosing", "pick",      "picks",    "picked",
-                                 "picking", "select", "selects", "selected", "selecting", "chooses"};
-  return kWords.count(std::string(lower)) != 0;
-}
-
-namespace {
-
-constexpr std::string_view kOrdinals[] = {"first", "second", "third",   "fourth", "fifth",
-                                          "sixth", "seventh", "eighth", "ninth",  "tenth"};
-
-}  // namespace
-
-int8_t ordinal_index(std::string_view word) {
-  for (size_t i = 0; i < std::size(kOrdinals); ++i)
-    if (word == kOrdinals[i]) return static_cast<int8_t>(i);
-  return -1;
-}
-
-std::string_view ordinal_word(int8_t index) { return kOrdinals[static_cast<size_t>(index)]; }
-
-namespace {
 
 InputProfile input_profile(const InputSpec& in) {
   InputProfile p;
@@ -141,6 +119,20 @@ std::vector<SiblingWords> sibling_list(const Pack& pack, const SearchIndex& inde
 }
 
 }  // namespace
+
+bool is_choosing_word(std::string_view lower) {
+  static const WordSet kWords = {"choose", "chose",    "chosen", "choosing", "pick",      "picks",    "picked",
+                                 "picking", "select", "selects", "selected", "selecting", "chooses"};
+  return kWords.count(std::string(lower)) != 0;
+}
+
+int8_t ordinal_index(std::string_view word) {
+  for (size_t i = 0; i < std::size(kOrdinals); ++i)
+    if (word == kOrdinals[i]) return static_cast<int8_t>(i);
+  return -1;
+}
+
+std::string_view ordinal_word(int8_t index) { return kOrdinals[static_cast<size_t>(index)]; }
 
 ProcedureProfile procedure_words(const Procedure& proc) {
   ProcedureProfile p;
