@@ -53,21 +53,10 @@ if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo "${as_root[@]}")
 fi
 
-# Empty package lists (a fresh container) or lists that lack a package: update them first,
-# so that apt does not report packages it merely has not heard of yet.
-needs_update=0
-compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || needs_update=1
-for p in "${missing[@]}"; do
-  apt-cache show "$p" >/dev/null 2>&1 || needs_update=1
-done
-if [ "$needs_update" -eq 1 ]; then
-  echo "scripts/setup.sh: updating the package lists"
-  "${as_root[@]}" apt-get -qq update || cannot_install "the package lists could not be updated"
-fi
+# Refreshed before every install, as apt advises: lists left by the system's installation (a
+# fresh debootstrap, an old image) name the release's versions, and installing from them would
+# leave the security and point-release updates of the system's own sources behind.
+echo "scripts/setup.sh: updating the package lists"
+"${as_root[@]}" apt-get -qq update || cannot_install "the package lists could not be updated"
 echo "scripts/setup.sh: installing ${missing[*]}"
-if ! "${as_root[@]}" apt-get -q install -y --no-install-recommends "${missing[@]}"; then
-  # Lists that name an old version whose file is gone: one update, then one more try.
-  "${as_root[@]}" apt-get -qq update || cannot_install "the package lists could not be updated"
-  "${as_root[@]}" apt-get -q install -y --no-install-recommends "${missing[@]}" ||
-    cannot_install "apt-get install failed"
-fi
+"${as_root[@]}" apt-get -q install -y --no-install-recommends "${missing[@]}" || cannot_install "apt-get install failed"

@@ -79,7 +79,11 @@ expect not-allowed "$tmp/not-allowed.out" "sudo refused (Sorry, user tester may 
 # sudo that works installs through it.
 run_setup allowed '[ "$1" = -n ] && shift; exec "$@"' 0
 expect_status allowed "$tmp/allowed.status" 0
+# The lists are refreshed first, even though apt already knows every package: lists left by
+# the system's installation would install the release's versions.
 expect allowed "$tmp/apt.log" "apt-get -q install -y --no-install-recommends cmake"
+[ "$(head -n 1 "$tmp/apt.log")" = "apt-get -qq update" ] ||
+  { echo "FAIL allowed: the lists were not refreshed before installing"; failures=$((failures + 1)); }
 
 # The run command's set-up leaves out the test tools: with only xdotool and clang-14 missing,
 # it installs nothing, while the test command's names both.
@@ -93,6 +97,8 @@ for mode in run test; do
   PATH=$tools_bin:$PATH bash "$repo/scripts/setup.sh" $flag </dev/null >"$tmp/tools-$mode.out" 2>&1
   echo $? >"$tmp/tools-$mode.status"
   expect_status "tools-$mode" "$tmp/tools-$mode.status" 0
+  # Nothing to install: apt is not run at all, not even to refresh its lists.
+  [ $mode = run ] && [ -e "$tmp/apt.log" ] && { echo "FAIL tools-run: apt-get ran"; failures=$((failures + 1)); }
 done
 [ -e "$tmp/apt.log" ] || touch "$tmp/apt.log"
 expect tools-run "$tmp/tools-run.out" "!xdotool" "!clang-14"
