@@ -3,6 +3,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "qz/question/ask.hpp"
 
@@ -44,5 +46,42 @@ bool is_number_word(std::string_view lower);
 // numbers whose own units so clash are marked.
 std::optional<std::pair<std::string, std::string>> clashing_units(Tokens tokens,
                                                                   std::vector<std::optional<QuestionFacts::Number>>& numbers);
+
+// Token shapes that the procedure reader and the accounting of tokens share.
+bool ends_segment(const Token& t);  // a comma or a sentence end
+bool is_operator(const Token& t);
+bool is_ordinal_ending(const std::string& lower);  // "st" of "1st"
+// Whether a formula goes on after the number at k: an operator, or a variable written onto it.
+bool formula_after(Tokens tokens, size_t k, bool unit);
+// "b = (-7)": a number in parentheses of its own.
+bool parenthesised_alone(Tokens tokens, size_t k);
+bool is_operation_word(const std::string& word);  // "times", "half", "difference", ...
+// "S_n" and "a_n" are a capability's outputs sn and an, written with the index's bar.
+bool own_symbol_written(const Procedure& proc, const std::string& piece);
+
+// What one reading has placed, as the accounting of the question's tokens sees it.
+struct ReadingMarks {
+  static constexpr uint32_t kNotIndexed = UINT32_MAX;
+  const Procedure& proc;
+  const ProcedureProfile& prof;
+  uint32_t profile_at;  // its place among the index's profiles, or kNotIndexed
+  const SearchIndex& index;
+  const QuestionFacts& facts;
+  const std::vector<bool>& used;                      // per token, read by the reading
+  const std::vector<const std::string*>& placed_at;   // per token, the input its value went to
+  const std::vector<const std::string*>& named;       // inputs given a value by name ("x = 3")
+  const std::unordered_map<std::string, InputValue>& placed;
+  std::pair<size_t, size_t> own_formula;  // the tokens that write the name's formula
+};
+
+// The note naming what the reading does not read, if anything, and the inputs whose values
+// those words or signs may change, in the order found.
+struct TokenAccount {
+  std::optional<std::string> note;
+  std::vector<std::string> unsure;
+};
+
+// Every token of the question is a reading's to account for; see accounting.cpp.
+TokenAccount account_tokens(const ReadingMarks& reading);
 
 }  // namespace qz
