@@ -236,6 +236,87 @@ TEST(AskUnreadWords, ASignWrittenAsAWordIsTheNumbersSign) {
   });
 }
 
+TEST(AskUnreadWords, AComparativeAfterAPercentOrUnitChangesTheNumber) {
+  expect_read_or_incomplete({
+      {"The old price is 60 and the new price is 10% higher. What is the percent change?",
+       R"({"percent_change": {"old": 60}})", 10},
+      {"The old price is 60 and the new price is 10% lower. What is the percent change?",
+       R"({"percent_change": {"old": 60}})", -10},
+      {"The old price is 80 and the new price is 25 percent more. Find the percent change.",
+       R"({"percent_change": {"old": 80}})", 25},
+      {"A rectangle has width 6 and a height 20 cm longer. What is its perimeter?",
+       R"({"perimeter_of_rectangle": {"w": 6}})", 64},
+      // a percentage is no sure value of a quantity that is not one
+      {"The old value is 60 and the new value is 15%. What is the percent change?",
+       R"({"percent_change": {"old": 60}})", kNone},
+  });
+  expect_answered({
+      {"The old price is 60 and the new price is 66. What is the percent change?",
+       R"({"percent_change": {"old": 60, "new": 66}})", 10},
+      {"What is 15% of 80?", R"({"percent_of_number": {"p": 15, "x": 80}})", 12},
+  });
+}
+
+TEST(AskUnreadWords, NumbersWrittenInWordsAreReadWhole) {
+  expect_read_or_incomplete({
+      {"A line has slope one over four. Find the slope of a perpendicular line.",
+       R"({"perpendicular_lines_slope_product": {"m": 0.25}})", -4},
+      {"A line has slope 1 over 4. Find the slope of a perpendicular line.",
+       R"({"perpendicular_lines_slope_product": {"m": 0.25}})", -4},
+      {"A line has slope one. Find the slope of a perpendicular line.",
+       R"({"perpendicular_lines_slope_product": {"m": 1}})", -1},
+      {"A line has slope one and a half. Find the slope of a perpendicular line.",
+       R"({"perpendicular_lines_slope_product": {"m": 1.5}})", -2.0 / 3.0},
+      {"The half-life is 4 and a half days, the initial amount is 50 and the time is 9 days. Find the amount remaining.",
+       R"({"half_life_remaining": {"n0": 50, "half_life": 4.5, "t": 9}})", 12.5},
+      {"The half-life is 2 and a quarter days, the initial amount is 80 and the time is 9 days. Find the amount remaining.",
+       R"({"half_life_remaining": {"n0": 80, "half_life": 2.25, "t": 9}})", 5},
+  });
+  // "one" that points at a thing stays a word
+  expect_answered({
+      {"I'm stuck on this one. What is the perimeter of a rectangle with width 6 and height 2?",
+       R"({"perimeter_of_rectangle": {"w": 6, "h": 2}})", 16},
+  });
+}
+
+TEST(AskUnreadWords, TheAskedPartsRelationToAnInputIsFollowedOrLeftUnsure) {
+  expect_read_or_incomplete({
+      {"The first term is 12 and the ratio is 0.25. Find the sum of the infinite geometric series after its first term.",
+       R"({"infinite_geometric_series": {"r": 0.25}})", 4},
+      {"The first term is 20 and the common ratio is 0.5. What is the infinite sum of all terms after the first term?",
+       R"({"infinite_geometric_series": {"r": 0.5}})", 20},
+      {"The first term is 20 and the common ratio is 0.5. Find the sum of the infinite geometric series without its first term.",
+       R"({"infinite_geometric_series": {"r": 0.5}})", 20},
+      {"An old value is 30 and a new value is 45. Find the percent change from the new value to the old value.",
+       R"({"percent_change": {}})", -100.0 / 3.0},
+  });
+  // roles said in the order the capability takes them are its own
+  expect_answered({
+      {"An old value is 30 and a new value is 45. Find the percent change from the old value to the new value.",
+       R"({"percent_change": {"old": 30, "new": 45}})", 50},
+      {"The first term is 12 and the ratio is 0.25. Find the sum of the infinite geometric series.",
+       R"({"infinite_geometric_series": {"a": 12, "r": 0.25}})", 16},
+  });
+}
+
+TEST(AskUnreadWords, ANumberOfAResultIsNoInput) {
+  expect_read_or_incomplete({
+      {"How many people are in a club if there are 21 ways to choose 2 of them?", R"({"counting_choices": {"k": 2}})",
+       kNone},
+      {"There are 45 ways to choose 2 books. How many books are there?", R"({"counting_choices": {"k": 2}})", kNone},
+  });
+}
+
+TEST(AskUnreadWords, TheEqualsOfAPlacedListIsRead) {
+  expect_answered({
+      {"Homework question: Find the dot product of u = <1, 2, 3> and v = <4, -5, 6>.",
+       R"({"vector_dot_angle": {"u": [1, 2, 3], "v": [4, -5, 6]}})", 12},
+      // each list is the input its symbol names, whatever the order
+      {"Homework question: Find the dot product of v = <1, 2, 3> and u = <4, -5, 7>.",
+       R"({"vector_dot_angle": {"u": [4, -5, 7], "v": [1, 2, 3]}})", 15},
+  });
+}
+
 TEST(AskUnreadWords, TheNumberChosenIsNotTheTotal) {
   expect_read_or_incomplete({
       {"How many ways are there to choose 5 books?", R"({"counting_choices": {"k": 5}})", kNone},

@@ -153,10 +153,58 @@ class TokenAccounting {
       }
       if (!accounted) unsure_beside(k, clauses_done);
     }
+    relations(left);
     if (left.empty()) return;
     std::string said = "the question says '" + *left[0];
     for (size_t i = 1; i < left.size(); ++i) said += "', '" + *left[i];
     result_.note = said + "', which this reader does not read";
+  }
+
+  // The asked part may relate the result to an input ("the sum after its first term", "the
+  // percent change from the new value to the old value"). One reading follows such a relation
+  // only where it names inputs in the order the capability takes them ("from the old value to
+  // the new value"); any other leaves the word unread and the inputs it names unsure. A relation
+  // to a value ("after 9 days", "from 30 to 45") is the value's.
+  void relations(std::vector<const std::string*>& left) {
+    static const WordSet kRelations = {"after", "before", "without", "excluding", "except", "besides", "beyond", "than", "from"};
+    for (size_t k = facts_.window_start; k < tokens_.size(); ++k) {
+      if (tokens_[k].kind != TokenKind::Word || !facts_.places[k].asked_sentence || !kRelations.count(tokens_[k].lower)) continue;
+      size_t end = k + 1;
+      while (end < tokens_.size() && !ends_segment(tokens_[end]) && !kRelations.count(tokens_[end].lower) &&
+             (tokens_[k].lower != "from" || tokens_[end].lower != "to"))
+        ++end;
+      std::optional<size_t> related = input_related(k + 1, end);
+      if (!related) continue;
+      if (*related == kNoInput) continue;
+      // "from degrees to radians" says what a conversion takes and gives; only a "to" that names
+      // another input gives roles
+      if (tokens_[k].lower == "from") {
+        if (end >= tokens_.size() || tokens_[end].lower != "to") continue;
+        size_t to_end = end + 1;
+        while (to_end < tokens_.size() && !ends_segment(tokens_[to_end]) && !kRelations.count(tokens_[to_end].lower)) ++to_end;
+        std::optional<size_t> to = input_related(end + 1, to_end);
+        if (!to || *to == kNoInput || *related < *to) continue;
+        mark_unsure(proc_.inputs[*to].symbol);
+      }
+      mark_unsure(proc_.inputs[*related].symbol);
+      if (std::none_of(left.begin(), left.end(), [&](const std::string* w) { return *w == tokens_[k].text; }))
+        left.push_back(&tokens_[k].text);
+    }
+  }
+
+  static constexpr size_t kNoInput = SIZE_MAX;
+
+  // The first input, in declaration order, that the words of [from, end) name; kNoInput where
+  // they name none, nothing where they state a value.
+  std::optional<size_t> input_related(size_t from, size_t end) const {
+    size_t named = kNoInput;
+    for (size_t i = from; i < end; ++i) {
+      if (value_token(i)) return std::nullopt;
+      for (const std::string& piece : facts_.content(i))
+        for (size_t n = 0; n < proc_.inputs.size() && n < named; ++n)
+          if (words_of(proc_.inputs[n]).words.count(piece)) named = n;
+    }
+    return named;
   }
 
   // Even a word of this capability's own changes the value it stands beside where it makes the
@@ -365,6 +413,15 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     const bool sign = n.percent && tokens[k + 1].text == "%";
     const size_t span = sign ? 1 : n.unit ? n.unit->tokens : 0;
     n.context = context_words(tokens, k, span);
+    size_t at = k + 1;
+    if (n.percent) at += tokens[k + 1].lower == "per"sv ? 2 : 1;
+    if (n.unit) at += n.unit->tokens;
+    if (auto word = unit_word_at(tokens, at, true)) {
+      at += word->tokens;
+    } else if (at < tokens.size() && angle_unit_word(tokens[at].lower)) {
+      ++at;
+    }
+    n.end = static_cast<uint32_t>(at);
     for (const ContextWord& w : n.context)
       if ((n.ordinal = ordinal_index(w.word)) >= 0) break;
   }
@@ -389,6 +446,9 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
   // A word many capabilities' texts hold is one questions say in general, unless it names an
   // operation; a word of a number counts or states, and either is read as such.
   const float distinctive = std::log(static_cast<float>(index.entries.size()) / 15.0f + 1.0f);
+  std::vector<bool> after_number(tokens.size() + 1, false);
+  for (const std::optional<QuestionFacts::Number>& n : f.numbers)
+    if (n) after_number[n->end] = true;
   f.pieces_at.resize(tokens.size() + 1);
   f.words_said_at.resize(tokens.size() + 1);
   f.pieces.reserve(tokens.size());
@@ -419,9 +479,11 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       const bool operation = role & kOperation;
       auto facts = index.words.find(piece);
       const float weight = facts == index.words.end() ? -1.0f : facts->second.weight;
-      if (!operation && weight >= 0.0f && weight < distinctive) return;
+      // "4 more", "10% higher", "20 cm longer"
+      const bool difference = (role & kComparative) && k > 0 && (tokens[k - 1].kind == TokenKind::Number || after_number[k]);
+      if (!operation && !difference && weight >= 0.0f && weight < distinctive) return;
       QuestionFacts::Piece& own = f.pieces.emplace_back();
-      own.difference = (role & kComparative) && k > 0 && tokens[k - 1].kind == TokenKind::Number;
+      own.difference = difference;
       if (role & kScaling) {
         static const WordSet kDeterminers = {"the", "a", "an", "its", "their", "of", "that", "this"};
         size_t next = k + 1;
@@ -484,6 +546,10 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     while (close < tokens.size() && (tokens[close].kind == TokenKind::Number || tokens[close].text == ","sv)) ++close;
     if (close > k + 1 && close < tokens.size() && tokens[close].text == ">"sv) f.sign[k] = f.sign[close] = 0;
   }
+  // "1 over 4" divides: a sign, which no reading reads.
+  for (size_t k = 1; k + 1 < tokens.size(); ++k)
+    if (tokens[k].lower == "over"sv && tokens[k - 1].kind == TokenKind::Number && tokens[k + 1].kind == TokenKind::Number)
+      f.sign[k] = 1;
   // A unit ("6 feet", "per month", "5 per cent") is read as one by every reading: one it cannot
   // take leaves its value unplaced, or in doubt where units clash.
   auto unit_tokens = [&](size_t from, size_t count) {
@@ -496,14 +562,7 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     if (!f.numbers[k]) continue;
     const QuestionFacts::Number& n = *f.numbers[k];
     // the unit of a number, and the step of its rate ("5% per hour", "60 miles per hour")
-    size_t at = k + 1;
-    if (n.percent) at += tokens[k + 1].lower == "per"sv ? 2 : 1;
-    if (n.unit) at += n.unit->tokens;
-    if (auto word = unit_word_at(tokens, at, true)) {
-      at += word->tokens;
-    } else if (at < tokens.size() && angle_unit_word(tokens[at].lower)) {
-      ++at;
-    }
+    const size_t at = n.end;
     unit_tokens(k + 1, at - k - 1);
     if (at + 1 < tokens.size() && (tokens[at].lower == "per"sv || tokens[at].lower == "a"sv))
       if (auto step = unit_word_at(tokens, at + 1)) unit_tokens(at + 1, step->tokens);

@@ -111,6 +111,35 @@ std::optional<Spelt> decimal_point(Tokens tokens, const Spelt& whole) {
   return Spelt{j, *value, false};
 }
 
+// The value of a fraction word: "half" 2, "thirds" 3, "quarter" 4; 0 for any other word.
+int fraction_denominator(std::string_view w) {
+  static constexpr std::array<std::pair<std::string_view, int>, 16> kParts = {{
+      {"half", 2}, {"halves", 2}, {"third", 3}, {"thirds", 3}, {"quarter", 4}, {"quarters", 4}, {"fourth", 4},
+      {"fourths", 4}, {"fifth", 5}, {"fifths", 5}, {"sixth", 6}, {"sixths", 6}, {"eighth", 8}, {"eighths", 8},
+      {"tenth", 10}, {"tenths", 10}}};
+  for (const auto& [word, parts] : kParts)
+    if (w == word) return parts;
+  return 0;
+}
+
+// "4 and a half", "one and three quarters": a whole number and a fraction of one after "and".
+std::optional<Spelt> and_fraction(Tokens tokens, const Spelt& whole) {
+  const size_t j = whole.end;
+  if (j + 2 >= tokens.size() || tokens[j].lower != "and"sv || whole.value != std::trunc(whole.value)) return std::nullopt;
+  const std::string& count = tokens[j + 1].lower;
+  const int parts = count == "a"sv || count == "one"sv ? 1 : small_number(count);
+  const int of = fraction_denominator(tokens[j + 2].lower);
+  if (parts < 1 || of == 0 || parts >= of) return std::nullopt;
+  // "2 and a third side" counts sides: an ordinal before its noun is no fraction
+  const std::string& part = tokens[j + 2].lower;
+  if (part != "half"sv && part != "quarter"sv && j + 3 < tokens.size()) {
+    const Token& next = tokens[j + 3];
+    if (next.kind == TokenKind::Word && !is_stop_word(next.lower) && !unit_word_at(tokens, j + 3, true)) return std::nullopt;
+  }
+  const double sign = whole.value < 0 ? -1.0 : 1.0;
+  return Spelt{j + 3, whole.value + sign * parts / of, false};
+}
+
 bool percent_word(const Token& t) { return t.kind == TokenKind::Word && (t.lower == "percent" || t.lower == "percentage"); }
 
 // "two numbers", "one leg", "four books": a number word before the noun it counts is no stated
@@ -128,7 +157,17 @@ bool counts_next(Tokens tokens, size_t first, const Spelt& spelt, const Token& n
     const Token probe[] = {number, tokens[spelt.end]};
     if (read_unit_after(probe, 0)) return false;
   }
-  if (spelt.single_one) return true;
+  if (spelt.single_one) {
+    // "this one", "the one", "which one", "one of them", "one another": it points at a thing.
+    static const WordSet kPointing = {"this", "that", "the",  "which", "each", "every", "any",  "no",   "some",
+                                      "another", "other", "a", "an",  "its",  "his",   "her",  "their", "our",
+                                      "my",   "your",  "only", "same", "last", "next",  "new",  "old",  "such",
+                                      "what", "one",   "first", "second", "here's", "heres"};
+    if (first == 0 || kPointing.count(tokens[first - 1].lower)) return true;
+    // "Here is one: ..." introduces the question
+    static const WordSet kPointingAfter = {"of", "another", "by", "at", "or", ":"};
+    if (spelt.end < tokens.size() && kPointingAfter.count(tokens[spelt.end].lower)) return true;
+  }
   return next_word && !is_stop_word(tokens[spelt.end].lower);
 }
 
@@ -192,7 +231,10 @@ std::optional<std::vector<Token>> written_numbers(Tokens tokens, bool words) {
         if (auto decimal = decimal_point(tokens, *spelt)) spelt = decimal;
     } else if (tokens[i].kind == TokenKind::Number && !tokens[i].altered) {
       spelt = decimal_point(tokens, Spelt{i + 1, tokens[i].value, false});
+      if (!spelt) spelt = and_fraction(tokens, Spelt{i + 1, tokens[i].value, false});
     }
+    if (spelt && tokens[i].kind == TokenKind::Word)
+      if (auto mixed = and_fraction(tokens, *spelt)) spelt = mixed;
     if (!spelt) {
       ++i;
       continue;

@@ -460,6 +460,20 @@ class ProcedureReader {
     }
   }
 
+  // "u = <1, 2, 3>", "v = [4, 5]": the list placed into the input its symbol names is that
+  // input's assignment, symbol and sign read with it.
+  void list_named(size_t pos, const std::string& symbol) {
+    size_t eq = pos;
+    if (tokens_[pos].kind == TokenKind::Number && eq > 0 && (tokens_[eq - 1].text == "<" || tokens_[eq - 1].text == "(")) --eq;
+    if (eq < 2 || (tokens_[eq - 1].text != "=" && tokens_[eq - 1].text != ":")) return;
+    const Token& name = tokens_[eq - 2];
+    if (name.kind != TokenKind::Word || name.text != symbol) return;
+    for (size_t k = eq - 2; k < eq; ++k) {
+      used_[k] = true;
+      placed_at_[k] = &symbol;
+    }
+  }
+
   void place_lists() {
     std::vector<std::pair<size_t, Json>> lists;
     collect_lists(lists);
@@ -483,6 +497,7 @@ class ProcedureReader {
         for (auto [r, c] : a.pairs) {
           place(open[c]->symbol, InputValue::json(lists[r].second));
           placed_at_[lists[r].first] = &open[c]->symbol;
+          list_named(lists[r].first, open[c]->symbol);
         }
         return;
       }
@@ -502,6 +517,7 @@ class ProcedureReader {
           if (lists_unsure) unsure_.insert(in->symbol);
           place(in->symbol, InputValue::json(list));
           placed_at_[pos] = &in->symbol;
+          list_named(pos, in->symbol);
           ++cursor;
           placed = true;
           break;
@@ -559,6 +575,13 @@ class ProcedureReader {
   }
 
   bool percent_input(const InputSpec& in) const { return words_of(in).percent; }
+
+  // A percentage, a rate or a fraction of something: what "15%" may state.
+  bool takes_share(const InputSpec& in) const {
+    static const WordSet kShares = {"rate", "fraction", "proportion", "ratio", "probability", "share"};
+    const WordSet& words = words_of(in).words;
+    return percent_input(in) || std::any_of(kShares.begin(), kShares.end(), [&](const std::string& w) { return words.count(w) != 0; });
+  }
 
   bool measured_angle(const InputSpec& in) const { return words_of(in).angle; }
 
@@ -712,6 +735,15 @@ class ProcedureReader {
           break;
         }
       }
+      // "21 ways to choose 2": the noun a number counts may name what this capability gives
+      if (const size_t noun = f.facts.end; noun < tokens_.size() && tokens_[noun].kind == TokenKind::Word) {
+        const std::string word = normalize_word(tokens_[noun].lower);
+        if (prof_->results.count(word) && !words_of(in).words.count(word)) {
+          note(fill("the words after {} describe a result, not {}", {tokens_[f.pos].text, in.symbol}));
+          unsure_.insert(in.symbol);
+          result_stated_ = true;
+        }
+      }
       // "second term 5" is no value of the first term
       const int8_t said = f.facts.ordinal, own_place = words_of(in).ordinal;
       if (said >= 0 && own_place >= 0 && said != own_place) {
@@ -730,6 +762,11 @@ class ProcedureReader {
           !angle_fits(f.pos, in) || tokens_[f.pos].spelt)
         unsure_.insert(in.symbol);
       if (f.percent && !percent_input(in)) hundredths_.insert(in.symbol);
+      // "the new price is 15%": a percentage is a share of something, the value only of a share
+      if (f.percent && !takes_share(in)) {
+        note(fill("{} is given as a percentage, but it is no rate or share", {in.symbol}));
+        unsure_.insert(in.symbol);
+      }
       const size_t span = f.percent ? 1 : f.unit ? f.unit->tokens : 0;
       read_until_ = std::max(read_until_, f.pos + span + 1);
       check_units(in, f.pos);

@@ -161,6 +161,15 @@ ProcedureProfile procedure_words(const Procedure& proc) {
     p.own.insert(normalize_word(lower_text(in.symbol)));
     for (const std::string& choice : in.choices) insert_terms(p.own, choice);
   }
+  // What it gives, in its own words and as its questions ask for it ("how many ways").
+  for (const OutputProfile& out : p.outputs) p.results.insert(out.words.begin(), out.words.end());
+  for (const std::string& q : proc.questions)
+    for (const std::string& w : asked_words(tokenize_question(q))) {
+      std::string word = normalize_word(w);
+      if (!is_stop_word(word) && !is_generic_data_noun(word)) p.results.insert(std::move(word));
+    }
+  for (const InputProfile& in : p.inputs)
+    for (const std::string& w : in.words) p.results.erase(w);
   return p;
 }
 

@@ -210,6 +210,7 @@ struct ProcedureProfile {
   WordSet capability;  // name, topic and keyword terms
   WordSet naming;      // name, meanings, output symbols and keywords
   WordSet own;         // naming, its key, questions, input symbols and choices: not its topic
+  WordSet results;     // its outputs' words and what its questions ask ("ways"), no input's words
   std::optional<size_t> entry;  // its search entry
   std::vector<SiblingWords> siblings;  // capabilities with its input signature, as walked
 };
@@ -353,6 +354,7 @@ struct QuestionFacts {
     InputProfile::Choosing role = InputProfile::Choosing::None;  // what "choose 5", "from 9" make it
     int8_t ordinal = -1;                // the place its words give it ("second term"), see ordinal_index
     std::vector<ContextWord> context;
+    uint32_t end = 0;  // one past the number with its '%' and unit ("15 %", "6 feet", "30 degrees")
   };
   Tokens tokens;
   std::vector<std::string> words;  // question_words
