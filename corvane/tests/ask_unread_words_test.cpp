@@ -289,6 +289,10 @@ TEST(AskUnreadWords, TheAskedPartsRelationToAnInputIsFollowedOrLeftUnsure) {
        R"({"infinite_geometric_series": {"r": 0.5}})", 20},
       {"An old value is 30 and a new value is 45. Find the percent change from the new value to the old value.",
        R"({"percent_change": {}})", -100.0 / 3.0},
+      {"What is the percent change from the new price to the old price if the old price is 50 and the new price is 40?",
+       R"({"percent_change": {}})", 25},
+      {"The first term is 8 and the ratio is 0.5. What is the sum of the series from the second term on?",
+       R"({"infinite_geometric_series": {"r": 0.5}})", 8},
   });
   // roles said in the order the capability takes them are its own
   expect_answered({

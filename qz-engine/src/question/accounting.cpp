@@ -166,22 +166,23 @@ class TokenAccounting {
   // the new value"); any other leaves the word unread and the inputs it names unsure. A relation
   // to a value ("after 9 days", "from 30 to 45") is the value's.
   void relations(std::vector<const std::string*>& left) {
-    static const WordSet kRelations = {"after", "before", "without", "excluding", "except", "besides", "beyond", "than", "from"};
+    static const WordSet kRelations = {"after", "before", "without", "excluding", "except", "besides", "beyond", "but", "than", "from"};
     for (size_t k = facts_.window_start; k < tokens_.size(); ++k) {
       if (tokens_[k].kind != TokenKind::Word || !facts_.places[k].asked_sentence || !kRelations.count(tokens_[k].lower)) continue;
+      // "the whole from a part", "the amount remaining after decay": the relation its name says
+      if (name_says(tokens_[k].lower)) continue;
+      // what it relates stands in the clause after it ("if the old price is 50" is another)
+      const size_t bound = k + 1 < tokens_.size() ? facts_.places[k + 1].last : k + 1;
       size_t end = k + 1;
-      while (end < tokens_.size() && !ends_segment(tokens_[end]) && !kRelations.count(tokens_[end].lower) &&
-             (tokens_[k].lower != "from" || tokens_[end].lower != "to"))
+      while (end < bound && !kRelations.count(tokens_[end].lower) && (tokens_[k].lower != "from" || tokens_[end].lower != "to"))
         ++end;
       std::optional<size_t> related = input_related(k + 1, end);
-      if (!related) continue;
-      if (*related == kNoInput) continue;
-      // "from degrees to radians" says what a conversion takes and gives; only a "to" that names
+      if (!related || *related == kNoInput) continue;
+      // "from degrees to radians" says what a conversion takes and gives; a "to" that names
       // another input gives roles
-      if (tokens_[k].lower == "from") {
-        if (end >= tokens_.size() || tokens_[end].lower != "to") continue;
+      if (tokens_[k].lower == "from" && end < bound && tokens_[end].lower == "to") {
         size_t to_end = end + 1;
-        while (to_end < tokens_.size() && !ends_segment(tokens_[to_end]) && !kRelations.count(tokens_[to_end].lower)) ++to_end;
+        while (to_end < bound && !kRelations.count(tokens_[to_end].lower)) ++to_end;
         std::optional<size_t> to = input_related(end + 1, to_end);
         if (!to || *to == kNoInput || *related < *to) continue;
         mark_unsure(proc_.inputs[*to].symbol);
@@ -190,6 +191,12 @@ class TokenAccounting {
       if (std::none_of(left.begin(), left.end(), [&](const std::string* w) { return *w == tokens_[k].text; }))
         left.push_back(&tokens_[k].text);
     }
+  }
+
+  // Whether the capability's name holds the word, in any case.
+  bool name_says(const std::string& lower) const {
+    const std::vector<Token> name = tokenize_question(proc_.name.get());
+    return std::any_of(name.begin(), name.end(), [&](const Token& t) { return t.lower == lower; });
   }
 
   static constexpr size_t kNoInput = SIZE_MAX;
