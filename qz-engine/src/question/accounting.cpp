@@ -39,6 +39,12 @@ const WordSet kComparatives = {"more",   "less",   "fewer",  "greater", "larger"
 // Operations that scale the quantity they are said of.
 const WordSet kScalingWords = {"double", "twice", "triple", "thrice", "half", "halve", "quadruple", "square", "cube"};
 
+// After "times", these make it a count of how often ("4 times a year").
+const WordSet kFrequency = {"a", "per", "each", "every", "an"};
+
+// Parts of a whole: after a number they make it a fraction ("3 quarters", "2 thirds").
+const WordSet kFractionWords = {"half", "halves", "third", "thirds", "quarter", "quarters", "fourths", "fifths", "sixths", "eighths", "tenths"};
+
 // 'd' for a word of degrees, 'r' for one of radians, 0 for any other.
 char angle_unit_word(const std::string& lower) {
   static const WordSet kDegrees = {"degree", "degrees", "deg"}, kRadians = {"radian", "radians", "rad"};
@@ -55,7 +61,7 @@ const WordSet kFunctionWords = {
     "shall",  "yourself", "ourselves", "themselves", "which", "whichever", "whatever", "anyone", "someone", "something"};
 
 // What a word does to what it is said of, looked up once per word of a question.
-enum WordRole : uint8_t { kFunction = 1, kOperation = 2, kComparative = 4, kScaling = 8 };
+enum WordRole : uint8_t { kFunction = 1, kOperation = 2, kComparative = 4, kScaling = 8, kFraction = 16 };
 
 uint8_t word_role(const std::string& word) {
   static const std::unordered_map<std::string, uint8_t> kRoles = [] {
@@ -64,6 +70,7 @@ uint8_t word_role(const std::string& word) {
     for (const std::string& w : kOperationWords) roles[w] |= kOperation;
     for (const std::string& w : kComparatives) roles[w] |= kComparative;
     for (const std::string& w : kScalingWords) roles[w] |= kScaling;
+    for (const std::string& w : kFractionWords) roles[w] |= kFraction;
     return roles;
   }();
   auto it = kRoles.find(word);
@@ -170,7 +177,7 @@ class TokenAccounting {
     for (size_t k = facts_.window_start; k < tokens_.size(); ++k) {
       if (tokens_[k].kind != TokenKind::Word || !facts_.places[k].asked_sentence || !kRelations.count(tokens_[k].lower)) continue;
       // "the whole from a part", "the amount remaining after decay": the relation its name says
-      if (name_says(tokens_[k].lower)) continue;
+      if (prof_->name_tokens.count(tokens_[k].lower)) continue;
       // what it relates stands in the clause after it ("if the old price is 50" is another)
       const size_t bound = k + 1 < tokens_.size() ? facts_.places[k + 1].last : k + 1;
       size_t end = k + 1;
@@ -193,12 +200,6 @@ class TokenAccounting {
     }
   }
 
-  // Whether the capability's name holds the word, in any case.
-  bool name_says(const std::string& lower) const {
-    const std::vector<Token> name = tokenize_question(proc_.name.get());
-    return std::any_of(name.begin(), name.end(), [&](const Token& t) { return t.lower == lower; });
-  }
-
   static constexpr size_t kNoInput = SIZE_MAX;
 
   // The first input, in declaration order, that the words of [from, end) name; kNoInput where
@@ -214,11 +215,11 @@ class TokenAccounting {
     return named;
   }
 
-  // Even a word of this capability's own changes the value it stands beside where it makes the
-  // number a difference ("a second leg 2 longer", "4 more") or applies an operation to an input
-  // ("double the growth rate", "twice the width").
+  // Even a word of this capability's own changes the value it stands beside where it stands in
+  // the number's phrase ("a second leg 2 longer", "10% higher", "5 squared") or applies an
+  // operation to an input ("double the growth rate", "twice the width").
   bool changes_beside(const QuestionFacts::Piece& piece) const {
-    if (piece.difference) return true;
+    if (piece.changes_number) return true;
     if (piece.scales >= tokens_.size()) return false;
     const std::span<const std::string> noun = facts_.content(piece.scales);
     return std::any_of(noun.begin(), noun.end(), [&](const std::string& w) { return names_input(w); });
@@ -486,11 +487,15 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
       const bool operation = role & kOperation;
       auto facts = index.words.find(piece);
       const float weight = facts == index.words.end() ? -1.0f : facts->second.weight;
-      // "4 more", "10% higher", "20 cm longer"
-      const bool difference = (role & kComparative) && k > 0 && (tokens[k - 1].kind == TokenKind::Number || after_number[k]);
-      if (!operation && !difference && weight >= 0.0f && weight < distinctive) return;
+      // Right after a number, its "%" or its unit, a comparative, an operation or a part changes
+      // it, whoever's word it is: "4 more", "10% higher", "20 cm longer", "5 squared", "3 quarters".
+      // "4 times a year" counts how often.
+      const bool frequency = piece == "times"sv && k + 1 < tokens.size() && kFrequency.count(tokens[k + 1].lower);
+      const bool changes = (role & (kComparative | kOperation | kScaling | kFraction)) && !frequency && k > 0 &&
+                           (tokens[k - 1].kind == TokenKind::Number || after_number[k]);
+      if (!operation && !changes && weight >= 0.0f && weight < distinctive) return;
       QuestionFacts::Piece& own = f.pieces.emplace_back();
-      own.difference = difference;
+      own.changes_number = changes;
       if (role & kScaling) {
         static const WordSet kDeterminers = {"the", "a", "an", "its", "their", "of", "that", "this"};
         size_t next = k + 1;

@@ -161,6 +161,7 @@ ProcedureProfile procedure_words(const Procedure& proc) {
     p.own.insert(normalize_word(lower_text(in.symbol)));
     for (const std::string& choice : in.choices) insert_terms(p.own, choice);
   }
+  for (const Token& t : tokenize_question(proc.name)) p.name_tokens.insert(t.lower);
   // What it gives, in its own words and as its questions ask for it ("how many ways").
   for (const OutputProfile& out : p.outputs) p.results.insert(out.words.begin(), out.words.end());
   for (const std::string& q : proc.questions)

@@ -211,6 +211,7 @@ struct ProcedureProfile {
   WordSet naming;      // name, meanings, output symbols and keywords
   WordSet own;         // naming, its key, questions, input symbols and choices: not its topic
   WordSet results;     // its outputs' words and what its questions ask ("ways"), no input's words
+  WordSet name_tokens; // every word of its name, lower-cased, stop words too ("from", "after")
   std::optional<size_t> entry;  // its search entry
   std::vector<SiblingWords> siblings;  // capabilities with its input signature, as walked
 };
@@ -388,10 +389,10 @@ struct QuestionFacts {
     std::string word;     // normalised
     std::string written;  // as the question writes it, for notes
     bool known = false;   // a word of some capability, or of an operation
-    // What it does to a value beside it, whoever's word it is: a comparative after a number makes
-    // it a difference ("2 longer"); a scaling word is said of the noun at `scales` ("double the
-    // rate"), if any.
-    bool difference = false;
+    // What it does to a value beside it, whoever's word it is: a comparative, an operation or a
+    // part right after a number, its "%" or its unit changes it ("2 longer", "10% higher", "5
+    // squared"); a scaling word is said of the noun at `scales` ("double the rate"), if any.
+    bool changes_number = false;
     uint32_t scales = UINT32_MAX;
     const std::vector<uint32_t>* owners = nullptr;  // the index's procedures whose own word it is
   };
