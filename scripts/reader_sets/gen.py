@@ -9,7 +9,8 @@ parentheses), reorder (assignments shuffled), filler, pct-word (percent written 
 qualifier (a result-changing qualifier appended or put in front), units-same, units-mixed,
 units-out, angle-units, special (hand-written cases), and from wordings.py: inner-qualifier, scale-words,
 powers-roots, fractions-mixed, position, result-relation, sign-words, angle-for-slope, choose-no-total,
-compounding, plain-fresh."""
+compounding, plain-fresh, and from relations.py: relative-value, number-words, asked-relation,
+result-given, prefixed."""
 import argparse
 import json
 import random
@@ -377,6 +378,8 @@ def main():
         pass
     import wordings
     wordings.rows(g, REG)
+    import relations
+    relations.rows(g)
     write_rows(g.rows, a.out)
 
 

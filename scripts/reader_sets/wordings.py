@@ -9,7 +9,8 @@ questions in fresh wordings. Every expected value comes from the oracles in caps
 
 The main set calls rows(g) from gen.py after the other families, with a random source of its own, so
 that the earlier families' questions stay as they were. The held-out set is made by a separate run
-with another seed and the held-out share of the sentence forms (every third form of each list):
+with another seed and the held-out share of the sentence forms (every third form of each list), followed
+by the held-out share of relations.py's families:
 
   python3 wordings.py --heldout --out questions-heldout.jsonl [--package PACKAGE_JSON]
 
@@ -1364,6 +1365,9 @@ def main():
     heldout = True if a.heldout or a.seed is None else False
     g = gen.Gen(35, 4)
     rows(g, REG, heldout=heldout, seed=a.seed if a.seed is not None else 9191)
+    # the held-out share of the families of relations.py, after this module's own
+    import relations
+    relations.rows(g, heldout=heldout, seed=a.seed + 1 if a.seed is not None else 9393)
     write_rows(g.rows, a.out, id_prefix="ho-")
 
 
