@@ -246,6 +246,9 @@ TEST(AskUnreadWords, AComparativeAfterAPercentOrUnitChangesTheNumber) {
        R"({"percent_change": {"old": 80}})", 25},
       {"A rectangle has width 6 and a height 20 cm longer. What is its perimeter?",
        R"({"perimeter_of_rectangle": {"w": 6}})", 64},
+      // nor is the side "opposite" the asked angle a known side of a right triangle
+      {"A triangle has a side of 10 cm and a second side 3 cm longer, meeting at 80 degrees. Find the side opposite that angle.",
+       R"({"law_of_cosines_sas": {"b": 10, "A": 80}})", kNone},
       // a percentage is no sure value of a quantity that is not one
       {"The old value is 60 and the new value is 15%. What is the percent change?",
        R"({"percent_change": {"old": 60}})", kNone},
@@ -293,6 +296,12 @@ TEST(AskUnreadWords, TheAskedPartsRelationToAnInputIsFollowedOrLeftUnsure) {
        R"({"percent_change": {}})", 25},
       {"The first term is 8 and the ratio is 0.5. What is the sum of the series from the second term on?",
        R"({"infinite_geometric_series": {"r": 0.5}})", 8},
+      {"An infinite geometric series has first term 60 and common ratio 0.5. What is the sum of all its terms after the second?",
+       R"({"infinite_geometric_series": {"r": 0.5}})", 30},
+      {"Leaving out the first two terms, what does the infinite geometric series with first term 16 and ratio 0.25 add up to?",
+       R"({"infinite_geometric_series": {"r": 0.25}})", 4.0 / 3.0},
+      {"What is the sum of the infinite geometric series with first term 20 and ratio 0.5, not counting the first term?",
+       R"({"infinite_geometric_series": {"r": 0.5}})", 20},
   });
   // roles said in the order the capability takes them are its own
   expect_answered({

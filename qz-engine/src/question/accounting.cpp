@@ -173,7 +173,11 @@ class TokenAccounting {
   // the new value"); any other leaves the word unread and the inputs it names unsure. A relation
   // to a value ("after 9 days", "from 30 to 45") is the value's.
   void relations(std::vector<const std::string*>& left) {
-    static const WordSet kRelations = {"after", "before", "without", "excluding", "except", "besides", "beyond", "but", "than", "from"};
+    // words that set a thing apart from, or against, another
+    static const WordSet kRelations = {"after",   "before",   "past",     "beyond",  "from",     "than",
+                                       "without", "excluding", "except",  "besides", "but",      "minus",
+                                       "less",    "ignoring", "omitting", "leaving", "skipping", "dropping",
+                                       "removing", "discounting", "counting"};
     for (size_t k = facts_.window_start; k < tokens_.size(); ++k) {
       if (tokens_[k].kind != TokenKind::Word || !facts_.places[k].asked_sentence || !kRelations.count(tokens_[k].lower)) continue;
       // "the whole from a part", "the amount remaining after decay": the relation its name says
@@ -203,14 +207,20 @@ class TokenAccounting {
   static constexpr size_t kNoInput = SIZE_MAX;
 
   // The first input, in declaration order, that the words of [from, end) name; kNoInput where
-  // they name none, nothing where they state a value.
+  // they name none, nothing where they state a value. A place ("after the second") names the
+  // input its own place is said of ("the first term").
   std::optional<size_t> input_related(size_t from, size_t end) const {
     size_t named = kNoInput;
     for (size_t i = from; i < end; ++i) {
-      if (value_token(i)) return std::nullopt;
-      for (const std::string& piece : facts_.content(i))
-        for (size_t n = 0; n < proc_.inputs.size() && n < named; ++n)
-          if (words_of(proc_.inputs[n]).words.count(piece)) named = n;
+      // a number in words that counts its noun ("the first two terms") states no value
+      if (tokens_[i].kind == TokenKind::Number || tokens_[i].kind == TokenKind::Group) return std::nullopt;
+      for (const std::string& piece : facts_.content(i)) {
+        const bool place = ordinal_index(piece) >= 0;
+        for (size_t n = 0; n < proc_.inputs.size() && n < named; ++n) {
+          const InputProfile& words = words_of(proc_.inputs[n]);
+          if (words.words.count(piece) || (place && words.ordinal >= 0)) named = n;
+        }
+      }
     }
     return named;
   }

@@ -142,10 +142,11 @@ class ProcedureReader {
   }
 
   // A word such as "degrees" or "sin" picks a choice of whatever the question is about; where
-  // the question speaks of things this capability does not and none of its numbers is surely
-  // this capability's, neither is the choice.
+  // the question speaks of things this capability does not, or states values it has no input
+  // for while it needs others, and none of its numbers is surely this capability's, neither is
+  // the choice.
   void choices_alone() {
-    if (!foreign_) return;
+    if (!foreign_ && !(values_left() && !reading_.needs.empty())) return;
     const bool numbers = std::any_of(tokens_.begin(), tokens_.end(), [](const Token& t) {
       return t.kind == TokenKind::Number || t.kind == TokenKind::Group;
     });
@@ -159,6 +160,16 @@ class ProcedureReader {
       if (!is_choice(symbol) && std::find(reading_.unsure.begin(), reading_.unsure.end(), symbol) == reading_.unsure.end())
         return;
     for (const auto& [symbol, value] : reading_.inputs) mark_unsure(symbol);
+  }
+
+  // Whether a value the question states outside a formula found no input here: it is another
+  // capability's. (One of a formula this reader cannot read may be this capability's own.)
+  bool values_left() const {
+    if (result_stated_) return true;
+    if (reading_.unread <= own_lists_ + own_rows_) return false;
+    for (size_t k = 0; k < tokens_.size(); ++k)
+      if (facts_.numbers[k] && !placed_at_[k] && !facts_.numbers[k]->formula) return true;
+    return false;
   }
 
   // A required choice says what kind of problem it is ("<" of an inequality): where the question
