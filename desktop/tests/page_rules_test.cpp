@@ -1,6 +1,7 @@
 // What the pages decide without a window: captions, texts, widths, columns, keys.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,7 @@ TEST(FormCard, TargetHidesItsFieldAndResetRestoresTheExample) {
     f.value = "edited";
     f.value_unit = "km";
   }
+  form.from_question = true;
   EXPECT_EQ(shown_fields(form), (std::vector<size_t>{0, 1, 2}));
   EXPECT_EQ(target_shown_text(form), "");
   form.default_target = "c";
@@ -354,7 +356,45 @@ TEST(FormCard, TargetHidesItsFieldAndResetRestoresTheExample) {
     EXPECT_EQ(f.value, f.symbol + "0");
     EXPECT_EQ(f.value_unit, "1");
   }
-  EXPECT_EQ(form_intro(false), "Fill in the inputs (prefilled with a worked example), then press Compute.");
+  EXPECT_FALSE(form.from_question);
+  EXPECT_EQ(form_intro(form), "Fill in the inputs (prefilled with a worked example), then press Compute.");
+}
+
+TEST(FormCard, TheIntroductionSaysWhereTheValuesCameFrom) {
+  const std::string example = "Fill in the inputs (prefilled with a worked example), then press Compute.";
+  const std::string question = "Fill in the inputs (prefilled from your question), then press Compute.";
+  const std::string empty = "Fill in the inputs, then press Compute.";
+  const std::string choose =
+      "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.";
+  struct Case {
+    std::vector<std::string> values;  // of the fields a, b, c
+    std::optional<std::string> target;
+    bool from_question;
+    bool formula;
+    const std::string& intro;
+  };
+  const Case cases[] = {
+      {{"1", "2", "3"}, std::nullopt, false, false, example},
+      {{"5", "", ""}, std::nullopt, true, false, question},
+      {{"", "", " \t"}, std::nullopt, true, false, empty},
+      {{"", "", ""}, std::nullopt, false, false, empty},
+      // The target's own text is not shown, so it fills nothing.
+      {{"7", "", ""}, "a", true, false, empty},
+      {{"7", "", "4"}, "a", true, false, question},
+      // The formula form's introduction names no source of its values.
+      {{"", "", ""}, "a", true, true, choose},
+      {{"1", "2", "3"}, "a", false, true, choose},
+  };
+  for (const Case& c : cases) {
+    CapabilityForm form;
+    form.fields = {field("a", "number", true), field("b", "number", true), field("c", "number", false)};
+    for (size_t i = 0; i < form.fields.size(); ++i) form.fields[i].value = c.values[i];
+    form.target = c.target;
+    form.from_question = c.from_question;
+    form.is_formula = c.formula;
+    EXPECT_EQ(form_intro(form), c.intro) << c.values[0] << "|" << c.values[1] << "|" << c.values[2]
+                                         << (c.from_question ? " from the question" : "");
+  }
 }
 
 TEST(FormCard, AnOptionalFieldSaysSoOnce) {

@@ -145,6 +145,7 @@ void reset_form(CapabilityForm& form) {
     f.value_unit = f.example_unit;
   }
   form.target = form.default_target;
+  form.from_question = false;
 }
 
 // ---- answer card and figures ----
@@ -228,10 +229,16 @@ std::string about_totals_line(const std::vector<IndexModel>& catalogue) {
 
 // ---- the form ----
 
-std::string_view form_intro(bool target_choice) {
-  return target_choice ? "Choose the quantity to find, fill in the others (any unit of the right kind), then press "
-                         "Compute."
-                       : "Fill in the inputs (prefilled with a worked example), then press Compute.";
+std::string_view form_intro(const CapabilityForm& form) {
+  if (form.is_formula)
+    return "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.";
+  const std::vector<size_t> shown = shown_fields(form);
+  const bool empty = std::all_of(shown.begin(), shown.end(), [&](size_t i) {
+    return qz::trim_white_space(form.fields[i].value).empty();
+  });
+  if (empty) return "Fill in the inputs, then press Compute.";
+  return form.from_question ? "Fill in the inputs (prefilled from your question), then press Compute."
+                            : "Fill in the inputs (prefilled with a worked example), then press Compute.";
 }
 
 int field_columns(float available) { return columns_of(available, 330.0f); }

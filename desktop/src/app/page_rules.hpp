@@ -98,7 +98,8 @@ std::string about_totals_line(const std::vector<IndexModel>& catalogue);
 
 // ---- the form ----
 
-std::string_view form_intro(bool target_choice);
+// Where the form's values came from: the worked example, the question, or nowhere (all empty).
+std::string_view form_intro(const CapabilityForm& form);
 int field_columns(float available);
 // Positions in `inputs` of the fields the grid shows: every one but the target's.
 std::vector<size_t> shown_fields(const CapabilityForm& form);
