@@ -119,6 +119,28 @@ TEST(Layout, CentralColumnIsCentredAndAtMost1180Wide) {
   }
 }
 
+TEST(Window, OpensAtItsSizeWhereTheScreenHasRoomAndInsideItWhereNot) {
+  const WindowSize written{1320, 860};
+  const WindowSize least{760, 520};
+  const struct {
+    WindowSize room, opened;
+  } cases[] = {
+      {{1920, 1080}, {1320, 860}},
+      {{1320, 860}, {1320, 860}},  // exactly room enough
+      {{1280, 800}, {1280, 800}},
+      {{1319, 859}, {1319, 859}},
+      {{1280, 772}, {1280, 772}},   // a screen of 1280 x 800 less a title bar
+      {{1920, 800}, {1320, 800}},   // each direction on its own
+      {{1280, 1024}, {1280, 860}},
+      {{700, 480}, {760, 520}},     // never below the least size, whatever the screen
+      {{760, 600}, {760, 600}},
+      {{0, 0}, {1320, 860}},        // no monitor known
+      {{-30, 800}, {1320, 800}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(opening_size(written, least, c.room), c.opened) << c.room.width << " x " << c.room.height;
+}
+
 TEST(TopBar, AskBoxWidthAndButton) {
   EXPECT_FLOAT_EQ(ask_box_width(1000), 740);
   EXPECT_FLOAT_EQ(ask_box_width(0), 90);  // never narrower than 160 - 70

@@ -18,6 +18,16 @@ std::string cut_text(std::string_view text, size_t longest) {
   return std::string(text.substr(0, qz::utf8_offset(text, longest))) + " \u2026";
 }
 
+// ---- the window ----
+
+WindowSize opening_size(WindowSize written, WindowSize minimum, WindowSize room) {
+  auto fit = [](int wanted, int least, int available) {
+    if (available > 0) wanted = std::min(wanted, available);
+    return std::max(wanted, least);
+  };
+  return {fit(written.width, minimum.width, room.width), fit(written.height, minimum.height, room.height)};
+}
+
 // ---- top bar ----
 
 float ask_box_width(float available) { return std::max(available - 190.0f, 160.0f) - 70.0f; }

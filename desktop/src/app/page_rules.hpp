@@ -18,6 +18,18 @@ std::string trim_text(std::string_view text);
 // At most `longest` characters (not bytes), followed by " …" when cut.
 std::string cut_text(std::string_view text, size_t longest);
 
+// ---- the window ----
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+// The size the window opens at: the written size where the room it has on the screen (the
+// monitor's work area less the window's frame) holds it, otherwise that room, in each direction
+// on its own, and never below the minimum. A room that is not known (0 or less) holds anything.
+WindowSize opening_size(WindowSize written, WindowSize minimum, WindowSize room);
+
 // ---- top bar ----
 
 // The ask box's hint; its example is one of the built-in model's documented questions, and one
