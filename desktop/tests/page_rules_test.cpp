@@ -141,6 +141,28 @@ TEST(Window, OpensAtItsSizeWhereTheScreenHasRoomAndInsideItWhereNot) {
     EXPECT_EQ(opening_size(written, least, c.room), c.opened) << c.room.width << " x " << c.room.height;
 }
 
+TEST(SidePanel, DraggedBetween250And560AndNeverOverThePagesReadableWidth) {
+  const struct {
+    float wanted, window, width;
+  } cases[] = {
+      {330, 1320, 330}, {1200, 1320, 560}, {5, 1320, 250},  {-40, 1320, 250},
+      {560, 960, 560},  {560, 900, 500},   {560, 760, 360}, {400, 760, 360},
+      {300, 760, 300},  {100, 760, 250},
+      // Narrower than the least window: the page keeps its width before the panel keeps its least.
+      {330, 600, 200},  {330, 300, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(side_panel_width(c.wanted, c.window), c.width) << c.wanted << " in " << c.window;
+  // From the least window up, at every width the panel can be dragged to.
+  for (float window = 760; window <= 2000; window += 7)
+    for (float wanted = -10; wanted <= 1400; wanted += 13) {
+      const float side = side_panel_width(wanted, window);
+      EXPECT_GE(window - side, kPageReadableWidth) << wanted << " in " << window;
+      EXPECT_GE(side, kSidePanelMin) << wanted << " in " << window;
+      EXPECT_LE(side, kSidePanelMax) << wanted << " in " << window;
+    }
+}
+
 TEST(TopBar, AskBoxWidthAndButton) {
   EXPECT_FLOAT_EQ(ask_box_width(1000), 740);
   EXPECT_FLOAT_EQ(ask_box_width(0), 90);  // never narrower than 160 - 70

@@ -28,6 +28,12 @@ WindowSize opening_size(WindowSize written, WindowSize minimum, WindowSize room)
   return {fit(written.width, minimum.width, room.width), fit(written.height, minimum.height, room.height)};
 }
 
+float side_panel_width(float wanted, float window_width) {
+  const float widest = std::min(kSidePanelMax, window_width - kPageReadableWidth);
+  // In a window too narrow for both, the page keeps its width before the panel keeps its least.
+  return std::max(std::min(std::max(wanted, kSidePanelMin), widest), 1.0f);
+}
+
 // ---- top bar ----
 
 float ask_box_width(float available) { return std::max(available - 190.0f, 160.0f) - 70.0f; }

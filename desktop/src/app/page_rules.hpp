@@ -30,6 +30,13 @@ struct WindowSize {
 // on its own, and never below the minimum. A room that is not known (0 or less) holds anything.
 WindowSize opening_size(WindowSize written, WindowSize minimum, WindowSize room);
 
+// The side panel: dragged between 250 and 560, and never so wide that the page beside it is
+// narrower than it can be read (below that, titles break inside their words).
+inline constexpr float kSidePanelMin = 250.0f;
+inline constexpr float kSidePanelMax = 560.0f;
+inline constexpr float kPageReadableWidth = 400.0f;
+float side_panel_width(float wanted, float window_width);
+
 // ---- top bar ----
 
 // The ask box's hint; its example is one of the built-in model's documented questions, and one
