@@ -35,6 +35,8 @@ struct CapabilityForm {
   std::optional<std::string> default_target;
   std::string_view model_id;  // the constant id of its BuiltinModel
   bool is_formula = false;
+  // Its values were read from a question rather than being the worked example's.
+  bool from_question = false;
 };
 
 // The form of a capability of the built-in model filled with its worked example; none for a

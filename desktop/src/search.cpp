@@ -68,9 +68,28 @@ ReadInput split_number_unit(std::string name, std::string_view text) {
 
 bool is_scalar(const qz::Json& j) { return j.is_null() || j.is_bool() || j.is_number() || j.is_string(); }
 
+// The reader hands over the numbers of a question as floats, and a float's text writes a whole
+// number with ".0" ("5.0"): the form shows it as the question wrote it ("5"). Other number texts
+// are already the shortest that read back as the same number.
+void shorten_whole_numbers(qz::Json& v) {
+  if (v.is_number()) {
+    const std::string& t = v.text();
+    const size_t digits = !t.empty() && t[0] == '-' ? 1 : 0;
+    if (t.size() > digits + 2 && t.ends_with(".0") &&
+        std::all_of(t.begin() + static_cast<std::ptrdiff_t>(digits), t.end() - 2, is_ascii_digit))
+      v = qz::Json::number_text(t.substr(0, t.size() - 2));
+  } else if (v.is_array()) {
+    for (qz::Json& e : v.items()) shorten_whole_numbers(e);
+  } else if (v.is_object()) {
+    for (auto& member : v.members()) shorten_whole_numbers(member.second);
+  }
+}
+
 }  // namespace
 
-ReadInput read_input_value(std::string name, const qz::Json& v) {
+ReadInput read_input_value(std::string name, const qz::Json& read) {
+  qz::Json v = read;
+  shorten_whole_numbers(v);
   switch (v.type()) {
     case qz::Json::Type::Null: return {std::move(name), "", ""};
     case qz::Json::Type::Bool: return {std::move(name), v.as_bool() ? "true" : "false", ""};

@@ -55,7 +55,8 @@ SearchHit make_search_hit(std::string_view model_id, std::string_view key, std::
 // The steps behind the three, on the engine's JSON answers.
 QuestionResult question_result(std::string_view question, const qz::Json& answer);
 std::vector<SearchHit> hits_from_results(std::string_view results_json, size_t limit);
-// A value of a read request as form texts; a text "5 kg" is the value 5 with the unit kg.
+// A value of a read request as form texts; a text "5 kg" is the value 5 with the unit kg, and a
+// whole number that the reader made a float (5.0) is written as a question writes it (5).
 ReadInput read_input_value(std::string name, const qz::Json& value);
 // How many searches went to the engine, cache misses only.
 uint64_t engine_searches();

@@ -218,6 +218,37 @@ TEST_F(WindowLayout, SidePanelStartsAt330AndDragsBetween250And560) {
   EXPECT_EQ(central->Size.x, 1320.0f - 250.0f);
 }
 
+TEST_F(WindowLayout, ThePageKeepsItsReadableWidthBesideTheWidestPanel) {
+  const float y = 400.0f;
+  auto drag = [&](float from, float to) {
+    mouse(from, y, false);
+    mouse(from, y, true);
+    mouse(to, y, true);
+    mouse(to, y, false);
+  };
+  auto expect_split = [&](float side, float width, const char* what) {
+    EXPECT_EQ(window("##velqor-side")->Size.x, side) << what;
+    EXPECT_EQ(window("##velqor-central")->Pos.x, side) << what;
+    EXPECT_EQ(window("##velqor-central")->Size.x, width - side) << what;
+  };
+  // In the narrowest window the edge stops where the page keeps 400.
+  ImGui::GetIO().DisplaySize = ImVec2(760, 700);
+  update();
+  drag(330.0f, 740.0f);
+  expect_split(360.0f, 760.0f, "dragged to the far right at 760");
+  // Dragged wide in a wide window, which is then made narrower, and wide again.
+  ImGui::GetIO().DisplaySize = ImVec2(1320, 860);
+  update();
+  drag(360.0f, 1200.0f);
+  expect_split(560.0f, 1320.0f, "dragged to the far right at 1320");
+  ImGui::GetIO().DisplaySize = ImVec2(800, 860);
+  update();
+  expect_split(400.0f, 800.0f, "the window made narrower");
+  ImGui::GetIO().DisplaySize = ImVec2(1320, 860);
+  update();
+  expect_split(560.0f, 1320.0f, "the window made wide again");
+}
+
 TEST_F(WindowLayout, AboutWindowStaysCentredAndOnlyItsCloseButtonClosesIt) {
   app->about_open = true;
   for (int i = 0; i < 3; ++i) update();

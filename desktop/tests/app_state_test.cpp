@@ -261,6 +261,7 @@ TEST_F(AppFixture, AnsweredQuestionReplacesEditedValuesAndComputes) {
   EXPECT_EQ(p.form.fields[0].value, "7");
   EXPECT_EQ(p.form.fields[0].value_unit, "km");
   EXPECT_EQ(p.form.fields[1].value, "");  // not given by the question
+  EXPECT_TRUE(p.form.from_question);
   EXPECT_TRUE(p.busy);
   EXPECT_EQ(app.reading_capability, (CapabilityRef{"corvane", "distance"}));
   EXPECT_FALSE(app.ask_notice);
@@ -286,6 +287,7 @@ TEST_F(AppFixture, PickedReadingsComputeOnlyWithACompleteForm) {
   open_reading(app, ctx, "corvane", "what_percent");
   EXPECT_TRUE(page(app).busy);
   EXPECT_EQ(page(app).form.fields[0].value, "12");
+  EXPECT_FALSE(page(app).form.from_question) << "the worked example's values";
 
   // Some fit, a required one stays empty: no computation, focus on it.
   app.current_reading->inputs = {{"m", "4", "g"}, {"E", "9", "J"}};
@@ -296,6 +298,7 @@ TEST_F(AppFixture, PickedReadingsComputeOnlyWithACompleteForm) {
   EXPECT_EQ(p.form.fields[0].value, "");  // the target keeps its text
   EXPECT_EQ(p.form.fields[1].value, "4");
   EXPECT_EQ(p.form.fields[2].value, "");
+  EXPECT_TRUE(p.form.from_question);
   EXPECT_EQ(app.focus_input, "v");
 }
 

@@ -1,6 +1,7 @@
 // What the pages decide without a window: captions, texts, widths, columns, keys.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,50 @@ TEST(Layout, CentralColumnIsCentredAndAtMost1180Wide) {
     EXPECT_FLOAT_EQ(col.width, c.width) << c.available;
     EXPECT_FLOAT_EQ(col.left_gap, c.gap) << c.available;
   }
+}
+
+TEST(Window, OpensAtItsSizeWhereTheScreenHasRoomAndInsideItWhereNot) {
+  const WindowSize written{1320, 860};
+  const WindowSize least{760, 520};
+  const struct {
+    WindowSize room, opened;
+  } cases[] = {
+      {{1920, 1080}, {1320, 860}},
+      {{1320, 860}, {1320, 860}},  // exactly room enough
+      {{1280, 800}, {1280, 800}},
+      {{1319, 859}, {1319, 859}},
+      {{1280, 772}, {1280, 772}},   // a screen of 1280 x 800 less a title bar
+      {{1920, 800}, {1320, 800}},   // each direction on its own
+      {{1280, 1024}, {1280, 860}},
+      {{700, 480}, {760, 520}},     // never below the least size, whatever the screen
+      {{760, 600}, {760, 600}},
+      {{0, 0}, {1320, 860}},        // no monitor known
+      {{-30, 800}, {1320, 800}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(opening_size(written, least, c.room), c.opened) << c.room.width << " x " << c.room.height;
+}
+
+TEST(SidePanel, DraggedBetween250And560AndNeverOverThePagesReadableWidth) {
+  const struct {
+    float wanted, window, width;
+  } cases[] = {
+      {330, 1320, 330}, {1200, 1320, 560}, {5, 1320, 250},  {-40, 1320, 250},
+      {560, 960, 560},  {560, 900, 500},   {560, 760, 360}, {400, 760, 360},
+      {300, 760, 300},  {100, 760, 250},
+      // Narrower than the least window: the page keeps its width before the panel keeps its least.
+      {330, 600, 200},  {330, 300, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(side_panel_width(c.wanted, c.window), c.width) << c.wanted << " in " << c.window;
+  // From the least window up, at every width the panel can be dragged to.
+  for (float window = 760; window <= 2000; window += 7)
+    for (float wanted = -10; wanted <= 1400; wanted += 13) {
+      const float side = side_panel_width(wanted, window);
+      EXPECT_GE(window - side, kPageReadableWidth) << wanted << " in " << window;
+      EXPECT_GE(side, kSidePanelMin) << wanted << " in " << window;
+      EXPECT_LE(side, kSidePanelMax) << wanted << " in " << window;
+    }
 }
 
 TEST(TopBar, AskBoxWidthAndButton) {
@@ -335,6 +380,7 @@ TEST(FormCard, TargetHidesItsFieldAndResetRestoresTheExample) {
     f.value = "edited";
     f.value_unit = "km";
   }
+  form.from_question = true;
   EXPECT_EQ(shown_fields(form), (std::vector<size_t>{0, 1, 2}));
   EXPECT_EQ(target_shown_text(form), "");
   form.default_target = "c";
@@ -354,7 +400,45 @@ TEST(FormCard, TargetHidesItsFieldAndResetRestoresTheExample) {
     EXPECT_EQ(f.value, f.symbol + "0");
     EXPECT_EQ(f.value_unit, "1");
   }
-  EXPECT_EQ(form_intro(false), "Fill in the inputs (prefilled with a worked example), then press Compute.");
+  EXPECT_FALSE(form.from_question);
+  EXPECT_EQ(form_intro(form), "Fill in the inputs (prefilled with a worked example), then press Compute.");
+}
+
+TEST(FormCard, TheIntroductionSaysWhereTheValuesCameFrom) {
+  const std::string example = "Fill in the inputs (prefilled with a worked example), then press Compute.";
+  const std::string question = "Fill in the inputs (prefilled from your question), then press Compute.";
+  const std::string empty = "Fill in the inputs, then press Compute.";
+  const std::string choose =
+      "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.";
+  struct Case {
+    std::vector<std::string> values;  // of the fields a, b, c
+    std::optional<std::string> target;
+    bool from_question;
+    bool formula;
+    const std::string& intro;
+  };
+  const Case cases[] = {
+      {{"1", "2", "3"}, std::nullopt, false, false, example},
+      {{"5", "", ""}, std::nullopt, true, false, question},
+      {{"", "", " \t"}, std::nullopt, true, false, empty},
+      {{"", "", ""}, std::nullopt, false, false, empty},
+      // The target's own text is not shown, so it fills nothing.
+      {{"7", "", ""}, "a", true, false, empty},
+      {{"7", "", "4"}, "a", true, false, question},
+      // The formula form's introduction names no source of its values.
+      {{"", "", ""}, "a", true, true, choose},
+      {{"1", "2", "3"}, "a", false, true, choose},
+  };
+  for (const Case& c : cases) {
+    CapabilityForm form;
+    form.fields = {field("a", "number", true), field("b", "number", true), field("c", "number", false)};
+    for (size_t i = 0; i < form.fields.size(); ++i) form.fields[i].value = c.values[i];
+    form.target = c.target;
+    form.from_question = c.from_question;
+    form.is_formula = c.formula;
+    EXPECT_EQ(form_intro(form), c.intro) << c.values[0] << "|" << c.values[1] << "|" << c.values[2]
+                                         << (c.from_question ? " from the question" : "");
+  }
 }
 
 TEST(FormCard, AnOptionalFieldSaysSoOnce) {

@@ -301,8 +301,12 @@ def run(s):
     s.wait_text(r"Read as.*What percent.*Answer.*15", "the typed question's answer (15 %) shows", CENTRE)
 
     # 3. Editing a form field and computing again: part 12 becomes 20 of 80, so 25 %.
-    # The field "part" holds the read value 12.0 (the question card writes "12.0," with a comma).
-    fx, fy = s.find_word(r"12\.0", "the form's field 'part' shows 12.0", CENTRE)
+    # The field "part" holds the read value as the question wrote it, 12 (the question card writes
+    # "12," with a comma and the question "12?"), and the form says where its values came from.
+    fx, fy = s.find_word(r"12", "the form's field 'part' shows 12", CENTRE)
+    text = s.text(s.shot("read-values"), CENTRE)
+    if not re.search(r"prefilled\s+from\s+your\s+question", text):
+        raise Failure(f"the form filled from the question does not say so:\n{text}")
     s.click(fx, fy)
     s.key("ctrl+a")
     s.type("20")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/page_rules.hpp"
@@ -152,6 +153,18 @@ TEST(ReadInput, TextsSplitIntoNumberAndUnit) {
       {"false", "false", ""},
       {"2.50", "2.50", ""},
       {"-1e3", "-1e3", ""},
+      // Whole numbers that the reader made floats, wherever they stand.
+      {"5.0", "5", ""},
+      {"-12.0", "-12", ""},
+      {"0.0", "0", ""},
+      {"170.50", "170.50", ""},
+      {"1e+16", "1e+16", ""},
+      {"10.0e3", "10.0e3", ""},
+      {"0.25", "0.25", ""},
+      {"[9.0, -2.5, 3.0]", "9, -2.5, 3", ""},
+      {"[[1.0, -2.0], [3.5, 40.0]]", "[[1,-2],[3.5,40]]", ""},
+      {R"({"a": 1.0, "b": [2.0]})", R"({"a":1,"b":[2]})", ""},
+      {R"("5.0 kg")", "5.0", "kg"},
       {R"([1, 2.5, "x"])", "1, 2.5, x", ""},
       {R"([null, true, "5 kg"])", "null, true, 5 kg", ""},
       {"[]", "", ""},
@@ -202,6 +215,30 @@ TEST(ReadQuestion, WorkedExampleIsReadAsItsCapability) {
   EXPECT_TRUE(a.answered);
   EXPECT_TRUE(a.needs.empty());
   EXPECT_FALSE(a.target);
+}
+
+// Read in part, and in whole: each value in the form as the question writes it.
+TEST(ReadQuestion, ValuesShowAsTheQuestionWritesThem) {
+  const struct {
+    const char* question;
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    bool answered;
+  } cases[] = {
+      {"How many ways are there to choose 5 books?", "counting_choices", {{"k", "5"}}, false},
+      {"How many ways are there to choose 5 books from 9?", "counting_choices", {{"k", "5"}, {"n", "9"}}, true},
+      {"Round 3.14159 to 2 decimal places.", "round_decimal_places", {{"n", "2"}, {"x", "3.14159"}}, true},
+  };
+  for (const auto& c : cases) {
+    QuestionResult r = read_question(c.question);
+    ASSERT_TRUE(std::holds_alternative<AskReading>(r)) << c.question;
+    const AskReading& a = std::get<AskReading>(r);
+    EXPECT_EQ(a.hit.key, c.key) << c.question;
+    EXPECT_EQ(a.answered, c.answered) << c.question;
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const ReadInput& in : a.inputs) got.emplace_back(in.name, in.value);
+    EXPECT_EQ(got, c.inputs) << c.question;
+  }
 }
 
 TEST(ReadQuestion, TheAskBoxHintsExampleIsADocumentedQuestionThatIsAnswered) {

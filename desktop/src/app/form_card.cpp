@@ -95,7 +95,7 @@ void draw_form_card(CapabilityPage& page, const std::optional<std::string>& focu
                     PageRequests& requests, AppContext& ctx) {
   CapabilityForm& form = page.form;
   label("Compute", palette.text, "bold", 17.0f);
-  label(form_intro(form.is_formula), palette.muted);
+  label(form_intro(form), palette.muted);
   vspace(6);
   if (form.is_formula) {
     target_chooser(form);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/app.hpp"
+#include "app/page_rules.hpp"
 #include "app/pages.hpp"
 #include "app/style.hpp"
 #include "fonts.hpp"
@@ -16,8 +17,6 @@ namespace velqor {
 
 namespace {
 
-constexpr float kSideMin = 250.0f;
-constexpr float kSideMax = 560.0f;
 constexpr const char* kSideId = "##velqor-side";
 constexpr const char* kCentralId = "##velqor-central";
 
@@ -116,12 +115,12 @@ void App::update(AppContext& ctx) {
 
   // Side panel, resized by dragging its right edge. The edge is handled here rather than by a
   // widget so that it works over both panels' borders; a press there goes to no widget beneath.
+  // A window made narrower after a drag narrows the panel with it; the dragged width comes back
+  // when the window is widened again.
   ImGuiIO& io = ImGui::GetIO();
-  const float side_max = std::max(1.0f, std::min(kSideMax, full.x));
-  const float side_min = std::min(kSideMin, side_max);
   const ImVec2 side_pos(origin.x, origin.y + top_h);
   const float body_h = std::max(full.y - top_h, 1.0f);
-  float side_w = std::clamp(panels.side_width, side_min, side_max);
+  float side_w = side_panel_width(panels.side_width, full.x);
   const ImGuiWindow* under = GImGui->HoveredWindow ? GImGui->HoveredWindow->RootWindow : nullptr;
   const bool panel_under = under && (std::string_view(under->Name) == kSideId || std::string_view(under->Name) == kCentralId);
   const bool over_edge = panel_under && io.MousePos.y >= side_pos.y && io.MousePos.y < side_pos.y + body_h &&
@@ -132,7 +131,7 @@ void App::update(AppContext& ctx) {
     panels.dragging_edge = true;
     io.MouseClicked[0] = false;
   }
-  if (panels.dragging_edge) side_w = panels.side_width = std::clamp(io.MousePos.x - side_pos.x, side_min, side_max);
+  if (panels.dragging_edge) side_w = panels.side_width = side_panel_width(io.MousePos.x - side_pos.x, full.x);
   if (panels.dragging_edge || over_edge) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     ImGui::GetForegroundDrawList()->AddLine(ImVec2(side_pos.x + side_w - 0.5f, side_pos.y),

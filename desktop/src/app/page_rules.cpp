@@ -18,6 +18,22 @@ std::string cut_text(std::string_view text, size_t longest) {
   return std::string(text.substr(0, qz::utf8_offset(text, longest))) + " \u2026";
 }
 
+// ---- the window ----
+
+WindowSize opening_size(WindowSize written, WindowSize minimum, WindowSize room) {
+  auto fit = [](int wanted, int least, int available) {
+    if (available > 0) wanted = std::min(wanted, available);
+    return std::max(wanted, least);
+  };
+  return {fit(written.width, minimum.width, room.width), fit(written.height, minimum.height, room.height)};
+}
+
+float side_panel_width(float wanted, float window_width) {
+  const float widest = std::min(kSidePanelMax, window_width - kPageReadableWidth);
+  // In a window too narrow for both, the page keeps its width before the panel keeps its least.
+  return std::max(std::min(std::max(wanted, kSidePanelMin), widest), 1.0f);
+}
+
 // ---- top bar ----
 
 float ask_box_width(float available) { return std::max(available - 190.0f, 160.0f) - 70.0f; }
@@ -145,6 +161,7 @@ void reset_form(CapabilityForm& form) {
     f.value_unit = f.example_unit;
   }
   form.target = form.default_target;
+  form.from_question = false;
 }
 
 // ---- answer card and figures ----
@@ -228,10 +245,16 @@ std::string about_totals_line(const std::vector<IndexModel>& catalogue) {
 
 // ---- the form ----
 
-std::string_view form_intro(bool target_choice) {
-  return target_choice ? "Choose the quantity to find, fill in the others (any unit of the right kind), then press "
-                         "Compute."
-                       : "Fill in the inputs (prefilled with a worked example), then press Compute.";
+std::string_view form_intro(const CapabilityForm& form) {
+  if (form.is_formula)
+    return "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.";
+  const std::vector<size_t> shown = shown_fields(form);
+  const bool empty = std::all_of(shown.begin(), shown.end(), [&](size_t i) {
+    return qz::trim_white_space(form.fields[i].value).empty();
+  });
+  if (empty) return "Fill in the inputs, then press Compute.";
+  return form.from_question ? "Fill in the inputs (prefilled from your question), then press Compute."
+                            : "Fill in the inputs (prefilled with a worked example), then press Compute.";
 }
 
 int field_columns(float available) { return columns_of(available, 330.0f); }

@@ -18,6 +18,25 @@ std::string trim_text(std::string_view text);
 // At most `longest` characters (not bytes), followed by " …" when cut.
 std::string cut_text(std::string_view text, size_t longest);
 
+// ---- the window ----
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+// The size the window opens at: the written size where the room it has on the screen (the
+// monitor's work area less the window's frame) holds it, otherwise that room, in each direction
+// on its own, and never below the minimum. A room that is not known (0 or less) holds anything.
+WindowSize opening_size(WindowSize written, WindowSize minimum, WindowSize room);
+
+// The side panel: dragged between 250 and 560, and never so wide that the page beside it is
+// narrower than it can be read (below that, titles break inside their words).
+inline constexpr float kSidePanelMin = 250.0f;
+inline constexpr float kSidePanelMax = 560.0f;
+inline constexpr float kPageReadableWidth = 400.0f;
+float side_panel_width(float wanted, float window_width);
+
 // ---- top bar ----
 
 // The ask box's hint; its example is one of the built-in model's documented questions, and one
@@ -98,7 +117,8 @@ std::string about_totals_line(const std::vector<IndexModel>& catalogue);
 
 // ---- the form ----
 
-std::string_view form_intro(bool target_choice);
+// Where the form's values came from: the worked example, the question, or nowhere (all empty).
+std::string_view form_intro(const CapabilityForm& form);
 int field_columns(float available);
 // Positions in `inputs` of the fields the grid shows: every one but the target's.
 std::vector<size_t> shown_fields(const CapabilityForm& form);

@@ -113,6 +113,7 @@ void open_reading(App& app, AppContext& ctx, std::string_view model_id, std::str
     return;
   }
 
+  f.from_question = true;
   for (FormField& x : f.fields) {
     if (is_target(x)) continue;
     if (const ReadInput* in = read_input(r, x.symbol)) {

@@ -16,6 +16,7 @@
 
 #include "app/frame_pacer.hpp"
 #include "app/input_batches.hpp"
+#include "app/page_rules.hpp"
 #include "threads.hpp"
 
 namespace velqor {
@@ -188,6 +189,23 @@ GLFWwindow* create_gl_window(const std::string& title, const char** glsl) {
   return glfwCreateWindow(kWindowWidth, kWindowHeight, title.c_str(), nullptr, nullptr);
 }
 
+// The written size is for screens that have room for it; on a smaller one the window takes the
+// room there is (the primary monitor's work area less the window's frame), placed inside it.
+void fit_to_screen(GLFWwindow* window) {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (!monitor) return;
+  int x = 0, y = 0, width = 0, height = 0;
+  glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  glfwGetWindowFrameSize(window, &left, &top, &right, &bottom);
+  const WindowSize written{kWindowWidth, kWindowHeight};
+  const WindowSize size = opening_size(written, {kWindowMinWidth, kWindowMinHeight},
+                                       {width - left - right, height - top - bottom});
+  if (size == written) return;
+  glfwSetWindowSize(window, size.width, size.height);
+  glfwSetWindowPos(window, x + left, y + top);
+}
+
 }  // namespace
 
 std::vector<uint8_t> draw_icon() {
@@ -243,6 +261,7 @@ int run_window(const StartOptions& options, Backend backend) {
     return fail(g_glfw_error);
   }
   glfwSetWindowSizeLimits(window, kWindowMinWidth, kWindowMinHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  fit_to_screen(window);
   std::vector<uint8_t> icon_pixels = draw_icon();
   GLFWimage icon{kIconSize, kIconSize, icon_pixels.data()};
   glfwSetWindowIcon(window, 1, &icon);

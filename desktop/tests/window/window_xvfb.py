@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The real program under a virtual X server: its window, a close request and a clean exit, and
-an empty home left empty. With --without-display: the message and exit status when there is no
-display, which end the run command's output and so must say what to do next.
+an empty home left empty. The window opens at 1320 x 860 on a screen with room for it, and inside
+a smaller screen (--screen, 1600x1000 unless given; no window manager, so the screen is all the
+room there is). With --without-display: the message and exit status when there is no display,
+which end the run command's output and so must say what to do next.
 
-usage: window_xvfb.py <velqor> [--screenshot out.png] [--open corvane/<capability>]
+usage: window_xvfb.py <velqor> [--screen WxH] [--screenshot out.png] [--open corvane/<capability>]
        window_xvfb.py <velqor> --without-display
 """
 import ctypes
@@ -16,6 +18,8 @@ import tempfile
 import time
 
 TITLE = "VELQOR Corvane"
+WINDOW = (1320, 860)  # the window's written size
+LEAST = (760, 520)  # and its least
 
 
 def fail(message):
@@ -23,10 +27,10 @@ def fail(message):
     sys.exit(1)
 
 
-def start_xvfb():
+def start_xvfb(screen):
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -109,7 +113,27 @@ def send_close_request(display, window):
     x.XCloseDisplay(dpy)
 
 
-def run_window(program, display, args, screenshot):
+def check_geometry(info, screen):
+    """The written size where the screen has room for it, otherwise the screen's, each direction
+    on its own, never below the least size; and the whole window on the screen."""
+    found = {}
+    for key, label in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"), ("width", "Width"),
+                       ("height", "Height")):
+        match = re.search(r"%s:\s+(-?\d+)" % label, info)
+        if not match:
+            fail("no %s in the window's geometry:\n%s" % (label, info))
+        found[key] = int(match.group(1))
+    expected = tuple(max(min(written, room), least) for written, room, least in zip(WINDOW, screen, LEAST))
+    if (found["width"], found["height"]) != expected:
+        fail("on a %d x %d screen the window is %d x %d, not %d x %d:\n%s"
+             % (screen + (found["width"], found["height"]) + expected + (info,)))
+    if expected[0] <= screen[0] and expected[1] <= screen[1]:
+        if (found["x"] < 0 or found["y"] < 0 or found["x"] + found["width"] > screen[0]
+                or found["y"] + found["height"] > screen[1]):
+            fail("the window is not inside the %d x %d screen:\n%s" % (screen + (info,)))
+
+
+def run_window(program, display, args, screenshot, screen):
     with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as runtime:
         os.chmod(runtime, 0o700)
         env = clean_env(home, runtime)
@@ -117,11 +141,7 @@ def run_window(program, display, args, screenshot):
         proc = subprocess.Popen([program] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             window = find_window(display, proc)
-            info = x_tool(display, "xwininfo", "-id", str(window))
-            width = re.search(r"Width: (\d+)", info)
-            height = re.search(r"Height: (\d+)", info)
-            if not width or (int(width.group(1)), int(height.group(1))) != (1320, 860):
-                fail("window geometry:\n" + info)
+            check_geometry(x_tool(display, "xwininfo", "-id", str(window)), screen)
             props = x_tool(display, "xprop", "-id", str(window), "WM_CLASS", "WM_NORMAL_HINTS")
             if '"velqor-corvane"' not in props:
                 fail("application id missing:\n" + props)
@@ -185,18 +205,22 @@ def main():
         fail("missing " + ", ".join(missing))
     program = os.path.abspath(args[0])
     screenshot = None
+    screen = (1600, 1000)
     extra = []
     i = 1
     while i < len(args):
         if args[i] == "--screenshot":
             screenshot = os.path.abspath(args[i + 1])
             i += 2
+        elif args[i] == "--screen":
+            screen = tuple(int(n) for n in args[i + 1].split("x"))
+            i += 2
         else:
             extra.append(args[i])
             i += 1
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb(screen)
     try:
-        run_window(program, display, extra, screenshot)
+        run_window(program, display, extra, screenshot, screen)
     finally:
         xvfb.terminate()
         xvfb.wait()
