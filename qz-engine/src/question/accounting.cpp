@@ -113,7 +113,7 @@ bool in_formula(Tokens tokens, size_t k, bool unit) {
 class TokenAccounting {
  public:
   explicit TokenAccounting(const ReadingMarks& r)
-      : proc_(r.proc), prof_(&r.prof), profile_at_(r.profile_at), index_(r.index), facts_(r.facts), tokens_(r.facts.tokens),
+      : proc_(r.proc), prof_(&r.prof), profile_at_(r.profile_at), facts_(r.facts), tokens_(r.facts.tokens),
         used_(r.used), placed_at_(r.placed_at), named_(r.named), placed_(r.placed), own_formula_(r.own_formula) {}
 
   TokenAccount run() {
@@ -341,7 +341,6 @@ class TokenAccounting {
   const Procedure& proc_;
   const ProcedureProfile* prof_;
   uint32_t profile_at_;
-  const SearchIndex& index_;
   const QuestionFacts& facts_;
   Tokens tokens_;
   const std::vector<bool>& used_;

@@ -65,7 +65,6 @@ struct ReadingMarks {
   const Procedure& proc;
   const ProcedureProfile& prof;
   uint32_t profile_at;  // its place among the index's profiles, or kNotIndexed
-  const SearchIndex& index;
   const QuestionFacts& facts;
   const std::vector<bool>& used;                      // per token, read by the reading
   const std::vector<const std::string*>& placed_at;   // per token, the input its value went to

@@ -108,7 +108,7 @@ class ProcedureReader {
     counts_unread();
     asked_quantity();
     const bool doubted = !reading_.doubt.empty();
-    const ReadingMarks marks{proc_, *prof_, profile_at_, index_, facts_, used_, placed_at_, named_, placed_, own_formula_};
+    const ReadingMarks marks{proc_, *prof_, profile_at_, facts_, used_, placed_at_, named_, placed_, own_formula_};
     TokenAccount account = account_tokens(marks);
     for (const std::string& symbol : account.unsure) mark_unsure(symbol);
     if (account.note) note(std::move(*account.note));
