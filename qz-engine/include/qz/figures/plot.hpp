@@ -75,6 +75,72 @@ struct PlotView {
 // Ranges around the data in which x and y units have the same length on screen.
 PlotView equal_aspect_view(double xmin, double xmax, double ymin, double ymax);
 
+// ---- the room figure texts take ----
+
+// The DejaVu faces the window draws figure text in.
+enum class FigureFace : uint8_t { Sans, SansBold, Mono };
+struct TextStyle {
+  FigureFace face = FigureFace::Sans;
+  double size = 12;  // user units
+};
+// The face and size of a stylesheet class ("qzp-t", "qzp-mt", ...); `size_attribute` counts only
+// for a class that sets no size of its own (a style sheet's size wins over the attribute).
+TextStyle text_style_of_class(std::string_view cls, std::optional<double> size_attribute = std::nullopt);
+// The text's width in user units as SVG draws it (runs of blanks as one, none at the ends): the
+// sum of its characters' advances in the face (a character the face lacks takes the widest of
+// the other faces' advances, one no face has 1 em). Kerning is left out: in these faces it only
+// ever narrows a text.
+double text_width(std::string_view text, const TextStyle& style);
+// The text when its ink ends at most `width` after its start; else its longest start that does
+// so ended by "…".
+std::string fit_text_width(std::string_view text, const TextStyle& style, double width);
+
+enum class TextAnchor : uint8_t { Start, Middle, End };
+// A rectangle in user units, y downwards.
+struct TextBox {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+// The box a line of text covers: its ink across (the advances less the first character's left
+// and the last one's right side bearing), ascenders to descenders down.
+TextBox text_box(std::string_view text, const TextStyle& style, double x, double baseline, TextAnchor anchor);
+// The square reaching `reach` from a point on every side: the room of a round mark.
+TextBox box_around(double x, double y, double reach);
+// Closer than `gap` on both axes.
+bool boxes_touch(const TextBox& a, const TextBox& b, double gap);
+// Inside the 520 by 340 document.
+bool inside_figure(const TextBox& box);
+// The boxes of what a figure body already shows that a text must keep clear of: its texts (the
+// rotated y-axis label included), its answer markers and its legend swatches.
+std::vector<TextBox> occupied_boxes(std::string_view body);
+
+// A place for a label: its anchor point and anchoring.
+struct LabelSpot {
+  double x = 0;
+  double y = 0;
+  TextAnchor anchor = TextAnchor::Start;
+};
+// The first of the spots where the label stays inside the figure clear of every taken box; none
+// when there is no such spot.
+std::optional<LabelSpot> free_label_spot(std::string_view text, const TextStyle& style,
+                                         const std::vector<LabelSpot>& spots, const std::vector<TextBox>& taken);
+// Other spots for the label of a mark of radius r at (px, py) whose written spot is right of it
+// on the baseline `row`: left of the mark on that row (anchored at the label's end), centred
+// below the mark and above it (above first for a mark in the lower half of the plot area), then
+// right and left of it on a row through the mark and on rows further up and down.
+std::vector<LabelSpot> spots_around(double px, double py, double r, double row, const TextStyle& style);
+// Where a mark's label goes: its written spot when the label is inside the figure there and
+// clear of every taken box; else the first of the other spots where it is clear of them and of
+// its own mark too; else, with no such spot, the written one.
+LabelSpot place_label(std::string_view text, const TextStyle& style, const LabelSpot& written,
+                      const std::vector<LabelSpot>& others, std::vector<TextBox> taken, const TextBox& own);
+// The "text-anchor" value of an anchoring.
+const char* anchor_word(TextAnchor anchor);
+// The attribute ` text-anchor="..."`, or nothing for the start anchoring (SVG's own).
+std::string anchor_attribute(TextAnchor anchor);
+
 // ---- charts ----
 
 struct BarSeries {

@@ -112,16 +112,49 @@ void draw_bands(std::string& body, const std::vector<BandSample>& bands, const P
   }
 }
 
-void draw_band_legend(std::string& body, const std::vector<std::string>& labels) {
+// The band legend's rows stand in the plot area's lower left corner, or, when the marker stands
+// there, in the first other corner that is clear of it: upper left, lower right, upper right.
+void draw_band_legend(std::string& body, const std::vector<std::string>& labels, std::optional<TextBox> marker) {
   size_t k = std::min<size_t>(labels.size(), 4);
+  const TextStyle style = text_style_of_class("qzp-lt");
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < k; ++i) texts.push_back(truncate_chars(labels[i], 40));
+  struct Corner {
+    double first_row;  // the baseline of the first row
+    bool right;
+  };
+  const double written_first = 270 - 16 * static_cast<double>(k - 1);
+  const Corner corners[] = {{written_first, false}, {60, false}, {written_first, true}, {60, true}};
+  auto swatch_x = [](bool right) { return right ? 484.0 : 104.0; };
+  auto text_x = [](bool right) { return right ? 480.0 : 120.0; };
+  auto anchor = [](bool right) { return right ? TextAnchor::End : TextAnchor::Start; };
+  auto clear = [&](const Corner& c) {
+    if (!marker) return true;
+    for (size_t i = 0; i < k; ++i) {
+      double y = c.first_row + 16 * static_cast<double>(i);
+      TextBox swatch{swatch_x(c.right), y - 9, swatch_x(c.right) + 12, y + 1};
+      if (boxes_touch(swatch, *marker, 2) ||
+          boxes_touch(text_box(texts[i], style, text_x(c.right), y, anchor(c.right)), *marker, 2))
+        return false;
+    }
+    return true;
+  };
+  Corner at = corners[0];
+  for (const Corner& c : corners)
+    if (clear(c)) {
+      at = c;
+      break;
+    }
   for (size_t i = 0; i < k; ++i) {
-    double y = 270 - 16 * static_cast<double>(k - 1) + 16 * static_cast<double>(i);
-    body += std::string("<rect class=\"") + kBandClasses[i] + "\" x=\"104\" y=\"" + f1(y - 9) +
-            "\" width=\"12\" height=\"10\"/>";
-    body +=
-        "<text class=\"qzp-lt\" x=\"120\" y=\"" + f1(y) + "\">" + xml_escape(truncate_chars(labels[i], 40)) + "</text>";
+    double y = at.first_row + 16 * static_cast<double>(i);
+    body += std::string("<rect class=\"") + kBandClasses[i] + "\" x=\"" + plot_detail::num(swatch_x(at.right)) +
+            "\" y=\"" + f1(y - 9) + "\" width=\"12\" height=\"10\"/>";
+    body += "<text class=\"qzp-lt\" x=\"" + plot_detail::num(text_x(at.right)) + "\" y=\"" + f1(y) + "\"" +
+            (at.right ? " text-anchor=\"end\"" : "") + ">" + xml_escape(texts[i]) + "</text>";
   }
 }
+
+TextBox marker_box(double px, double py) { return box_around(px, py, 7); }  // radius 6 and its outline
 
 void draw_marker(std::string& body, const ChartMarker& marker, std::string_view marker_label, const PlotScale& xs,
                  const PlotScale& ys) {
@@ -129,22 +162,85 @@ void draw_marker(std::string& body, const ChartMarker& marker, std::string_view 
   double py = map_to_pixel(ys, marker.y);
   std::string label = truncate_chars(marker_label, 40);
   double w = 9 * static_cast<double>(plot_detail::char_count(label));
-  const char* anchor = "middle";
-  double lx = 300;
+  LabelSpot written{300, py < 74 ? py + 22 : py - 10, TextAnchor::Middle};
   if (px + 10 + w <= 504) {
-    anchor = "start";
-    lx = px + 10;
+    written.anchor = TextAnchor::Start;
+    written.x = px + 10;
   } else if (px - 10 - w >= 96) {
-    anchor = "end";
-    lx = px - 10;
+    written.anchor = TextAnchor::End;
+    written.x = px - 10;
   }
-  double ly = py < 74 ? py + 22 : py - 10;
+  // The written place unless the label would leave the figure or cover another text or the
+  // legends; then the first free place around the marker, and for a label too wide for either
+  // side of it, centred on the plot area on its row or on one further up or down.
+  const TextStyle style = text_style_of_class("qzp-mt");
+  std::vector<LabelSpot> spots = spots_around(px, py, 6, written.y, style);
+  for (double k = 0; k <= 4; ++k) {
+    spots.push_back({300, written.y - 16 * k, TextAnchor::Middle});
+    if (k > 0) spots.push_back({300, written.y + 16 * k, TextAnchor::Middle});
+  }
+  LabelSpot at = place_label(label, style, written, spots, occupied_boxes(body), marker_box(px, py));
   body += "<circle class=\"qzp-m\" cx=\"" + f1(px) + "\" cy=\"" + f1(py) + "\" r=\"6\"/>";
-  body += "<text class=\"qzp-mt\" x=\"" + f1(lx) + "\" y=\"" + f1(ly) + "\" text-anchor=\"" + anchor + "\">" +
-          xml_escape(label) + "</text>";
+  body += "<text class=\"qzp-mt\" x=\"" + f1(at.x) + "\" y=\"" + f1(at.y) + "\" text-anchor=\"" +
+          anchor_word(at.anchor) + "\">" + xml_escape(label) + "</text>";
 }
 
 double clamp(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+
+struct CategoryLabel {
+  std::string text;
+  double y = 298;
+};
+
+// The category labels of a bar chart as written (the written limit of characters) when no two
+// written neighbours touch. Otherwise, below an empty x-axis label, every second one goes to a
+// row of its own under the first; else, or when labels of one row would still touch, every
+// label wider than its share of the row is shortened to it.
+std::vector<CategoryLabel> bar_category_labels(const std::vector<std::string>& categories, size_t step, size_t limit,
+                                               double slot, bool second_row) {
+  const TextStyle style = text_style_of_class("qzp-t");
+  std::vector<CategoryLabel> labels;
+  for (const std::string& c : categories) labels.push_back({truncate_chars(c, limit)});
+  auto box = [&](size_t l) {
+    return text_box(labels[l].text, style, (static_cast<double>(l) + 0.5) * slot + 96, labels[l].y,
+                    TextAnchor::Middle);
+  };
+  auto touching = [&](size_t apart) {
+    for (size_t l = apart; l < labels.size(); l += step)
+      if (box(l - apart).right + 4 > box(l).left) return true;
+    return false;
+  };
+  if (!touching(step)) return labels;
+  size_t apart = step;
+  if (second_row) {
+    for (size_t l = step; l < labels.size(); l += 2 * step) labels[l].y = 315;
+    apart = 2 * step;
+    if (!touching(apart)) return labels;
+  }
+  double share = slot * static_cast<double>(apart);
+  for (size_t l = 0; l < labels.size(); ++l) {
+    // Within the written limit too: no wider than the written label.
+    double room = std::min(share - 4, text_box(labels[l].text, style, 0, 0, TextAnchor::Start).right);
+    labels[l].text = fit_text_width(categories[l], style, room);
+  }
+  return labels;
+}
+
+// The baseline of a bar's value label: the written one unless the label would touch one already
+// written; then the nearest free row above it (not above the row 55), else below it.
+double free_value_row(const std::string& text, const TextStyle& style, double x, double y,
+                      const std::vector<TextBox>& written) {
+  auto free_at = [&](double row) {
+    TextBox b = text_box(text, style, x, row, TextAnchor::Middle);
+    return std::none_of(written.begin(), written.end(), [&](const TextBox& o) { return boxes_touch(b, o, 1); });
+  };
+  constexpr double kRow = 14;
+  for (double row = y; row >= 55; row -= kRow)
+    if (free_at(row)) return row;
+  for (double row = y + kRow; row <= 270; row += kRow)
+    if (free_at(row)) return row;
+  return y;
+}
 
 }  // namespace
 
@@ -184,6 +280,10 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
   bool value_labels = series_count * n <= 16;
   bool by_highlight = series.size() < 2 && !highlighted.empty();
 
+  std::vector<CategoryLabel> category_labels =
+      bar_category_labels(categories, label_step, label_limit, slot, x_label.empty());
+  const TextStyle value_style = text_style_of_class("qzp-bt");
+  std::vector<TextBox> value_boxes;
   for (size_t l = 0; l < n; ++l) {
     double cx = (static_cast<double>(l) + 0.5) * slot + 96;
     for (size_t i = 0; i < series.size(); ++i) {
@@ -206,13 +306,16 @@ std::string bar_chart(const std::vector<std::string>& categories, const std::vec
       if (value_labels) {
         double ly = (log || v >= 0) ? top - 4 : top + r + 13;  // under a bar that hangs below the baseline
         ly = std::max(ly, 55.0);
+        std::string text = format_sig(v, 4);
+        ly = free_value_row(text, value_style, left + c / 2, ly, value_boxes);
+        value_boxes.push_back(text_box(text, value_style, left + c / 2, ly, TextAnchor::Middle));
         body += "<text class=\"qzp-bt\" x=\"" + f1(left + c / 2) + "\" y=\"" + f1(ly) + "\" text-anchor=\"middle\">" +
-                xml_escape(format_sig(v, 4)) + "</text>";
+                xml_escape(text) + "</text>";
       }
     }
     if (l % label_step == 0) {
-      body += "<text class=\"qzp-t\" x=\"" + f1(cx) + "\" y=\"298\" text-anchor=\"middle\">" +
-              xml_escape(truncate_chars(categories[l], label_limit)) + "</text>";
+      body += "<text class=\"qzp-t\" x=\"" + f1(cx) + "\" y=\"" + plot_detail::num(category_labels[l].y) +
+              "\" text-anchor=\"middle\">" + xml_escape(category_labels[l].text) + "</text>";
     }
   }
   if (series.size() >= 2) {
@@ -237,14 +340,19 @@ std::string line_chart(const std::vector<LineSeries>& series, const std::vector<
   if (marker.present) ys.push_back(marker.y);
 
   std::string body;
+  std::optional<PlotScale> y_scale;
+  if (!ys.empty()) y_scale = line_chart_y_scale(ys, marker);
+  std::optional<TextBox> marker_at;
+  if (marker.present && y_scale)
+    marker_at = marker_box(map_to_pixel(xs, marker.x), map_to_pixel(*y_scale, marker.y));
   std::vector<std::string> band_labels;
   if (!bands.empty()) draw_bands(body, bands, xs, band_labels);
-  if (!band_labels.empty()) draw_band_legend(body, band_labels);
-  if (ys.empty()) {
+  if (!band_labels.empty()) draw_band_legend(body, band_labels, marker_at);
+  if (!y_scale) {
     draw_axes(body, xs, std::nullopt, x_label, y_label, note);
     return body;
   }
-  PlotScale yscale = line_chart_y_scale(ys, marker);
+  const PlotScale& yscale = *y_scale;
   draw_axes(body, xs, yscale, x_label, y_label, note);
   body += kClipGroup;
   for (size_t i = 0; i < series.size(); ++i) {

@@ -149,15 +149,27 @@ std::optional<FigureSketch> complex_roots_figure(FigureBudget& budget, const Fig
     if (!d.empty()) body += std::string("<path class=\"") + kCurveClasses[k] + "\" d=\"" + d + "\"/>";
   }
   body += "</g>";
+  // Each label at its written place (right of its marker, the later ones lower) unless it would
+  // leave the figure or cover a text or another marker; then the first free place around its
+  // marker: left of it (anchored at the label's end), centred under or over it, or on a row
+  // further off.
+  std::vector<TextBox> markers;
+  for (const Base& b : bases) markers.push_back(box_around(map_to_pixel(xs, b.re), map_to_pixel(ys, b.im), 7));
+  const TextStyle style = text_style_of_class("qzp-mt");
   std::vector<std::string> given;
   for (size_t j = 0; j < bases.size(); ++j) {
     const Base& b = bases[j];
     double px = map_to_pixel(xs, b.re);
     double py = map_to_pixel(ys, b.im);
     std::string text = fill("{} = {}", {b.symbol, complex_text(b.re, b.im)});
+    std::vector<TextBox> taken = occupied_boxes(body);
+    for (size_t k = 0; k < markers.size(); ++k)
+      if (k != j) taken.push_back(markers[k]);
+    LabelSpot written{px + 9, py - 8 + 16 * static_cast<double>(j), TextAnchor::Start};
+    LabelSpot at = place_label(text, style, written, spots_around(px, py, 6, py - 8, style), taken, markers[j]);
     body += "<circle class=\"qzp-m\" cx=\"" + f1(px) + "\" cy=\"" + f1(py) + "\" r=\"6\"/>";
-    body += "<text class=\"qzp-mt\" x=\"" + f1(px + 9) + "\" y=\"" + f1(py - 8 + 16 * static_cast<double>(j)) + "\">" +
-            xml_escape(text) + "</text>";
+    body += "<text class=\"qzp-mt\" x=\"" + f1(at.x) + "\" y=\"" + f1(at.y) + "\"" + anchor_attribute(at.anchor) +
+            ">" + xml_escape(text) + "</text>";
     given.push_back(text);
   }
 

@@ -221,17 +221,28 @@ std::optional<FigureSketch> vector_mode(const FigureContext& ctx, std::vector<Ve
   std::string body;
   draw_axes(body, xs, ys, "First entry", "Second entry", ctx.summary);
   std::vector<std::string> listed;
+  // Each label right of and above its arrow's end unless it would leave the figure or cover a
+  // text or another arrow's end; then the first free place around the end.
+  std::vector<TextBox> ends;
+  for (const auto& v : items) ends.push_back(box_around(map_to_pixel(xs, v.x), map_to_pixel(ys, v.y), 5));
+  const TextStyle style = text_style_of_class("qzp-bt");
   for (size_t i = 0; i < items.size(); ++i) {
     const auto& v = items[i];
     double px = map_to_pixel(xs, v.x);
     double py = map_to_pixel(ys, v.y);
     std::string line_cls = v.answer ? answer_lines[i % 3] : "qzp-c4";
     std::string dot_cls = v.answer ? answer_dots[i % 3] : "qzp-d4";
+    std::string text = fill("{} ({}, {})", {v.name, sig4(v.x), sig4(v.y)});
+    std::vector<TextBox> taken = occupied_boxes(body);
+    for (size_t k = 0; k < ends.size(); ++k)
+      if (k != i) taken.push_back(ends[k]);
+    LabelSpot written{px + 7, py - 7, TextAnchor::Start};
+    LabelSpot at = place_label(text, style, written, spots_around(px, py, 4.5, written.y, style), taken, ends[i]);
     body += "<line class=\"" + line_cls + "\" x1=\"" + ox + "\" y1=\"" + oy + "\" x2=\"" + f1(px) + "\" y2=\"" +
             f1(py) + "\"/>";
     body += "<circle class=\"" + dot_cls + "\" cx=\"" + f1(px) + "\" cy=\"" + f1(py) + "\" r=\"4.5\"/>";
-    body += "<text class=\"qzp-bt\" x=\"" + f1(px + 7) + "\" y=\"" + f1(py - 7) + "\">" +
-            xml_escape(fill("{} ({}, {})", {v.name, sig4(v.x), sig4(v.y)})) + "</text>";
+    body += "<text class=\"qzp-bt\" x=\"" + f1(at.x) + "\" y=\"" + f1(at.y) + "\"" + anchor_attribute(at.anchor) +
+            ">" + xml_escape(text) + "</text>";
     listed.push_back(fill("{} = ({}, {})", {v.name, sig4(v.x), sig4(v.y)}));
   }
   std::string caption = fill("Each vector drawn from the origin: {} (answers drawn bold).", {join(listed, ", ")});

@@ -134,17 +134,64 @@ TEST(BarChart, ValueLabelsOnlyForSixteenBarsOrFewer) {
 TEST(BarChart, CategoryLabelsThinOutAndShorten) {
   std::vector<std::string> cats;
   for (int i = 0; i < 20; ++i) cats.push_back("category" + std::to_string(i));
-  auto labels =
-      ticks(elements_of(bar_chart(cats, {one(std::vector<std::optional<double>>(20, 1.0))}, {}, "", "", "")), true);
+  std::vector<BarSeries> ones{one(std::vector<std::optional<double>>(20, 1.0))};
+  auto labels = ticks(elements_of(bar_chart(cats, ones, {}, "Entry", "", "")), true);
   ASSERT_EQ(labels.size(), 10u);
-  EXPECT_EQ(labels[0].text, "cat...");
   EXPECT_EQ(labels[1].attr("x"), fixed1(2.5 * 408 / 20 + 96));
+  // Six characters (51 units of DejaVu Sans Mono at 14) would touch every 40.8 units: each is
+  // shortened to what 36.8 units hold, 3 characters and the ellipsis.
+  EXPECT_EQ(labels[0].text, "cat\u2026");
+}
 
-  std::vector<std::string> eight(8, "abcdefghijklmn");
-  auto l8 =
-      ticks(elements_of(bar_chart(eight, {one(std::vector<std::optional<double>>(8, 1.0))}, {}, "", "", "")), true);
-  ASSERT_EQ(l8.size(), 8u);
-  EXPECT_EQ(l8[0].text, "abcdefghi...");
+// Category labels that would touch: below an empty x-axis label every second one takes a row
+// of its own; where the row still touches, or under an x-axis label, they are shortened to
+// their share. Labels that do not touch stay as written.
+TEST(BarChart, TouchingCategoryLabelsAreStaggeredOrShortened) {
+  struct Case {
+    size_t n;
+    std::string category;
+    std::string x_label;
+    std::string first, second;  // the first two labels
+    bool staggered;
+  } cases[] = {
+      // 51 units apart, 12 characters of 8.43 units (101.2 with their bearings) touch.
+      {8, "abcdefghijklmn", "", "abcdefghi...", "abcdefghi...", true},
+      {8, "abcdefghijklmn", "x", "abcd\u2026", "abcd\u2026", false},
+      // 34 units apart, staggered 68: still too close for "ǄǄǄ..." (Ǆ, missing from the
+      // monospaced face, is taken at DejaVu Sans Bold's 3185 units, 21.8 at 14), so each is cut to
+      // 64 units.
+      {12, "\u01C4\u01C4\u01C4\u01C4\u01C4\u01C4\u01C4\u01C4", "", "\u01C4\u01C4\u2026", "\u01C4\u01C4\u2026", true},
+      {8, "abcde", "", "abcde", "abcde", false},
+      {6, "directrix", "", "directrix", "directrix", true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> cats(c.n, c.category);
+    auto all = elements_of(bar_chart(cats, {one(std::vector<std::optional<double>>(c.n, 1.0))}, {}, c.x_label, "", ""));
+    std::vector<SvgElement> labels;
+    for (const auto& e : select(all, "text", "qzp-t"))
+      if (e.attr("x") != "90") labels.push_back(e);
+    ASSERT_EQ(labels.size(), c.n) << c.category;
+    EXPECT_EQ(labels[0].text, c.first) << c.category;
+    EXPECT_EQ(labels[1].text, c.second) << c.category;
+    for (size_t i = 0; i < c.n; ++i)
+      EXPECT_EQ(labels[i].attr("y"), c.staggered && i % 2 == 1 ? "315" : "298") << c.category << " " << i;
+  }
+}
+
+// A value label that would touch one already written moves to the nearest free row above it.
+TEST(BarChart, TouchingValueLabelsMoveApart) {
+  // Sixteen bars of nearly one height: 25.5 units apart, labels of 4 characters are wider.
+  std::vector<std::optional<double>> values;
+  for (int i = 0; i < 16; ++i) values.push_back(1000 + i);
+  auto texts = select(elements_of(bar_chart(numbered(16), {one(values)}, {}, "", "", "")), "text", "qzp-bt");
+  ASSERT_EQ(texts.size(), 16u);
+  for (size_t i = 1; i < texts.size(); ++i) EXPECT_NE(texts[i].attr("y"), texts[i - 1].attr("y")) << i;
+  // Bars far apart keep their written rows: 4 units above each bar.
+  auto apart = select(elements_of(bar_chart(numbered(2), {one({1000.0, 1001.0})}, {}, "", "", "")), "text", "qzp-bt");
+  auto bars = bars_of(elements_of(bar_chart(numbered(2), {one({1000.0, 1001.0})}, {}, "", "", "")));
+  ASSERT_EQ(apart.size(), 2u);
+  EXPECT_EQ(apart[0].attr("y"), fixed1(std::max(bars[0].num("y") - 4, 55.0)));
+  EXPECT_EQ(apart[1].attr("y"), fixed1(std::max(bars[1].num("y") - 4, 55.0)));
 }
 
 TEST(BarChart, BarWidthFollowsTheSlot) {
@@ -387,6 +434,42 @@ TEST(LineChart, MarkerLabelPlacement) {
       elements_of(line_chart({curve({{0, 0}, {10, 10}})}, {}, 0, 10, "", "", {true, 5, 0}, "bottom", "", false, false));
   EXPECT_NEAR(low.num("y"), select(all_low, "circle", "qzp-m")[0].num("cy") - 10, 0.11);
   EXPECT_EQ(label_of(5, 5, std::string(50, 'q')).text, std::string(37, 'q') + "...");
+}
+
+// The band legend's rows keep the lower left corner unless the marker stands there; then they
+// take the first corner clear of it. The marker's label, written where it fits, moves off the rows.
+TEST(LineChart, BandLegendAndMarkerLabelKeepClearOfEachOther) {
+  std::vector<BandSample> bands{{0, "low"}, {5, "mid"}, {10, "high"}};
+  // The curve runs from (0, 0) to (10, 10): y from -0.6 to 10.6 with the margin, x from 0 to 10.
+  auto row_of = [](double y) { return 278 - 234 * (y + 0.6) / 11.2; };
+  struct Case {
+    double mx, my;
+    std::string label;
+    std::string first_row;  // the baseline of the first legend row
+    std::string anchor;
+    double lx, ly;
+  } cases[] = {
+      // In the middle: rows and label as written, the label 10 right of and 10 above the marker.
+      {5, 5, "your value", "238.0", "start", 310, row_of(5) - 10},
+      // Lower left: the rows go to the upper left corner, the label stays.
+      {0, 0, "your value", "60.0", "start", 106, row_of(0) - 10},
+      // A label too wide for either side is centred at 300 (as written) but there it would cover
+      // the rows: it goes one row (16) up.
+      {5, 1, std::string(40, 'v'), "238.0", "middle", 300, row_of(1) - 10 - 16},
+  };
+  for (const auto& c : cases) {
+    auto all = elements_of(
+        line_chart({curve({{0, 0}, {10, 10}})}, bands, 0, 10, "", "", {true, c.mx, c.my}, c.label, "", false, false));
+    auto rows = select(all, "text", "qzp-lt");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].attr("y"), c.first_row) << c.mx << "," << c.my;
+    EXPECT_EQ(rows[0].attr("x"), "120") << c.mx << "," << c.my;
+    auto label = select(all, "text", "qzp-mt");
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_EQ(label[0].attr("text-anchor"), c.anchor) << c.mx << "," << c.my;
+    EXPECT_NEAR(label[0].num("x"), c.lx, 0.051) << c.mx << "," << c.my;
+    EXPECT_NEAR(label[0].num("y"), c.ly, 0.051) << c.mx << "," << c.my;
+  }
 }
 
 TEST(HeatMap, TwoByTwoLayoutShadesAndLabels) {

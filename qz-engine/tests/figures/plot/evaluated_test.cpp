@@ -225,6 +225,63 @@ TEST(ComplexRootsFigure, ARefusingBudgetStillGivesTheMarkers) {
   EXPECT_NE(fig->caption.find(" The lines trace each root as b runs from 0.75 to 5.25"), std::string::npos);
 }
 
+// A label that would leave the figure or cover another marker or text moves around its own
+// marker: left of it, anchored at its end, or centred under (upper half) or over it.
+TEST(ComplexRootsFigure, LabelsMoveWhereTheWrittenPlaceIsTaken) {
+  struct Root {
+    const char* symbol;
+    double re, im;
+  };
+  struct Case {
+    std::vector<Root> roots;
+    // Per label: "written", "left" or "centred".
+    std::vector<std::string> places;
+  } cases[] = {
+      // x^4 + 1: every written label is wider than the way to the next marker or the edge.
+      {{{"x1", -0.7071, 0.7071}, {"x2", -0.7071, -0.7071}, {"x3", 0.7071, 0.7071}, {"x4", 0.7071, -0.7071}},
+       {"centred", "centred", "centred", "centred"}},
+      // One root: with the origin in view it stands at x 401, and "root = 5 + 0.5i" (135.5 units)
+      // would end at 545; it goes left of it.
+      {{{"root", 5, 0.5}}, {"left"}},
+      {{{"z", 5, 0.5}}, {"written"}},  // "z = 5 + 0.5i" ends at 518
+      // Roots of x^2 + 2x + 3: both labels fit where they are written.
+      {{{"x1", -1, 1.4142135}, {"x2", -1, -1.4142135}}, {"written", "written"}},
+  };
+  for (const auto& c : cases) {
+    FigureContext ctx;
+    ctx.summary = "summary";
+    for (const Root& r : c.roots) ctx.entries.push_back({r.symbol, "", "", complex_json(r.re, r.im)});
+    FigureBudget b = budget_for("quad", 10);
+    auto fig = complex_roots_figure(b, ctx, nullptr);
+    ASSERT_TRUE(fig.has_value());
+    auto all = elements_of(fig->body);
+    auto markers = select(all, "circle", "qzp-m");
+    auto labels = select(all, "text", "qzp-mt");
+    ASSERT_EQ(markers.size(), c.roots.size());
+    ASSERT_EQ(labels.size(), c.roots.size() + 1);  // and the note line
+    for (size_t j = 0; j < c.roots.size(); ++j) {
+      const SvgElement& m = markers[j];
+      const SvgElement& t = labels[j + 1];
+      double px = m.num("cx"), py = m.num("cy");
+      SCOPED_TRACE(t.text);
+      if (c.places[j] == "written") {
+        EXPECT_EQ(t.attr("text-anchor"), "<none>");
+        EXPECT_NEAR(t.num("x"), px + 9, 0.11);
+        EXPECT_NEAR(t.num("y"), py - 8 + 16 * static_cast<double>(j), 0.11);
+      } else if (c.places[j] == "left") {
+        EXPECT_EQ(t.attr("text-anchor"), "end");
+        EXPECT_NEAR(t.num("x"), px - 9, 0.11);
+        EXPECT_NEAR(t.num("y"), py - 8, 0.11);
+      } else {
+        EXPECT_EQ(t.attr("text-anchor"), "middle");
+        EXPECT_NEAR(t.num("x"), px, 0.11);
+        // 3 units clear of the marker (radius 6); ascent 12 and descent 3.6 at 15 units.
+        EXPECT_NEAR(t.num("y"), py < 161 ? py + 6 + 3 + 12 : py - 6 - 3 - 3.6, 0.11);
+      }
+    }
+  }
+}
+
 TEST(ThinSamples, KeepsEvenlySpreadPositionsWithBothEnds) {
   std::vector<double> sixty_four;
   for (int i = 0; i < 64; ++i) sixty_four.push_back(i);

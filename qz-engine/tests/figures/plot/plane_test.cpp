@@ -82,6 +82,25 @@ TEST(PlaneFigure, VectorsFromTheOriginNeedAnAnswerVector) {
   EXPECT_EQ(select(all, "text", "qzp-l")[0].text, "First entry");
 }
 
+// A label that would leave the figure is anchored at its end, left of its arrow's end.
+TEST(PlaneFigure, AVectorLabelStaysInside) {
+  Plane p;
+  p.input("u", "vector", "1, 0").output("the_vector_of_the_answer", "[2, 0.5]");
+  auto fig = plane_figure(p.ctx);
+  ASSERT_TRUE(fig.has_value());
+  auto all = elements_of(fig->body);
+  auto labels = select(all, "text", "qzp-bt");
+  auto ends = select(all, "circle", "qzp-d2");  // the second vector, the answer's
+  ASSERT_EQ(labels.size(), 2u);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(labels[0].text, "u (1, 0)");  // fits where it is written
+  EXPECT_EQ(labels[0].attr("text-anchor"), "<none>");
+  // "the_vector_of_the_answer (2, 0.5)" is about 250 units wide and its arrow ends near x 400.
+  EXPECT_EQ(labels[1].attr("text-anchor"), "end");
+  EXPECT_NEAR(labels[1].num("x"), ends[0].num("cx") - 4.5 - 3, 0.11);
+  EXPECT_NEAR(labels[1].num("y"), ends[0].num("cy") - 7, 0.11);
+}
+
 TEST(PlaneFigure, ZeroVectorsAreNamedButNotDrawn) {
   Plane p;
   p.input("z", "vector", "0, 0").input("u", "vector", "1, 2").output("p", "[2, 1]");

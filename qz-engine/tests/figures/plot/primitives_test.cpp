@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@ namespace {
 using namespace svgtest;
 
 const PlotScale kX01{0, 1, 96, 504, false};
+
+std::string fixed1(double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", x);
+  return buf;
+}
 
 PlotScale x_scale(double lo, double hi, bool log = false) { return {lo, hi, 96, 504, log}; }
 PlotScale y_scale(double lo, double hi, bool log = false) { return {lo, hi, 278, 44, log}; }
@@ -129,8 +136,80 @@ TEST(DrawAxes, LongAxisLabelsAreShortened) {
   draw_axes(body, std::nullopt, std::nullopt, std::string(70, 'x'), std::string(40, 'y'), "");
   auto labels = select(elements_of(body), "text", "qzp-l");
   ASSERT_EQ(labels.size(), 2u);
-  EXPECT_EQ(labels[0].text, std::string(59, 'x') + "...");
-  EXPECT_EQ(labels[1].text, std::string(31, 'y') + "...");
+  // 62 and 34 characters as written, then what the document holds of DejaVu Sans Bold at 15:
+  // x is 1321 units wide (9.68), y 1335 (9.78), the ellipsis 2048 (15); 516 and 308 units.
+  EXPECT_EQ(labels[0].text, std::string(51, 'x') + "\u2026");
+  EXPECT_EQ(labels[1].text, std::string(29, 'y') + "\u2026");
+}
+
+// An axis label keeps its written centre (300 across, 161 up the side) where it fits, and moves
+// only as far as it must to stay inside the document (the y-axis label above the x-axis label's
+// row at 312).
+TEST(DrawAxes, AxisLabelsMoveOnlyAsFarAsTheyMust) {
+  struct Case {
+    size_t x_chars, y_chars;
+    std::string x_at, y_transform;
+  } cases[] = {
+      {10, 10, "300.0", "translate(16,161.0) rotate(-90)"},
+      // 44 x (1321 units each, 9.68 at 15) end at 512.6; 46 would end at 522.3 (less the right
+      // side bearing of x, 31 units): moved 2.3 left and 2 more of margin.
+      {44, 10, "300.0", "translate(16,161.0) rotate(-90)"},
+      {46, 10, "295.7", "translate(16,161.0) rotate(-90)"},
+      // 31 y (1335 units each) run 303.1 units: from 161 they would reach 312.4, past the row of
+      // the x-axis label; moved up to end at 312 (the left side bearing of y is 25 units).
+      {10, 30, "300.0", "translate(16,161.0) rotate(-90)"},
+      {10, 31, "300.0", "translate(16,160.6) rotate(-90)"},
+  };
+  for (const auto& c : cases) {
+    std::string body;
+    draw_axes(body, std::nullopt, std::nullopt, std::string(c.x_chars, 'x'), std::string(c.y_chars, 'y'), "");
+    auto labels = select(elements_of(body), "text", "qzp-l");
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].attr("x"), c.x_at) << c.x_chars;
+    EXPECT_EQ(labels[1].attr("transform"), c.y_transform) << c.y_chars;
+  }
+}
+
+// x tick labels: one that would leave the document is anchored at its edge; when neighbours would
+// touch, only every second (third, ...) one is written, every grid line staying.
+TEST(DrawAxes, XTickLabelsStayInsideAndApart) {
+  std::string edge;
+  draw_axes(edge, x_scale(0, 100000), std::nullopt, "", "", "");
+  auto labels = select(elements_of(edge), "text", "qzp-t");
+  ASSERT_EQ(labels.size(), 6u);
+  EXPECT_EQ(labels[0].attr("text-anchor"), "middle");
+  EXPECT_EQ(labels[5].text, "1e+05");  // centred at 504 it would end at 525
+  EXPECT_EQ(labels[5].attr("text-anchor"), "end");
+  EXPECT_EQ(labels[5].attr("x"), "518.0");
+
+  std::string crowded;
+  draw_axes(crowded, x_scale(12340.5, 12347.5), std::nullopt, "", "", "");
+  auto all = elements_of(crowded);
+  EXPECT_EQ(select(all, "line", "qzp-g").size(), 7u);
+  auto shown = select(all, "text", "qzp-t");
+  // "1.234e+04" is 75.9 units wide and the ticks 58.3 apart: every second one is written.
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0].text, "1.234e+04");
+  EXPECT_EQ(shown[3].text, "1.235e+04");
+  EXPECT_EQ(shown[1].attr("x"), fixed1(96 + 408 * 2.5 / 7));
+}
+
+// y tick labels end at 90; labels too wide for the room right of the y-axis label are set smaller.
+TEST(DrawAxes, WideYTickLabelsAreSetSmaller) {
+  struct Case {
+    double lo, hi;
+    std::string y_label;
+    std::string style;
+  } cases[] = {
+      {0, 10, "Value", "<none>"},
+      {-0.000129, -0.00012, "Value", "font-size:12.9px"},  // "-0.000128": 9 characters, 73.5 units
+      {-0.000129, -0.00012, "", "<none>"},                 // without a label the room reaches x 2
+  };
+  for (const auto& c : cases) {
+    std::string body;
+    draw_axes(body, std::nullopt, y_scale(c.lo, c.hi), "", c.y_label, "");
+    for (const auto& t : select(elements_of(body), "text", "qzp-t")) EXPECT_EQ(t.attr("style"), c.style) << c.lo;
+  }
 }
 
 TEST(SvgPathData, AbsentAndUndrawablePointsBreakTheCurve) {
@@ -192,27 +271,57 @@ TEST(LegendEntry, ShowsTheLastFourLabelledItemsRightToLeft) {
   EXPECT_EQ(t2[3].text, "a");
 }
 
-TEST(LegendEntry, NothingLimitsTheRowWidth) {
+// 7 units a character is the written room; a label wider than that (ink 4 past it) gets its
+// real width, and a row that would reach past the y-axis label (x 22) is shortened to fit.
+TEST(LegendEntry, RoomFollowsTheRealWidthAndTheRowStaysInside) {
+  // W is 2025 units of DejaVu Sans, 12.85 at 13: the ink of "WWW" ends at 38.1 (its right side
+  // bearing is 67 units), which needs a room of 35 rather than 21.
+  std::string wide;
+  legend_entry(wide, {{"WWW", "qzp-b"}, {"ab", "qzp-b2"}});
+  auto all = elements_of(wide);
+  auto rects = select(all, "rect", "qzp-b");
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(select(all, "rect", "qzp-b2")[0].attr("x"), "468.0");  // "ab" as written: 2 * 7 + 22
+  EXPECT_EQ(rects[0].attr("x"), "411.0");                           // 468 - (35 + 22)
+
   std::string label(22, 'w');
   std::string body;
   legend_entry(body, {{label, "qzp-b"}, {label, "qzp-b2"}, {label, "qzp-b3"}, {label, "qzp-b4"}});
-  auto rects = select(elements_of(body), "rect", "qzp-b");
-  ASSERT_EQ(rects.size(), 1u);
-  EXPECT_EQ(rects[0].attr("x"), "-200.0");
+  auto items = elements_of(body);
+  auto texts = select(items, "text", "qzp-lt");
+  ASSERT_EQ(texts.size(), 4u);
+  // w is 1675 units (10.63 at 13): 22 of them take 234 units; four items fit in 482 only when
+  // each holds 8 characters and the ellipsis.
+  for (const auto& t : texts) EXPECT_EQ(t.text, std::string(8, 'w') + "\u2026");
+  auto first = select(items, "rect", "qzp-b");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_GE(first[0].num("x"), 22);
+
   std::string longer;
   legend_entry(longer, {{std::string(30, 'z'), "qzp-b"}});
-  auto texts = select(elements_of(longer), "text", "qzp-lt");
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, std::string(19, 'z') + "...");
+  auto one = select(elements_of(longer), "text", "qzp-lt");
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].text, std::string(19, 'z') + "...");
 }
 
-TEST(FigureNote, OnlyANonEmptyNoteIsWrittenAndItIsNotShortened) {
+// The note line stops at the document's right edge: DejaVu Sans Mono at 15 holds 46 characters
+// from x 96 (47 with a final bearing), blanks run together as SVG draws them.
+TEST(FigureNote, OnlyANonEmptyNoteIsWrittenShortenedToTheWidth) {
   std::string body;
   figure_note(body, "");
   EXPECT_EQ(body, "");
-  std::string note(100, 'n');
-  figure_note(body, note);
-  EXPECT_EQ(body, "<text class=\"qzp-mt\" x=\"96\" y=\"20\">" + note + "</text>");
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(46, 'n'), std::string(46, 'n')},
+      {std::string(48, 'n'), std::string(45, 'n') + "\u2026"},
+      {std::string(100, 'n'), std::string(45, 'n') + "\u2026"},
+      {std::string(30, 'n') + ";  " + std::string(14, 'n'), std::string(30, 'n') + ";  " + std::string(14, 'n')},
+      {"a < b & c", "a &lt; b &amp; c"},
+  };
+  for (const auto& [note, shown] : cases) {
+    std::string out;
+    figure_note(out, note);
+    EXPECT_EQ(out, "<text class=\"qzp-mt\" x=\"96\" y=\"20\">" + shown + "</text>") << note;
+  }
 }
 
 TEST(ShortenLeft, KeepsTheEndBehindTwoDots) {

@@ -160,7 +160,10 @@ TEST(SeriesFigure, CategoryLabelsFromATextListOfTheSameLength) {
     if (t.attr("y") == "298") bottom.push_back(t.text);
   }
   ASSERT_EQ(bottom.size(), 12u);
-  EXPECT_EQ(bottom[0], "nam...");  // 10 characters, then the bar chart's 6 for 9 or more bars
+  // 10 characters, then the bar chart's 6 for 9 or more bars: "nam...", 50.6 units of DejaVu
+  // Sans Mono at 14 every 34 units, would touch; under the x-axis label "Entry" there is no row
+  // to stagger them into, so each is cut to what 30 units hold.
+  EXPECT_EQ(bottom[0], "na\u2026");
   // With fewer than 9 bars the chart keeps 12 characters, so the 10 of the labels show.
   auto eight = series_figure(context_of(
       {{"v", list_of(1, 8)}, {"names", "[\"name number 1\", \"b\", \"c\", \"d\", \"e\", \"f\", \"g\", \"h\"]"}}));
