@@ -430,9 +430,13 @@ QuestionFacts question_facts(Tokens tokens, const SearchIndex& index) {
     const bool sign = n.percent && tokens[k + 1].text == "%";
     const size_t span = sign ? 1 : n.unit ? n.unit->tokens : 0;
     n.context = context_words(tokens, k, span);
+    // the "%" is read as the number's unit too: it is counted once
     size_t at = k + 1;
-    if (n.percent) at += tokens[k + 1].lower == "per"sv ? 2 : 1;
-    if (n.unit) at += n.unit->tokens;
+    if (n.percent) {
+      at += tokens[k + 1].lower == "per"sv ? 2 : 1;
+    } else if (n.unit) {
+      at += n.unit->tokens;
+    }
     if (auto word = unit_word_at(tokens, at, true)) {
       at += word->tokens;
     } else if (at < tokens.size() && angle_unit_word(tokens[at].lower)) {

@@ -434,7 +434,11 @@ const char* const kAccounting = R"PKG(
    "outputs": [{"symbol": "count", "kind": "number", "meaning": "the count"}]},
   {"key": "tilt", "name": "Tilt of a ramp", "primary": "t",
    "inputs": [{"symbol": "m", "kind": "number", "meaning": "slope of the ramp", "type": "number"}],
-   "outputs": [{"symbol": "t", "kind": "number", "meaning": "tilt of the ramp"}]})PKG";
+   "outputs": [{"symbol": "t", "kind": "number", "meaning": "tilt of the ramp"}]},
+  {"key": "rise", "name": "Rise of an amount", "primary": "g",
+   "inputs": [{"symbol": "base", "kind": "number", "meaning": "base amount", "type": "number"},
+              {"symbol": "rate", "kind": "number", "meaning": "growth rate", "type": "number"}],
+   "outputs": [{"symbol": "g", "kind": "number", "meaning": "rise of the amount"}]})PKG";
 
 // A reading is complete only when every word and sign of the question is its own, a value, a unit
 // or a word any question says; what is left leaves it incomplete, names the word, and makes unsure
@@ -484,6 +488,13 @@ TEST(ProcedureReader, EveryTokenIsAccountedFor) {
       {"picks", "Pick and select 2 out of 8. Find the count.", false, R"({})", "'select'"},
       // an angle is no slope
       {"tilt", "A ramp has slope 30 degrees. What is its tilt?", false, R"({})", ""},
+      // a comparative after a number's "%" changes it as one right after the number does
+      {"rise", "What is the rise with base amount 100 and growth rate 5%?", true, R"({"base":100.0,"rate":0.05})", ""},
+      {"rise", "What is the rise with base amount 100 and growth rate 5% higher?", false, R"({"base":100.0})",
+       "'higher'"},
+      // a relation of the asked part to an input that the reading does not follow
+      {"progression", "Find the sum of a progression with first term 4, common difference 3, after its first term.",
+       false, R"({"d":3.0})", "'after'"},
   };
   for (const Case& c : cases) {
     QuestionReading r = lab.read(c.key, c.question);
