@@ -77,6 +77,10 @@ PlotView equal_aspect_view(double xmin, double xmax, double ymin, double ymax);
 
 // ---- the room figure texts take ----
 
+// The figure document's size in user units.
+inline constexpr double kFigureWidth = 520;
+inline constexpr double kFigureHeight = 340;
+
 // The DejaVu faces the window draws figure text in.
 enum class FigureFace : uint8_t { Sans, SansBold, Mono };
 struct TextStyle {

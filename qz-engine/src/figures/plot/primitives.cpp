@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kRight = 504;       // right edge of the plot area
 constexpr double kJumpRows = 140.4;  // six tenths of the plot area's height
-constexpr double kWidth = 520;       // the document
 constexpr double kEdge = 2;          // the margin texts keep from the document's edges
 constexpr double kYTickEnd = 90;     // where the y tick labels end
 constexpr double kYLabelRight = 22;  // right of the turned y-axis label's descenders, with a gap
@@ -35,7 +34,7 @@ struct XTick {
 size_t x_tick_label_step(std::vector<XTick>& ticks, const TextStyle& style) {
   for (XTick& t : ticks) {
     TextBox written = text_box(t.label, style, t.px, 298, TextAnchor::Middle);
-    if (written.right > kWidth) t.x = kWidth - kEdge, t.anchor = TextAnchor::End;
+    if (written.right > kFigureWidth) t.x = kFigureWidth - kEdge, t.anchor = TextAnchor::End;
     else if (written.left < 0) t.x = kEdge, t.anchor = TextAnchor::Start;
   }
   auto box = [&](const XTick& t) { return text_box(t.label, style, t.x, 298, t.anchor); };
@@ -135,8 +134,8 @@ void draw_axes(std::string& body, const std::optional<PlotScale>& x, const std::
   const TextStyle label_style = text_style_of_class("qzp-l");
   if (!x_label.empty()) {
     // Centred under the plot area, or moved left as far as a long label needs.
-    std::string label = fit_text_width(truncate_chars(x_label, 62), label_style, kWidth - 2 * kEdge);
-    double over = text_box(label, label_style, 300, 326, TextAnchor::Middle).right - kWidth;
+    std::string label = fit_text_width(truncate_chars(x_label, 62), label_style, kFigureWidth - 2 * kEdge);
+    double over = text_box(label, label_style, 300, 326, TextAnchor::Middle).right - kFigureWidth;
     double cx = over > 0 ? 300 - over - kEdge : 300;
     body += "<text class=\"qzp-l\" x=\"" + f1(cx) + "\" y=\"326\" text-anchor=\"middle\">" + xml_escape(label) +
             "</text>";
@@ -192,7 +191,7 @@ void legend_entry(std::string& body, const std::vector<LegendItem>& items) {
   auto ink = [&](const std::string& label) { return text_box(label, style, 0, 0, TextAnchor::Start).right; };
   auto text_room = [&](size_t i) {
     // The written room runs 6 units past 7 a character, and 22 more past the rightmost.
-    double spare = i == 0 ? kWidth - kEdge - kRight + 6 : 4;
+    double spare = i == 0 ? kFigureWidth - kEdge - kRight + 6 : 4;
     return std::max(7 * static_cast<double>(plot_detail::char_count(labels[i])), std::ceil(ink(labels[i]) - spare));
   };
   auto row_left = [&] {
@@ -215,7 +214,7 @@ void figure_note(std::string& body, std::string_view note) {
   if (note.empty()) return;
   // The answer line ends inside the document: a longer one is shortened, the answer beside the
   // figure giving its values whole.
-  std::string shown = fit_text_width(note, text_style_of_class("qzp-mt"), kWidth - 96);
+  std::string shown = fit_text_width(note, text_style_of_class("qzp-mt"), kFigureWidth - 96);
   body += "<text class=\"qzp-mt\" x=\"96\" y=\"20\">" + xml_escape(shown) + "</text>";
 }
 

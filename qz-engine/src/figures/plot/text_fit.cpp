@@ -36,7 +36,6 @@ constexpr double kUnitsPerEm = 2048;
 // descenders 0.236; accented capitals, which reach higher, are rare in figure texts.
 constexpr double kAscent = 0.8;
 constexpr double kDescent = 0.24;
-constexpr double kWidth = 520, kHeight = 340;
 
 template <size_t N>
 std::optional<uint16_t> advance_in(const AdvanceRun (&runs)[N], char32_t c) {
@@ -257,7 +256,7 @@ bool boxes_touch(const TextBox& a, const TextBox& b, double gap) {
 }
 
 bool inside_figure(const TextBox& box) {
-  return box.left >= 0 && box.top >= 0 && box.right <= kWidth && box.bottom <= kHeight;
+  return box.left >= 0 && box.top >= 0 && box.right <= kFigureWidth && box.bottom <= kFigureHeight;
 }
 
 std::vector<TextBox> occupied_boxes(std::string_view body) {
